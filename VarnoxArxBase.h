@@ -1,0 +1,8 @@
+// Every exported class of the library; with host.h, the only include a
+// plug-in needs.
+#pragma once
+
+#include "host.h"
+#include "frame/ArxExport.h"
+#include "frame/acrxEntryPoint.h"
+#include "records/AcDbPointEle.h"

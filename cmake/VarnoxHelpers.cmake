@@ -1,0 +1,49 @@
+# Shared build settings and the helper that defines a test suite.
+
+function(varnox_common_options)
+  # Identical floating-point results on every build: no fused multiply-add.
+  add_compile_options(-ffp-contract=off)
+  if(VARNOX_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+  find_program(VARNOX_CCACHE ccache)
+  if(VARNOX_CCACHE)
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${VARNOX_CCACHE} PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(varnox_target_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
+                         -Wno-unused-parameter)
+  if(VARNOX_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# varnox_add_test_suite(<name> DIRS <dir>... LIBS <lib>...)
+# Builds one test program from every *_test.cpp under the given folders and
+# registers each of its tests with CTest.
+function(varnox_add_test_suite name)
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  set(sources)
+  foreach(dir ${ARG_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  add_dependencies(${name} vx_wrong_release_module)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  varnox_target_warnings(${name})
+  # Where the tests find the module, the test modules and their data files.
+  target_compile_definitions(${name} PRIVATE
+    VARNOX_MODULE_PATH="$<TARGET_FILE:VarnoxArxBase>"
+    VARNOX_WRONG_RELEASE_MODULE_PATH="$<TARGET_FILE:vx_wrong_release_module>"
+    VARNOX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+endfunction()

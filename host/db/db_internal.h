@@ -1,0 +1,83 @@
+// Host internals of the database: the object table, open tracking and the
+// undo records of transactions.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "db/database.h"
+#include "db/dbobject.h"
+#include "db/transaction.h"
+
+namespace vxhost {
+
+struct Slot {
+  AcDbObject* obj = nullptr;
+  AcDbDatabase* db = nullptr;
+  Adesk::UInt32 gen = 1;
+  Adesk::UInt64 handle = 0;
+};
+
+// The process-wide object table.
+Slot* lookupSlot(AcDbObjectId id, Acad::ErrorStatus* es = nullptr);
+AcDbObjectId allocateSlot(AcDbObject* obj, AcDbDatabase* db, Adesk::UInt64 handle);
+void releaseSlot(AcDbObjectId id);
+
+// A saved state of an object, for cancel and for aborting a transaction.
+struct Snapshot {
+  AcDbObjectId id;
+  AcDbObjectId owner;
+  bool erased = false;
+  std::unique_ptr<MemoryDwgFiler> data;
+};
+std::unique_ptr<Snapshot> takeSnapshot(const AcDbObject* obj);
+void restoreSnapshot(AcDbObject* obj, const Snapshot& snap);
+
+// Database hooks used by objects.
+void recordAdded(AcDbDatabase* db, AcDbObject* obj);
+void recordModification(AcDbObject* obj);
+Acad::ErrorStatus checkErase(const AcDbObject* obj);
+void notifyEntityModified(AcDbObject* obj);
+// Deletes an object for good: out of its owner, out of the table.
+void destroyObject(AcDbObject* obj);
+
+bool isDestroying(const AcDbDatabase* db);
+bool isRestoring();
+// eOnLockedLayer when the entity lies on a locked layer.
+Acad::ErrorStatus checkLayerUnlocked(const class ::AcDbEntity* ent);
+
+// Result-buffer chains in DWG filing.
+void writeChain(AcDbDwgFiler* filer, const resbuf* chain);
+resbuf* readChain(AcDbDwgFiler* filer);
+
+// Open tracking.
+void trackOpen(AcDbObject* obj);
+void untrackOpen(AcDbObject* obj);
+
+struct DatabaseImplAccess;
+
+}  // namespace vxhost
+
+struct AcDbObject::Access {
+  static Acad::ErrorStatus open(AcDbObject* obj, AcDb::OpenMode mode);
+  static void setIdentity(AcDbObject* obj, AcDbObjectId id, AcDbDatabase* db) {
+    obj->id_ = id;
+    obj->db_ = db;
+  }
+  static void setOwnerRaw(AcDbObject* obj, AcDbObjectId owner) { obj->owner_ = owner; }
+  static void setErasedRaw(AcDbObject* obj, bool erased) { obj->erased_ = erased; }
+  static bool& writer(AcDbObject* obj) { return obj->writer_; }
+  static int& readers(AcDbObject* obj) { return obj->readers_; }
+  static int& txHolds(AcDbObject* obj) { return obj->txHolds_; }
+  static Adesk::UInt64& recordedInTx(AcDbObject* obj) { return obj->recordedInTx_; }
+  static void setNew(AcDbObject* obj, bool isNew) { obj->newObject_ = isNew; }
+  static void setBirth(AcDbObject* obj, AcDb::AcDbDwgVersion v, AcDb::MaintenanceReleaseVersion m) {
+    obj->birthVer_ = v;
+    obj->birthMaint_ = m;
+  }
+  static void setExtDict(AcDbObject* obj, AcDbObjectId id) { obj->extDict_ = id; }
+  static void runSubClose(AcDbObject* obj) { obj->subClose(); }
+  static void finishWrite(AcDbObject* obj);
+};

@@ -1,0 +1,36 @@
+// The host's own classes are in the class dictionary from the start, so
+// that a module's class finds its parent by name whatever ran first.
+#include "ap/document.h"
+#include "db/dictionary.h"
+#include "db/entity.h"
+#include "db/filer.h"
+#include "db/group.h"
+#include "db/symtab.h"
+#include "db/transaction.h"
+#include "rx/dynlinker.h"
+#include "rx/rx_internal.h"
+
+namespace vxhost {
+
+void ensureHostClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  AcRxClass* classes[] = {
+      AcRxObject::desc(), AcRxClass::desc(), AcRxDictionary::desc(), AcRxDynamicLinker::desc(),
+      AcDbDwgFiler::desc(), AcDbDxfFiler::desc(), AcDbObject::desc(), AcDbDatabase::desc(),
+      AcDbHostApplicationServices::desc(), AcDbSymbolTable::desc(), AcDbSymbolTableRecord::desc(),
+      AcDbBlockTable::desc(), AcDbLayerTable::desc(), AcDbLinetypeTable::desc(),
+      AcDbTextStyleTable::desc(), AcDbUCSTable::desc(), AcDbViewTable::desc(), AcDbViewportTable::desc(),
+      AcDbDimStyleTable::desc(), AcDbRegAppTable::desc(), AcDbBlockTableRecord::desc(),
+      AcDbLayerTableRecord::desc(), AcDbLinetypeTableRecord::desc(), AcDbTextStyleTableRecord::desc(),
+      AcDbUCSTableRecord::desc(), AcDbAbstractViewTableRecord::desc(), AcDbViewTableRecord::desc(),
+      AcDbViewportTableRecord::desc(), AcDbDimStyleTableRecord::desc(), AcDbRegAppTableRecord::desc(),
+      AcDbDictionary::desc(), AcDbXrecord::desc(), AcDbGroup::desc(), AcDbSortentsTable::desc(),
+      AcDbEntity::desc(), AcDbPoint::desc(), AcTransaction::desc(), AcDbTransactionManager::desc(),
+      AcApDocument::desc(), AcApDocManager::desc(),
+  };
+  (void)classes;
+}
+
+}  // namespace vxhost

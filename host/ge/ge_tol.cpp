@@ -1,0 +1,3 @@
+#include "ge_tol.h"
+
+AcGeTol AcGeContext::gTol;

@@ -5,4 +5,7 @@
 #include "host.h"
 #include "frame/ArxExport.h"
 #include "frame/acrxEntryPoint.h"
+#include "geometry/ArkFind.h"
 #include "records/AcDbPointEle.h"
+#include "records/ArxGroup.h"
+#include "records/ArxLayer.h"

@@ -8,6 +8,7 @@
 #include "base/adesk.h"
 #include "base/ads.h"
 #include "base/cmcolor.h"
+#include "base/cfilefind.h"
 #include "base/cstring.h"
 #include "ge/ge.h"
 #include "rx/dynlinker.h"

@@ -50,8 +50,6 @@ void recordModification(AcDbObject* obj) {
   if (db) txRecordModification(db->impl()->tx, obj);
 }
 
-void notifyEntityModified(AcDbObject*) {}
-
 void destroyObject(AcDbObject* obj) {
   AcDbDatabase* db = obj->database();
   assert(db);
@@ -360,6 +358,11 @@ AcDbObjectId AcDbDatabase::currentSpaceId() const { return impl_->tilemode ? imp
 
 Acad::ErrorStatus AcDbDatabase::getFilename(const ACHAR*& name) const {
   name = impl_->filename.c_str();
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::vxSetFilename(const ACHAR* name) {
+  impl_->filename = name ? name : L"";
   return Acad::eOk;
 }
 

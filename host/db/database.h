@@ -118,8 +118,22 @@ class VXHOST_API AcDbDatabase : public AcRxObject {
   Acad::ErrorStatus setTilemode(bool mode);
   AcDbObjectId currentSpaceId() const;
 
+  // Files. readDwgFile reads a drawing file (text DXF) into this database,
+  // which must be empty (made with buildDefaultDrawing false); saveAs
+  // writes the drawing (through a temporary file renamed into place, so a
+  // failed save leaves an old file as it was). wblock makes a new database
+  // holding copies of the given entities with base as its insertion base;
+  // insert copies another database into this one as the block blockName and
+  // answers the new block's identifier.
+  Acad::ErrorStatus readDwgFile(const ACHAR* fileName, int shareMode = 0, bool allowCPConversion = false,
+                                const wchar_t* password = nullptr);
+  Acad::ErrorStatus saveAs(const ACHAR* fileName, const void* security = nullptr);
+  Acad::ErrorStatus wblock(AcDbDatabase*& newDb, const AcDbObjectIdArray& entityIds, const AcGePoint3d& base);
+  Acad::ErrorStatus insert(AcDbObjectId& blockId, const ACHAR* blockName, AcDbDatabase* source,
+                           bool preserveSourceDatabase = true);
   // The drawing's file name (empty until read or saved).
   Acad::ErrorStatus getFilename(const ACHAR*& name) const;
+  Acad::ErrorStatus vxSetFilename(const ACHAR* name);
 
   // The transactions of this database.
   AcDbTransactionManager* transactionManager() const;

@@ -149,7 +149,11 @@ void writeChain(AcDbDwgFiler* filer, const resbuf* chain) {
       case vxhost::RbKind::kShort: filer->writeInt16(rb->resval.rint); break;
       case vxhost::RbKind::kLong: filer->writeInt32(rb->resval.rlong); break;
       case vxhost::RbKind::kBinary: filer->writeBChunk(rb->resval.rbinary); break;
-      default: break;
+      case vxhost::RbKind::kInt64: filer->writeInt64(rb->resval.mnInt64); break;
+      case vxhost::RbKind::kName:
+        filer->writeSoftPointerId(AcDbObjectId().setFromOldId(rb->resval.rlname[0]));
+        break;
+      case vxhost::RbKind::kNone: break;
     }
   }
 }
@@ -178,7 +182,14 @@ resbuf* readChain(AcDbDwgFiler* filer) {
       case vxhost::RbKind::kShort: filer->readInt16(&rb->resval.rint); break;
       case vxhost::RbKind::kLong: filer->readInt32(&rb->resval.rlong); break;
       case vxhost::RbKind::kBinary: filer->readBChunk(&rb->resval.rbinary); break;
-      default: break;
+      case vxhost::RbKind::kInt64: filer->readInt64(&rb->resval.mnInt64); break;
+      case vxhost::RbKind::kName: {
+        AcDbSoftPointerId id;
+        filer->readSoftPointerId(&id);
+        rb->resval.rlname[0] = id.asOldId();
+        break;
+      }
+      case vxhost::RbKind::kNone: break;
     }
     *tail = rb;
     tail = &rb->rbnext;

@@ -7,14 +7,15 @@
 
 #ifndef VXHOST_ADS_TYPES_DEFINED
 #define VXHOST_ADS_TYPES_DEFINED
-using ads_real = double;
-using ads_point = ads_real[3];
-constexpr int RTNORM = 5100;   // success
-constexpr int RTNONE = 5000;   // no result
-constexpr int RTERROR = -5001;
-constexpr int RTCAN = -5002;
-constexpr int RTREJ = -5003;
-constexpr int RTKWORD = -5005;
+typedef double ads_real;
+typedef ads_real ads_point[3];
+// Result codes of the editor's functions.
+#define RTNONE 5000
+#define RTNORM 5100
+#define RTERROR (-5001)
+#define RTCAN (-5002)
+#define RTREJ (-5003)
+#define RTKWORD (-5005)
 #endif
 
 // Direction angle of the line pt1 -> pt2 projected on the XY plane, measured

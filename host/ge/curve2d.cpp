@@ -67,7 +67,7 @@ void sampleParams(const AcGeCurve2d& c, double a, double b, std::vector<double>&
     for (double k : kb)
       if (k > a && k < b) breaks.push_back(k);
     breaks.push_back(b);
-    per = 8 * (n.degree() + 1);
+    per = 4 * (n.degree() + 1);
   } else if (c.isKindOf(AcGe::kCompositeCrv2d)) {
     // Each piece sampled in its own way, mapped to the global parameter.
     const auto& cc = static_cast<const AcGeCompositeCurve2d&>(c);
@@ -109,12 +109,11 @@ void eval2(const AcGeCurve2d& c, double t, AcGePoint2d& p, AcGeVector2d& d1, AcG
 double closestParamNumeric(const AcGeCurve2d& c, const AcGePoint2d& p, double a, double b) {
   std::vector<double> ts;
   sampleParams(c, a, b, ts);
+  AcGeVector2dArray der;
   auto h = [&](double t, double& g, double& dg) {
-    AcGePoint2d q;
-    AcGeVector2d d1, d2;
-    eval2(c, t, q, d1, d2);
-    g = (q - p).dotProduct(d1);
-    dg = d1.dotProduct(d1) + (q - p).dotProduct(d2);
+    const AcGePoint2d q = c.evalPoint(t, 2, der);
+    g = (q - p).dotProduct(der[0]);
+    dg = der[0].dotProduct(der[0]) + (q - p).dotProduct(der[1]);
   };
   double best = a, bestD = c.evalPoint(a).distanceTo(p);
   auto consider = [&](double t) {
@@ -288,6 +287,7 @@ double AcGeCurve2d::paramAtLength(double datumParam, double len, bool posParamDi
 bool AcGeCurve2d::area(double startParam, double endParam, double& value, const AcGeTol& tol) const {
   value = 0.0;
   if (!std::isfinite(startParam) || !std::isfinite(endParam)) return false;
+  if (!vxhost::ge::finite(evalPoint(startParam)) || !vxhost::ge::finite(evalPoint(endParam))) return false;
   value = areaNumeric(*this, startParam, endParam);
   return std::isfinite(value);
 }

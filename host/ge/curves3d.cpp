@@ -50,7 +50,7 @@ void sampleParams(const AcGeCurve3d& c, double a, double b, std::vector<double>&
     n.getSpanBreaks(kb);
     for (double k : kb)
       if (k > a && k < b) breaks.push_back(k);
-    per = 8 * (n.degree() + 1);
+    per = 4 * (n.degree() + 1);
   } else if (c.isKindOf(AcGe::kCircArc3d) || c.isKindOf(AcGe::kEllipArc3d)) {
     per = std::max(8, static_cast<int>(std::ceil((b - a) / kTwoPi * 64.0)));
   }
@@ -736,11 +736,13 @@ AcGePoint3d AcGeNurbCurve3d::evalPoint(double t, int numDeriv, AcGeVector3dArray
     for (int i = 0; i < numDeriv; ++i) d.append(AcGeVector3d(nan, nan, nan));
     return {nan, nan, nan};
   }
-  std::vector<std::array<double, 3>> out;
+  double out[nb::kMaxDeriv + 1][3];
   const int nd = std::max(numDeriv, 0);
   nb::evalCurve<3>(degree_, knots_.asArrayPtr(), ctrl_.length(), flat_.data(),
                    weights_.isEmpty() ? nullptr : weights_.asArrayPtr(), t, nd, out);
-  for (int k = 1; k <= nd; ++k) d.append(AcGeVector3d(out[k][0], out[k][1], out[k][2]));
+  for (int k = 1; k <= nd; ++k) {
+    d.append(k <= nb::kMaxDeriv ? AcGeVector3d(out[k][0], out[k][1], out[k][2]) : AcGeVector3d());
+  }
   return {out[0][0], out[0][1], out[0][2]};
 }
 AcGeEntity3d& AcGeNurbCurve3d::transformBy(const AcGeMatrix3d& m) {

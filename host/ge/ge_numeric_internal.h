@@ -35,6 +35,8 @@ double integrateAdaptive(const F& f, double a, double b, double whole, double re
   const double m = 0.5 * (a + b);
   const double left = integrateOnce(f, a, m), right = integrateOnce(f, m, b);
   const double both = left + right;
+  // A non-finite integrand cannot converge: stop at once.
+  if (!std::isfinite(both)) return both;
   if (depth <= 0 || std::fabs(both - whole) <= std::max(relTol * std::fabs(both), absTol)) return both;
   return integrateAdaptive(f, a, m, left, relTol, absTol * 0.5, depth - 1) +
          integrateAdaptive(f, m, b, right, relTol, absTol * 0.5, depth - 1);
@@ -130,11 +132,19 @@ struct Root1d {
 //   crossing;
 // - a range end within distTol is a root.
 // E: void(double t, double& g, double& dg, double& grad).
+// The sampled values of g and grad are handed back through gsOut / gradsOut
+// when given.
 template <class E>
-void findRootsSampled(const E& eval, const std::vector<double>& ts, double distTol, std::vector<Root1d>& out) {
+void findRootsSampled(const E& eval, const std::vector<double>& ts, double distTol, std::vector<Root1d>& out,
+                      std::vector<double>* gsOut = nullptr, std::vector<double>* gradsOut = nullptr) {
   const size_t n = ts.size();
+  std::vector<double> gLocal, gradLocal;
+  std::vector<double>& gs = gsOut ? *gsOut : gLocal;
+  std::vector<double>& grads = gradsOut ? *gradsOut : gradLocal;
+  gs.assign(n, 0.0);
+  grads.assign(n, 0.0);
   if (n < 2) return;
-  std::vector<double> gs(n), dgs(n), grads(n);
+  std::vector<double> dgs(n);
   for (size_t i = 0; i < n; ++i) eval(ts[i], gs[i], dgs[i], grads[i]);
   auto gOnly = [&](double t, double& g, double& dg) {
     double grad;
@@ -152,7 +162,9 @@ void findRootsSampled(const E& eval, const std::vector<double>& ts, double distT
     const double a = ts[i], b = ts[i + 1];
     const double ga = gs[i], gb = gs[i + 1];
     if (!std::isfinite(ga) || !std::isfinite(gb)) continue;
-    const bool extremum = (dgs[i] < 0.0 && dgs[i + 1] > 0.0) || (dgs[i] > 0.0 && dgs[i + 1] < 0.0);
+    // A zero slope at the right end counts here, so that an extremum on a
+    // sample is found once.
+    const bool extremum = (dgs[i] < 0.0 && dgs[i + 1] >= 0.0) || (dgs[i] > 0.0 && dgs[i + 1] <= 0.0);
     if (extremum) {
       const double tc = solveIllinois(dgOnly, a, b, dgs[i], dgs[i + 1]);
       double gc, dgc, gradc;

@@ -11,8 +11,8 @@
 
 class VXHOST_API AcGeTol {
  public:
-  AcGeTol() = default;
-  AcGeTol(double equalPoint, double equalVector) : point_(equalPoint), vector_(equalVector) {}
+  constexpr AcGeTol() = default;
+  constexpr AcGeTol(double equalPoint, double equalVector) : point_(equalPoint), vector_(equalVector) {}
 
   double equalPoint() const { return point_; }
   double equalVector() const { return vector_; }

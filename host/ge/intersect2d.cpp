@@ -116,12 +116,20 @@ void swapHits(std::vector<Hit2d>& hits, std::vector<Overlap2d>& ovl, size_t from
 
 // ---------------------------------------------------------------- closed forms
 
+// a * d - b * c with the products split exactly (fma gives the rounding
+// error of a product), so that nearly parallel directions keep their digits.
+LD crossExact(double a, double b, double c, double d) {
+  const double p = a * d, q = b * c;
+  const double ep = std::fma(a, d, -p), eq = std::fma(b, c, -q);
+  return (static_cast<LD>(p) - q) + (static_cast<LD>(ep) - eq);
+}
+
 void lineLine(const AcGeLinearEnt2d& l1, const AcGeLinearEnt2d& l2, const AcGeTol& tol, std::vector<Hit2d>& hits,
               std::vector<Overlap2d>& ovl) {
   const AcGePoint2d p1 = l1.pointOnLine(), p2 = l2.pointOnLine();
   const AcGeVector2d d1 = l1.vector(), d2 = l2.vector();
   const LD wx = static_cast<LD>(p2.x) - p1.x, wy = static_cast<LD>(p2.y) - p1.y;
-  const LD den = static_cast<LD>(d1.x) * d2.y - static_cast<LD>(d1.y) * d2.x;
+  const LD den = crossExact(d1.x, d1.y, d2.x, d2.y);
   const LD n1 = std::sqrt(static_cast<LD>(d1.x) * d1.x + static_cast<LD>(d1.y) * d1.y);
   const LD n2 = std::sqrt(static_cast<LD>(d2.x) * d2.x + static_cast<LD>(d2.y) * d2.y);
   const double tolP = tol.equalPoint();
@@ -319,6 +327,32 @@ void lineEllipse(const AcGeLinearEnt2d& l, const AcGeEllipArc2d& e, const AcGeTo
 
 // ------------------------------------------------------ implicit versus sampled
 
+// A box that surely holds the bounded curve (NURBS: its control points);
+// false for unbounded curves.
+bool conservativeBox(const AcGeCurve2d& c, AcGeExtents2d& box) {
+  switch (kindOf(c)) {
+    case Kind::kLinear: {
+      double a, b;
+      if (!boundedRange(c, a, b)) return false;
+      box.addPoint(c.evalPoint(a));
+      box.addPoint(c.evalPoint(b));
+      return true;
+    }
+    case Kind::kArc:
+    case Kind::kEllipse:
+      box = c.boundBlock();
+      return box.isValidExtents();
+    case Kind::kNurbs: {
+      const auto& n = static_cast<const AcGeNurbCurve2d&>(c);
+      for (int i = 0; i < n.numControlPoints(); ++i) box.addPoint(n.controlPointAt(i));
+      return box.isValidExtents();
+    }
+    default:
+      return false;
+  }
+}
+
+
 struct Implicit {
   Kind kind;
   const AcGeCurve2d* curve;
@@ -411,24 +445,65 @@ void implicitSampled(const AcGeCurve2d& ic, const AcGeCurve2d& s, const AcGeTol&
   const Implicit F(ic);
   const double tolP = tol.equalPoint();
   std::vector<double> ts;
-  sampleParams(s, a, b, ts);
+  if (kindOf(s) == Kind::kNurbs) {
+    // Sample only the spans whose control points (which hold the span) could
+    // meet the implicit curve: its box, and for a line both of its sides.
+    const auto& n = static_cast<const AcGeNurbCurve2d&>(s);
+    AcGeExtents2d ibox;
+    const bool haveBox = conservativeBox(ic, ibox);
+    const int p = n.degree();
+    std::vector<double> active;
+    for (int span = p; span < n.numControlPoints(); ++span) {
+      const double k0 = n.knotAt(span), k1 = n.knotAt(span + 1);
+      if (!(k0 < k1)) continue;
+      AcGeExtents2d cbox;
+      bool pos = false, neg = false;
+      for (int i = span - p; i <= span; ++i) {
+        const AcGePoint2d q = n.controlPointAt(i);
+        cbox.addPoint(q);
+        double g;
+        AcGeVector2d grad;
+        F.eval(q, g, grad);
+        if (g >= -tolP) pos = true;
+        if (g <= tolP) neg = true;
+      }
+      if (haveBox && !cbox.intersects(ibox, tol)) continue;
+      if (F.kind == Kind::kLinear && !(pos && neg)) continue;
+      std::vector<double> local;
+      sampleParams(s, k0, k1, local);
+      if (!active.empty() && active.back() == local.front()) active.pop_back();
+      active.insert(active.end(), local.begin(), local.end());
+    }
+    // Skipped spans between active ones hold no root and no near extremum
+    // (the curve keeps to one side there), so one sample list serves.
+    ts.swap(active);
+    if (ts.size() < 2) return;
+  } else {
+    sampleParams(s, a, b, ts);
+  }
+  AcGeVector2dArray d;
   auto eval = [&](double t, double& g, double& dg, double& gradNorm) {
-    AcGeVector2dArray d;
     const AcGePoint2d q = s.evalPoint(t, 1, d);
     AcGeVector2d grad;
     F.eval(q, g, grad);
     dg = grad.dotProduct(d[0]);
     gradNorm = grad.length();
   };
+  std::vector<Root1d> roots;
+  std::vector<double> gs, grads;
+  findRootsSampled(eval, ts, tolP, roots, &gs, &grads);
   // Runs of samples lying on the implicit curve within its bounds: overlaps.
   std::vector<char> on(ts.size(), 0);
+  size_t nearCount = 0;
   for (size_t i = 0; i < ts.size(); ++i) {
-    double g, dg, gn, tp;
-    eval(ts[i], g, dg, gn);
-    on[i] = std::fabs(g) <= tolP * gn && F.param(s.evalPoint(ts[i]), tolP, tp);
+    double tp;
+    if (std::fabs(gs[i]) <= tolP * grads[i]) {
+      ++nearCount;
+      on[i] = F.param(s.evalPoint(ts[i]), tolP, tp);
+    }
   }
   std::vector<std::pair<double, double>> runs;
-  for (size_t i = 0; i < ts.size();) {
+  for (size_t i = 0; nearCount >= 3 && i < ts.size();) {
     size_t j = i;
     while (j < ts.size() && on[j]) ++j;
     if (j - i >= 3) {
@@ -459,8 +534,6 @@ void implicitSampled(const AcGeCurve2d& ic, const AcGeCurve2d& s, const AcGeTol&
     }
     i = j == i ? i + 1 : j;
   }
-  std::vector<Root1d> roots;
-  findRootsSampled(eval, ts, tolP, roots);
   for (const Root1d& rt : roots) {
     bool inRun = false;
     for (const auto& r : runs)
@@ -660,6 +733,9 @@ void rawIntersect(const AcGeCurve2d& c1, const AcGeCurve2d& c2, const AcGeTol& t
   const bool i1 = hasImplicit(c1), i2 = hasImplicit(c2);
   if (k1 == Kind::kLinear && k2 == Kind::kEllipse && i2) return le(c1, c2, tol, hits, ovl);
   if (k1 == Kind::kEllipse && k2 == Kind::kLinear && i1) return swapped(le);
+  // The numeric pairs first check that their boxes meet.
+  AcGeExtents2d b1, b2;
+  if (conservativeBox(c1, b1) && conservativeBox(c2, b2) && !b1.intersects(b2, tol)) return;
   // One implicit curve: sample the other, preferring to sample the bounded
   // curve and, between conics, to take the circle as the implicit one.
   double a, b;

@@ -26,6 +26,7 @@ class VXHOST_API AcGeLinearEnt2d : public AcGeCurve2d {
   // supporting lines lies outside either entity.
   bool intersectWith(const AcGeLinearEnt2d& line, AcGePoint2d& intPnt,
                      const AcGeTol& tol = AcGeContext::gTol) const;
+  using AcGeCurve2d::intersectWith;
   // The common part of two collinear entities as a new entity (segment, ray
   // or line) owned by the caller; false (overlap null) when they are not
   // collinear or do not share a piece of positive length.

@@ -97,7 +97,6 @@ void identity(double (&m)[N][N]) {
 
 const AcGeMatrix2d AcGeMatrix2d::kIdentity;
 
-AcGeMatrix2d::AcGeMatrix2d() { identity(entry); }
 
 AcGeMatrix2d AcGeMatrix2d::operator*(const AcGeMatrix2d& m) const {
   AcGeMatrix2d r;
@@ -240,7 +239,6 @@ AcGeMatrix2d AcGeMatrix2d::alignCoordSys(const AcGePoint2d& fo, const AcGeVector
 
 const AcGeMatrix3d AcGeMatrix3d::kIdentity;
 
-AcGeMatrix3d::AcGeMatrix3d() { identity(entry); }
 
 AcGeMatrix3d AcGeMatrix3d::operator*(const AcGeMatrix3d& m) const {
   AcGeMatrix3d r;

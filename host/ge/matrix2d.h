@@ -14,7 +14,7 @@
 
 class VXHOST_API AcGeMatrix2d {
  public:
-  AcGeMatrix2d();  // identity
+  constexpr AcGeMatrix2d() : entry{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}} {}  // identity
 
   static const AcGeMatrix2d kIdentity;
 

@@ -17,7 +17,7 @@ class AcGePlane;
 
 class VXHOST_API AcGeMatrix3d {
  public:
-  AcGeMatrix3d();  // identity
+  constexpr AcGeMatrix3d() : entry{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}} {}  // identity
 
   static const AcGeMatrix3d kIdentity;
 

@@ -113,11 +113,13 @@ AcGePoint2d AcGeNurbCurve2d::evalPoint(double param, int numDeriv, AcGeVector2dA
     for (int i = 0; i < numDeriv; ++i) derivArray.append(AcGeVector2d(nan, nan));
     return {nan, nan};
   }
-  std::vector<std::array<double, 2>> out;
+  double out[nb::kMaxDeriv + 1][2];
   const int nd = std::max(numDeriv, 0);
   nb::evalCurve<2>(degree_, knots_.asArrayPtr(), ctrl_.length(), flat_.data(),
                    weights_.isEmpty() ? nullptr : weights_.asArrayPtr(), param, nd, out);
-  for (int k = 1; k <= nd; ++k) derivArray.append(AcGeVector2d(out[k][0], out[k][1]));
+  for (int k = 1; k <= nd; ++k) {
+    derivArray.append(k <= nb::kMaxDeriv ? AcGeVector2d(out[k][0], out[k][1]) : AcGeVector2d());
+  }
   return {out[0][0], out[0][1]};
 }
 

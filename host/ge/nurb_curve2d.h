@@ -1,10 +1,10 @@
 // AcGeNurbCurve2d: a non-uniform rational B-spline curve in the plane.
 //
-// Defined by its degree p >= 1, n control points, a non-decreasing knot
+// Defined by its degree 1 <= p <= 24, n control points, a non-decreasing knot
 // vector of n + p + 1 values and optional positive weights (all 1 when
 // absent). The parameter runs over [knot[p], knot[n]].
 //
-// Invalid definitions (degree below 1, too few control points, a knot count
+// Invalid definitions (degree below 1 or above 24, too few control points, a knot count
 // other than n + p + 1, decreasing knots, an empty parameter range, weights
 // that are not positive or of the wrong count, non-finite values) are kept
 // but mark the curve invalid (isValid() false): it then evaluates to NaN,

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
@@ -34,11 +33,16 @@ inline int findSpan(int n, int p, double u, const double* U) {
   return mid;
 }
 
+// Highest degree the evaluator supports (fixed scratch storage, no heap).
+constexpr int kMaxDegree = 24;
+constexpr int kMaxDeriv = 4;
+
 // ders[k][j]: k-th derivative of the basis function N_{span-p+j, p} at u, for
-// k = 0..nd (A2.3).
-inline void dersBasisFuns(int span, double u, int p, int nd, const double* U, std::vector<std::vector<double>>& ders) {
-  std::vector<std::vector<double>> ndu(p + 1, std::vector<double>(p + 1, 0.0));
-  std::vector<double> left(p + 1, 0.0), right(p + 1, 0.0);
+// k = 0..nd, nd <= kMaxDeriv (A2.3).
+inline void dersBasisFuns(int span, double u, int p, int nd, const double* U,
+                          double (&ders)[kMaxDeriv + 1][kMaxDegree + 1]) {
+  double ndu[kMaxDegree + 1][kMaxDegree + 1];
+  double left[kMaxDegree + 1], right[kMaxDegree + 1];
   ndu[0][0] = 1.0;
   for (int j = 1; j <= p; ++j) {
     left[j] = u - U[span + 1 - j];
@@ -52,9 +56,10 @@ inline void dersBasisFuns(int span, double u, int p, int nd, const double* U, st
     }
     ndu[j][j] = saved;
   }
-  ders.assign(nd + 1, std::vector<double>(p + 1, 0.0));
+  for (int k = 0; k <= nd; ++k)
+    for (int j = 0; j <= p; ++j) ders[k][j] = 0.0;
   for (int j = 0; j <= p; ++j) ders[0][j] = ndu[j][p];
-  std::vector<std::vector<double>> a(2, std::vector<double>(p + 1, 0.0));
+  double a[2][kMaxDegree + 1];
   for (int r = 0; r <= p; ++r) {
     int s1 = 0, s2 = 1;
     a[0][0] = 1.0;
@@ -88,16 +93,19 @@ inline void dersBasisFuns(int span, double u, int p, int nd, const double* U, st
 
 // Point (out[0]) and derivatives out[1..nd] of the curve with n control
 // points of dimension D (ctrl[i * D + c]) and optional weights (A4.2).
+// Derivatives above kMaxDeriv are reported as zero.
 template <int D>
 void evalCurve(int p, const double* U, int n, const double* ctrl, const double* w, double u, int nd,
-               std::vector<std::array<double, D>>& out) {
+               double (&out)[kMaxDeriv + 1][D]) {
   const int span = findSpan(n, p, u, U);
-  std::vector<std::vector<double>> ders;
+  double ders[kMaxDeriv + 1][kMaxDegree + 1];
+  nd = std::min(nd, kMaxDeriv);
   dersBasisFuns(span, u, p, nd, U, ders);
-  std::vector<std::array<double, D>> aders(nd + 1);
-  std::vector<double> wders(nd + 1, 0.0);
+  double aders[kMaxDeriv + 1][D];
+  double wders[kMaxDeriv + 1];
   for (int k = 0; k <= nd; ++k) {
-    aders[k].fill(0.0);
+    for (int c = 0; c < D; ++c) aders[k][c] = 0.0;
+    wders[k] = 0.0;
     for (int j = 0; j <= p; ++j) {
       const int i = span - p + j;
       const double wi = w ? w[i] : 1.0;
@@ -106,10 +114,11 @@ void evalCurve(int p, const double* U, int n, const double* ctrl, const double* 
       wders[k] += f;
     }
   }
-  out.assign(nd + 1, std::array<double, D>());
-  // Binomial coefficients row by row.
+  for (int k = 0; k <= kMaxDeriv; ++k)
+    for (int c = 0; c < D; ++c) out[k][c] = 0.0;
   for (int k = 0; k <= nd; ++k) {
-    std::array<double, D> v = aders[k];
+    double v[D];
+    for (int c = 0; c < D; ++c) v[c] = aders[k][c];
     double bin = 1.0;
     for (int i = 1; i <= k; ++i) {
       bin = bin * (k - i + 1) / i;
@@ -119,11 +128,11 @@ void evalCurve(int p, const double* U, int n, const double* ctrl, const double* 
   }
 }
 
-// Whether the definition is usable: degree >= 1, enough control points,
+// Whether the definition is usable: 1 <= degree <= kMaxDegree, enough control points,
 // n + p + 1 non-decreasing finite knots with a non-empty range, weights
 // absent or n positive finite values.
 inline bool validDefinition(int p, int n, const double* U, int numKnots, const double* w, int numWeights) {
-  if (p < 1 || n < p + 1 || numKnots != n + p + 1) return false;
+  if (p < 1 || p > kMaxDegree || n < p + 1 || numKnots != n + p + 1) return false;
   for (int i = 0; i < numKnots; ++i) {
     if (!std::isfinite(U[i])) return false;
     if (i > 0 && U[i] < U[i - 1]) return false;

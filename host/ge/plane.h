@@ -22,7 +22,7 @@ class AcGeMatrix3d;
 
 class VXHOST_API AcGePlane {
  public:
-  AcGePlane();  // the world XY plane
+  constexpr AcGePlane() = default;  // the world XY plane
   AcGePlane(const AcGePoint3d& origin, const AcGeVector3d& normal);
   AcGePlane(const AcGePoint3d& origin, const AcGeVector3d& uAxis, const AcGeVector3d& vAxis);
   // The plane through three points, origin at p1, u axis towards p2.
@@ -80,6 +80,10 @@ class VXHOST_API AcGePlane {
   AcGePlane& reverseNormal();
 
  private:
+  // Constant initialisation of the static planes.
+  constexpr AcGePlane(const AcGeVector3d& n, const AcGeVector3d& u, const AcGeVector3d& v)
+      : normal_(n), u_(u), v_(v) {}
+
   AcGePoint3d origin_;
   AcGeVector3d normal_{0.0, 0.0, 1.0};
   AcGeVector3d u_{1.0, 0.0, 0.0};

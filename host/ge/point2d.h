@@ -13,8 +13,8 @@ class AcGeMatrix2d;
 
 class VXHOST_API AcGePoint2d {
  public:
-  AcGePoint2d() : x(0.0), y(0.0) {}
-  AcGePoint2d(double xx, double yy) : x(xx), y(yy) {}
+  constexpr AcGePoint2d() : x(0.0), y(0.0) {}
+  constexpr AcGePoint2d(double xx, double yy) : x(xx), y(yy) {}
 
   static const AcGePoint2d kOrigin;
 

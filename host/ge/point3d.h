@@ -15,8 +15,8 @@ class AcGePlane;
 
 class VXHOST_API AcGePoint3d {
  public:
-  AcGePoint3d() : x(0.0), y(0.0), z(0.0) {}
-  AcGePoint3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
+  constexpr AcGePoint3d() : x(0.0), y(0.0), z(0.0) {}
+  constexpr AcGePoint3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
   // The point of the plane with 2D coordinates (u, v) in the plane's system.
   AcGePoint3d(const AcGePlane& plane, const AcGePoint2d& pnt);
 

@@ -8,7 +8,7 @@ class AcGeMatrix3d;
 
 class VXHOST_API AcGeScale3d {
  public:
-  AcGeScale3d() : sx(1.0), sy(1.0), sz(1.0) {}
+  constexpr AcGeScale3d() : sx(1.0), sy(1.0), sz(1.0) {}
   explicit AcGeScale3d(double factor) : sx(factor), sy(factor), sz(factor) {}
   AcGeScale3d(double xFactor, double yFactor, double zFactor) : sx(xFactor), sy(yFactor), sz(zFactor) {}
 

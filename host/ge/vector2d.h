@@ -18,8 +18,8 @@ class AcGeMatrix2d;
 
 class VXHOST_API AcGeVector2d {
  public:
-  AcGeVector2d() : x(0.0), y(0.0) {}
-  AcGeVector2d(double xx, double yy) : x(xx), y(yy) {}
+  constexpr AcGeVector2d() : x(0.0), y(0.0) {}
+  constexpr AcGeVector2d(double xx, double yy) : x(xx), y(yy) {}
 
   static const AcGeVector2d kIdentity;  // (0, 0): the additive identity
   static const AcGeVector2d kXAxis;

@@ -18,8 +18,8 @@ class AcGePlane;
 
 class VXHOST_API AcGeVector3d {
  public:
-  AcGeVector3d() : x(0.0), y(0.0), z(0.0) {}
-  AcGeVector3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
+  constexpr AcGeVector3d() : x(0.0), y(0.0), z(0.0) {}
+  constexpr AcGeVector3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
   // The vector of the plane's 2D coordinates (u, v) in space.
   AcGeVector3d(const AcGePlane& plane, const AcGeVector2d& v);
 

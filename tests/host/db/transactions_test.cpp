@@ -113,6 +113,37 @@ TEST_F(TransactionTest, DictionaryKeysAnonymousEntriesAndXrecords) {
   groups->close();
 }
 
+TEST_F(TransactionTest, AbortRestoresAnXrecordWithAnObjectReference) {
+  AcDbObjectId target = append(new AcDbPoint());
+  ads_name name;
+  acdbGetAdsName(name, target);
+  resbuf* data = acutBuildList(330, name, 160, static_cast<Adesk::Int64>(1) << 40, 1, L"ref", 0);
+  AcDbDictionary* nod = nullptr;
+  ASSERT_EQ(db->getNamedObjectsDictionary(nod, AcDb::kForWrite), Acad::eOk);
+  auto* xrec = new AcDbXrecord();
+  xrec->setFromRbChain(data);
+  AcDbObjectId xid;
+  ASSERT_EQ(nod->setAt(L"REF", xrec, xid), Acad::eOk);
+  xrec->close();
+  nod->close();
+  AcDbTransactionManager* tm = db->transactionManager();
+  tm->startTransaction();
+  AcDbObject* obj = nullptr;
+  ASSERT_EQ(tm->getObject(obj, xid, AcDb::kForWrite), Acad::eOk);
+  resbuf* other = acutBuildList(1, L"changed", 0);
+  AcDbXrecord::cast(obj)->setFromRbChain(other);
+  acutRelRb(other);
+  tm->abortTransaction();
+  AcDbXrecord* back = nullptr;
+  ASSERT_EQ(acdbOpenObject(back, xid, AcDb::kForRead), Acad::eOk);
+  resbuf* got = nullptr;
+  back->rbChain(&got);
+  EXPECT_TRUE(vxhost::rbChainsEqual(got, data));
+  acutRelRb(got);
+  back->close();
+  acutRelRb(data);
+}
+
 TEST_F(TransactionTest, ExtendedDataNeedsRegisteredApplications) {
   AcDbObjectId id = append(new AcDbPoint());
   AcDbObject* obj = nullptr;

@@ -26,7 +26,7 @@ TEST(GeVector2d, AngleNormalAndRelations) {
   struct Row {
     AcGeVector2d v;
     double angle;
-  } rows[] = {{{1, 0}, 0}, {{0, 1}, kPi / 2}, {{-1, 0}, kPi}, {{0, -1}, 1.5 * kPi}, {{1, -1e-20}, 2 * kPi - 1e-20},
+  } rows[] = {{{1, 0}, 0}, {{0, 1}, kPi / 2}, {{-1, 0}, kPi}, {{0, -1}, 1.5 * kPi}, {{1, -1e-20}, 0},  // rounds to a full turn: wraps to 0
               {{0, 0}, 0}};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.v.x << "," << r.v.y);

@@ -6,6 +6,7 @@
 #include "frame/ArxExport.h"
 #include "frame/acrxEntryPoint.h"
 #include "geometry/ArkFind.h"
+#include "geometry/ArxCalculate.h"
 #include "records/AcDbPointEle.h"
 #include "records/ArxGroup.h"
 #include "records/ArxLayer.h"

@@ -1,0 +1,34 @@
+// Small numeric helpers: random numbers and angles, turning sense, sorting,
+// the largest element, rounding and reversing identifier arrays.
+#pragma once
+
+#include "host.h"
+#include "frame/ArxExport.h"
+
+class VARNOX_ARX_API ArxCalculate {
+  VARNOX_UTILITY_CLASS(ArxCalculate)
+
+  // A random angle in [0, 6.2831852] from the C runtime's generator (never
+  // seeded here), scaled from 0..32767.
+  static double Arx_getRandAngle();
+  // low + (high - low) * r / 32767 for r in 0..32767; both ends reachable.
+  static double Arx_getRandNum(double low, double high);
+  // 1 when p1, p2, p3 turn counter-clockwise in the XY plane (z ignored);
+  // 0 when they turn clockwise or are collinear.
+  static int Arx_isClockWise3Point(AcGePoint3d p1, AcGePoint3d p2, AcGePoint3d p3);
+  // Sorts in place, ascending when the flag is non-zero, else descending;
+  // equal elements keep their order.
+  static void Arx_TaxisNumArr(AcArray<int>& arr, int ascending);
+  static void Arx_TaxisNumArr(AcGeDoubleArray& arr, int ascending);
+  // The index of the largest element (the first of equal ones) and its
+  // value; -1 and largest unchanged for an empty array.
+  static int Arx_CalMostDou(AcGeDoubleArray arr, double& largest);
+  // x rounded to digits decimals (a negative count counts as 0): the value
+  // x * 10^digits + 0.5 truncated toward zero, divided back. Positive
+  // values round half up; negative ones round toward zero (-2.7 gives
+  // -2.0). Defined for every finite x; when the scaled value is not finite,
+  // x is returned as it is.
+  static double Arx_RoundDouble(double x, int digits);
+  // Reverses the array in place (the caller's array keeps its identity).
+  static void Arx_converseIdArr(AcDbObjectIdArray& ids);
+};

@@ -24,3 +24,4 @@
 #include "db/symtab.h"
 #include "db/transaction.h"
 #include "ap/document.h"
+#include "ed/ed.h"

@@ -140,7 +140,9 @@ Acad::ErrorStatus AcDbSymbolTable::vxAddChecked(AcDbObjectId& recordId, AcDbSymb
   if (rec->database()) return Acad::eAlreadyInDb;
   if (!database()) return Acad::eNoDatabase;
   const ACHAR* name = rec->name();
-  if (checkName && !validName(name, isKindOf(AcDbBlockTable::desc()))) return Acad::eInvalidSymbolTableName;
+  // Blocks and viewports have names of the drawing's own that start with "*".
+  bool starNames = isKindOf(AcDbBlockTable::desc()) || isKindOf(AcDbViewportTable::desc());
+  if (checkName && !validName(name, starNames)) return Acad::eInvalidSymbolTableName;
   if (has(name)) return Acad::eDuplicateRecordName;
   assertWriteEnabled();
   Acad::ErrorStatus es = database()->addAcDbObject(recordId, rec);

@@ -18,6 +18,7 @@ TEST_F(ObjectModelTest, DefaultDrawingHasThePlatformsRecords) {
       {L"0", &AcDbDatabase::layerTableId},            {L"ByBlock", &AcDbDatabase::linetypeTableId},
       {L"BYLAYER", &AcDbDatabase::linetypeTableId},   {L"Continuous", &AcDbDatabase::linetypeTableId},
       {L"Standard", &AcDbDatabase::textStyleTableId}, {L"ACAD", &AcDbDatabase::regAppTableId},
+      {L"*Active", &AcDbDatabase::viewportTableId},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(CString(r.name).toUtf8());

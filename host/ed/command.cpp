@@ -1,0 +1,247 @@
+// acedCommand: the draw-order command, the hatch command's answers, and the
+// refusal of commands the host does not have.
+#include "ed/command.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <string>
+#include <vector>
+
+#include "db/database.h"
+#include "db/entity.h"
+#include "db/group.h"
+#include "db/symtab.h"
+#include "ed/ed_internal.h"
+#include "ed/selection.h"
+#include "ed/sysvars.h"
+
+namespace vxhost {
+namespace {
+
+struct Answer {
+  int type = RTNONE;
+  std::wstring str;
+  double real = 0.0;
+  int integer = 0;
+  AcGePoint3d pt;
+  Adesk::LongPtr name[2] = {0, 0};
+};
+
+class Answers {
+ public:
+  explicit Answers(std::vector<Answer> a) : a_(std::move(a)) {}
+  bool done() const { return i_ >= a_.size(); }
+  const Answer& next() { return a_[i_++]; }
+
+ private:
+  std::vector<Answer> a_;
+  size_t i_ = 0;
+};
+
+enum { kCancelled = RTCAN, kFailed = RTERROR, kDone = RTNORM };
+
+// Reads objects until "" ends the selection; what cannot be an object
+// fails the command.
+int selectObjects(Answers& in, const wchar_t* prompt, std::vector<AcDbObjectId>& ids) {
+  for (;;) {
+    emitEcho(prompt);
+    if (in.done()) return kCancelled;
+    const Answer& a = in.next();
+    std::vector<AcDbObjectId> more;
+    if (a.type == RTSTR && trim(a.str).empty()) return kDone;
+    if (a.type == RTENAME) {
+      AcDbObjectId id;
+      if (acdbGetObjectId(id, a.name) != Acad::eOk || id.isErased()) return kFailed;
+      more.push_back(id);
+    } else if (a.type == RTPICKS) {
+      if (!selectionSetIds(a.name, more)) return kFailed;
+    } else if (a.type == RTPOINT || a.type == RT3DPOINT) {
+      AcDbObjectId id = pickEntityAt(a.pt);
+      if (!id.isNull()) more.push_back(id);
+    } else {
+      return kFailed;
+    }
+    for (AcDbObjectId id : more)
+      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  }
+}
+
+int drawOrder(Answers& in) {
+  std::vector<AcDbObjectId> ids;
+  int s = selectObjects(in, L"\nSelect objects: ", ids);
+  if (s != kDone) return s;
+  if (ids.empty()) return kDone;
+  InitGet ig;
+  ig.local = {L"Above", L"Under", L"Front", L"Back"};
+  std::wstring option;
+  for (;;) {
+    emitEcho(L"\nEnter object ordering option [Above objects/Under objects/Front/Back] <Back>: ");
+    if (in.done()) return kCancelled;
+    const Answer& a = in.next();
+    if (a.type != RTSTR) return kFailed;
+    option = trim(a.str).empty() ? std::wstring(L"Back") : matchKeyword(ig, a.str);
+    if (!option.empty()) break;
+    emitEcho(L"\nInvalid option keyword.\n");
+  }
+  std::vector<AcDbObjectId> refs;
+  if (option == L"Above" || option == L"Under") {
+    s = selectObjects(in, L"\nSelect reference objects: ", refs);
+    if (s != kDone) return s;
+    if (refs.empty()) return kDone;
+  }
+  // The table of the block that owns the first object.
+  AcDbEntity* e = nullptr;
+  if (acdbOpenObject(e, ids[0], AcDb::kForRead) != Acad::eOk) return kFailed;
+  AcDbObjectId blockId = e->blockId();
+  e->close();
+  AcDbBlockTableRecord* block = nullptr;
+  if (acdbOpenObject(block, blockId, AcDb::kForWrite) != Acad::eOk) return kFailed;
+  AcDbSortentsTable* table = nullptr;
+  Acad::ErrorStatus es = block->getSortentsTable(table, AcDb::kForWrite, true);
+  block->close();
+  if (es != Acad::eOk) return kFailed;
+  AcDbObjectIdArray moving;
+  for (AcDbObjectId id : ids) moving.append(id);
+  if (option == L"Front") {
+    es = table->moveToTop(moving);
+  } else if (option == L"Back") {
+    es = table->moveToBottom(moving);
+  } else {
+    AcDbObjectIdArray order;
+    table->getFullDrawOrder(order);
+    // Above the reference drawn last, under the one drawn first.
+    AcDbObjectId target;
+    for (int i = 0; i < order.length(); ++i) {
+      if (std::find(refs.begin(), refs.end(), order[i]) == refs.end()) continue;
+      if (std::find(ids.begin(), ids.end(), order[i]) != ids.end()) continue;
+      target = order[i];
+      if (option == L"Under") break;
+    }
+    if (target.isNull()) es = Acad::eInvalidInput;
+    else if (option == L"Above") es = table->moveAbove(moving, target);
+    else es = table->moveBelow(moving, target);
+  }
+  table->close();
+  return es == Acad::eOk ? kDone : kFailed;
+}
+
+int hatch(Answers& in, bool withPatternValues) {
+  emitEcho(L"\nEnter a pattern name or [?/Solid/User defined] <ANSI31>: ");
+  if (in.done()) return kCancelled;
+  const Answer& pattern = in.next();
+  if (pattern.type != RTSTR) return kFailed;
+  bool solid = equalsNoCase(trim(pattern.str), L"SOLID") || equalsNoCase(trim(pattern.str), L"S");
+  if (!solid && withPatternValues) {
+    emitEcho(L"\nSpecify a scale for the pattern <1.0000>: ");
+    if (in.done()) return kCancelled;
+    if (in.next().type == RTSTR) return kFailed;
+    emitEcho(L"\nSpecify an angle for the pattern <0>: ");
+    if (in.done()) return kCancelled;
+    if (in.next().type == RTSTR) return kFailed;
+  }
+  std::vector<AcDbObjectId> ids;
+  int s = selectObjects(in, L"\nSelect objects to define hatch boundary or <direct hatch>: ", ids);
+  if (s != kDone) return s;
+  // Hatch entities cannot be made yet: the command fails without a change.
+  emitEcho(L"\nNo hatch can be created.\n");
+  return kFailed;
+}
+
+int run(std::vector<Answer> answers) {
+  if (answers.empty()) return RTNORM;
+  if (answers[0].type != RTSTR) return RTERROR;
+  std::wstring name = trim(answers[0].str);
+  while (!name.empty() && (name[0] == L'_' || name[0] == L'.')) name.erase(0, 1);
+  Answers in(std::vector<Answer>(answers.begin() + 1, answers.end()));
+  resbuf rb;
+  bool echo = acedGetVar(L"CMDECHO", &rb) == RTNORM && rb.resval.rint != 0;
+  QuietScope quiet(!echo);
+  emitEcho(L"\nCommand: " + answers[0].str);
+  int result;
+  if (equalsNoCase(name, L"DRAWORDER")) {
+    result = drawOrder(in);
+  } else if (equalsNoCase(name, L"HATCH") || equalsNoCase(name, L"-HATCH")) {
+    result = hatch(in, true);
+  } else if (equalsNoCase(name, L"BHATCH") || equalsNoCase(name, L"-BHATCH")) {
+    result = hatch(in, true);
+  } else {
+    emitEcho(L"\nUnknown command \"" + name + L"\".\n");
+    return RTERROR;
+  }
+  if (result == RTCAN) emitEcho(L"*Cancel*\n");
+  return result;
+}
+
+}  // namespace
+}  // namespace vxhost
+
+int acedCommand(int rtype, ...) {
+  using vxhost::Answer;
+  std::vector<Answer> answers;
+  va_list ap;
+  va_start(ap, rtype);
+  int type = rtype;
+  bool bad = false;
+  while (type != RTNONE && type != 0) {
+    Answer a;
+    a.type = type;
+    switch (type) {
+      case RTSTR: {
+        const ACHAR* s = va_arg(ap, const ACHAR*);
+        a.str = s ? s : L"";
+        break;
+      }
+      case RTREAL:
+      case RTANG:
+      case RTORINT: a.real = va_arg(ap, double); break;
+      case RTSHORT:
+      case RTLONG: a.integer = va_arg(ap, int); a.real = a.integer; break;
+      case RTPOINT:
+      case RT3DPOINT: {
+        const ads_real* p = va_arg(ap, const ads_real*);
+        if (!p) bad = true;
+        else a.pt = AcGePoint3d(p[0], p[1], type == RT3DPOINT ? p[2] : 0.0);
+        break;
+      }
+      case RTENAME:
+      case RTPICKS: {
+        const Adesk::LongPtr* n = va_arg(ap, const Adesk::LongPtr*);
+        if (!n) bad = true;
+        else {
+          a.name[0] = n[0];
+          a.name[1] = n[1];
+        }
+        break;
+      }
+      default: bad = true; break;
+    }
+    if (bad) break;
+    answers.push_back(a);
+    type = va_arg(ap, int);
+  }
+  va_end(ap);
+  if (bad) return RTERROR;
+  return vxhost::run(answers);
+}
+
+int acedCmd(const resbuf* rbp) {
+  using vxhost::Answer;
+  std::vector<Answer> answers;
+  for (const resbuf* rb = rbp; rb; rb = rb->rbnext) {
+    Answer a;
+    a.type = rb->restype;
+    switch (rb->restype) {
+      case RTSTR: a.str = rb->resval.rstring ? rb->resval.rstring : L""; break;
+      case RTREAL: case RTANG: case RTORINT: a.real = rb->resval.rreal; break;
+      case RTSHORT: a.integer = rb->resval.rint; a.real = a.integer; break;
+      case RTLONG: a.integer = rb->resval.rlong; a.real = a.integer; break;
+      case RTPOINT: case RT3DPOINT:
+        a.pt = AcGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->restype == RT3DPOINT ? rb->resval.rpoint[2] : 0.0);
+        break;
+      case RTENAME: case RTPICKS: a.name[0] = rb->resval.rlname[0]; a.name[1] = rb->resval.rlname[1]; break;
+      default: return RTERROR;
+    }
+    answers.push_back(a);
+  }
+  return vxhost::run(answers);
+}

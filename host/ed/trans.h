@@ -1,0 +1,26 @@
+// Coordinate systems and the current view.
+//
+// acedTrans converts pt from one system to another; each system is a result
+// buffer of type RTSHORT: 0 world (WCS), 1 the drawing's current UCS
+// (UCSORG, UCSXDIR, UCSYDIR), 2 the display system of the current view
+// (origin at the view's target, z along the view direction, x horizontal in
+// the world, turned by the view twist), or RT3DPOINT: the object system of
+// that extrusion direction (arbitrary axis rule). disp nonzero converts a
+// displacement (no origin shift). pt and result may be the same array.
+// RTNORM, or RTERROR for an unknown system or null argument.
+#pragma once
+
+#include "base/ads.h"
+#include "base/export.h"
+#include "base/acad_status.h"
+
+class AcDbViewTableRecord;
+
+VXHOST_API int acedTrans(const ads_point pt, const resbuf* from, const resbuf* to, int disp,
+                         ads_point result);
+
+// Makes the view's settings (centre in display coordinates, height, width,
+// target, direction, twist, lens length, clipping) those of the current
+// viewport; vportNumber is ignored (there is one viewport). eInvalidInput
+// for a null view or a degenerate size or direction.
+VXHOST_API Acad::ErrorStatus acedSetCurrentView(AcDbViewTableRecord* view, Adesk::Int16 vportNumber);

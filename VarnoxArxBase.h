@@ -5,6 +5,7 @@
 #include "host.h"
 #include "frame/ArxExport.h"
 #include "frame/acrxEntryPoint.h"
+#include "entity/ArxEntity.h"
 #include "entity/ArxShell.h"
 #include "entity/ArxSystemVar.h"
 #include "entity/ArxTransClass.h"

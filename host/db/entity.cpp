@@ -178,6 +178,7 @@ void AcDbEntity::setDatabaseDefaults(AcDbDatabase* db) {
 void AcDbEntity::vxApplyDefaultsForAppend(AcDbDatabase* db) {
   if (layer_.isNull() || layer_.database() != db) layer_ = db->clayer();
   if (linetype_.isNull() || linetype_.database() != db) linetype_ = db->celtype();
+  vxAddedToDatabase();
 }
 
 void AcDbEntity::vxCollectReferences(AcDbObjectIdArray& ids) const {
@@ -208,15 +209,7 @@ Acad::ErrorStatus AcDbEntity::getTransformedCopy(const AcGeMatrix3d& xform, AcDb
 
 Acad::ErrorStatus AcDbEntity::explode(AcDbVoidPtrArray&) const { return Acad::eNotApplicable; }
 
-Acad::ErrorStatus AcDbEntity::intersectWith(const AcDbEntity*, AcDb::Intersect, AcGePoint3dArray&,
-                                            Adesk::GsMarker, Adesk::GsMarker) const {
-  return Acad::eNotApplicable;
-}
-
-Acad::ErrorStatus AcDbEntity::intersectWith(const AcDbEntity*, AcDb::Intersect, const AcGePlane&,
-                                            AcGePoint3dArray&, Adesk::GsMarker, Adesk::GsMarker) const {
-  return Acad::eNotApplicable;
-}
+// intersectWith, vxIntersectGeometry and draw: see entity_intersect.cpp.
 
 Acad::ErrorStatus AcDbEntity::dwgOutFields(AcDbDwgFiler* filer) const {
   Acad::ErrorStatus es = AcDbObject::dwgOutFields(filer);

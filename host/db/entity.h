@@ -25,6 +25,13 @@
 #include "ge/point3d.h"
 #include "ge/vector3d.h"
 
+#include <string>
+#include <vector>
+
+namespace vxhost {
+struct IntersectGeometry;
+}
+
 class VXHOST_API AcDbEntity : public AcDbObject {
  public:
   ACRX_DECLARE_MEMBERS(AcDbEntity);
@@ -71,6 +78,18 @@ class VXHOST_API AcDbEntity : public AcDbObject {
   // A transformed copy in no database, with this entity's properties.
   virtual Acad::ErrorStatus getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& copy) const;
   virtual Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const;
+  // Intersections with another entity, appended to points. Curves meet
+  // where they cross or touch; texts, points, block references, solids and
+  // images meet through their outlines (a block reference through its
+  // exploded content). type says which operand is extended: a line or ray
+  // to its infinite line, an arc to its circle, an elliptic arc to its
+  // ellipse, an open polyline at its first and last segments; closed curves
+  // stay as they are. The points come ordered along this entity, coincident
+  // points merged. The first form is true 3D (entities at different heights
+  // do not meet); the second projects both entities onto projPlane along
+  // its normal, and the points it gives lie on this entity.
+  // eNullEntityPointer for a null other; eOk with no points when nothing
+  // meets, or for entities without an outline.
   virtual Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type,
                                           AcGePoint3dArray& points, Adesk::GsMarker thisMarker = 0,
                                           Adesk::GsMarker otherMarker = 0) const;
@@ -79,10 +98,26 @@ class VXHOST_API AcDbEntity : public AcDbObject {
                                           Adesk::GsMarker thisMarker = 0,
                                           Adesk::GsMarker otherMarker = 0) const;
 
+  // Draws the entity: the host has no display, so a draw is recorded (see
+  // vxhost::drawLog) with the number of outline pieces drawn.
+  virtual Acad::ErrorStatus draw();
+
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+
+  // Host internals: the outline of the entity in world coordinates as
+  // curves and isolated points, for intersections and drawing; with extend,
+  // the outline as the extend modes of intersectWith have it.
+  virtual void vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool extend) const;
+  // Host internals: called once the entity has been given an identifier in
+  // a database by appendAcDbEntity (sub-entities made before go in then).
+  virtual void vxAddedToDatabase() {}
+  // Host internals: whether the entity may go into the block (a block
+  // reference refuses a block that its own block reaches); appending hosts
+  // ask before adding.
+  virtual Acad::ErrorStatus vxCheckAppend(AcDbObjectId ownerBlock) const { return Acad::eOk; }
 
   // Host internals: the database defaults for properties an appended entity
   // lacks, and the filing of a host entity class's own geometry.
@@ -92,6 +127,10 @@ class VXHOST_API AcDbEntity : public AcDbObject {
   virtual Acad::ErrorStatus vxDwgInGeometry(AcDbDwgFiler* filer);
   virtual Acad::ErrorStatus vxDxfOutGeometry(AcDbDxfFiler* filer) const;
   virtual Acad::ErrorStatus vxDxfInGeometry(AcDbDxfFiler* filer);
+  // Host internals: entities that own entities (a polyline its vertices, a
+  // block reference its attributes) list them in order and take new ones.
+  virtual void vxOwnedSubentities(AcDbObjectIdArray& ids) const {}
+  virtual Acad::ErrorStatus vxAppendOwnedSubentity(AcDbEntity* sub) { return Acad::eNotApplicable; }
 
  protected:
   AcDbEntity();
@@ -128,6 +167,7 @@ class VXHOST_API AcDbPoint : public AcDbEntity {
   Acad::ErrorStatus vxDwgInGeometry(AcDbDwgFiler* filer) override;
   Acad::ErrorStatus vxDxfOutGeometry(AcDbDxfFiler* filer) const override;
   Acad::ErrorStatus vxDxfInGeometry(AcDbDxfFiler* filer) override;
+  void vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool extend) const override;
 
  private:
   AcGePoint3d position_;
@@ -135,3 +175,18 @@ class VXHOST_API AcDbPoint : public AcDbEntity {
   AcGeVector3d normal_ = AcGeVector3d::kZAxis;
   double ecsRotation_ = 0.0;
 };
+
+namespace vxhost {
+
+// One recorded AcDbEntity::draw: the entity (null for one in no database),
+// its class name and the number of outline curves and points drawn.
+struct DrawRecord {
+  AcDbObjectId id;
+  std::wstring className;
+  int pieces = 0;
+};
+// The draws recorded since the last clearDrawLog, oldest first.
+VXHOST_API const std::vector<DrawRecord>& drawLog();
+VXHOST_API void clearDrawLog();
+
+}  // namespace vxhost

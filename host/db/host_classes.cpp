@@ -1,11 +1,16 @@
 // The host's own classes are in the class dictionary from the start, so
 // that a module's class finds its parent by name whatever ran first.
 #include "ap/document.h"
+#include "db/blockref.h"
+#include "db/curves.h"
 #include "db/dictionary.h"
 #include "db/entity.h"
 #include "db/filer.h"
 #include "db/group.h"
+#include "db/other_entities.h"
+#include "db/polylines.h"
 #include "db/symtab.h"
+#include "db/texts.h"
 #include "db/transaction.h"
 #include "rx/dynlinker.h"
 #include "rx/rx_internal.h"
@@ -29,6 +34,12 @@ void ensureHostClasses() {
       AcDbDictionary::desc(), AcDbXrecord::desc(), AcDbGroup::desc(), AcDbSortentsTable::desc(),
       AcDbEntity::desc(), AcDbPoint::desc(), AcTransaction::desc(), AcDbTransactionManager::desc(),
       AcApDocument::desc(), AcApDocManager::desc(),
+      AcDbCurve::desc(), AcDbLine::desc(), AcDbRay::desc(), AcDbXline::desc(), AcDbCircle::desc(),
+      AcDbArc::desc(), AcDbEllipse::desc(), AcDbSpline::desc(), AcDbPolyline::desc(), AcDbVertex::desc(),
+      AcDb2dVertex::desc(), AcDb3dPolylineVertex::desc(), AcDb2dPolyline::desc(), AcDb3dPolyline::desc(),
+      AcDbText::desc(), AcDbAttributeDefinition::desc(), AcDbAttribute::desc(), AcDbMText::desc(),
+      AcDbBlockReference::desc(), AcDbSolid::desc(), AcDb3dSolid::desc(), AcDbMline::desc(),
+      AcDbRasterImage::desc(),
   };
   (void)classes;
 }

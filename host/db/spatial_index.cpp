@@ -1,41 +1,225 @@
-// The spatial index of blocks.
+// The spatial index of blocks: per block, a packed R-tree over the boxes
+// the entities had when it was built (sort-tile-recursive packing: Leutenegger,
+// Lopez and Edgington, "STR: A Simple and Efficient Algorithm for R-Tree
+// Packing", 1997), plus the boxes changed since, which queries scan until
+// there are enough of them to make rebuilding worthwhile.
 #include "db/spatial_index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
 
 #include "db/db_internal.h"
 #include "db/entity.h"
+#include "db/entity_geom_internal.h"
 #include "db/symtab.h"
 
 namespace vxhost {
 
-// Index maintenance: nothing to keep while queries walk the block.
-void notifyEntityModified(AcDbObject*) {}
+namespace {
 
-// A walk over the block, testing each entity's extents.
-void queryBox(AcDbObjectId blockId, const AcGePoint2d& lo, const AcGePoint2d& hi,
-              std::vector<AcDbObjectId>& out) {
+struct Box {
+  double x0, y0, x1, y1;
+  bool meets(const Box& b) const { return !(x1 < b.x0 || b.x1 < x0 || y1 < b.y0 || b.y1 < y0); }
+  void add(const Box& b) {
+    x0 = std::min(x0, b.x0);
+    y0 = std::min(y0, b.y0);
+    x1 = std::max(x1, b.x1);
+    y1 = std::max(y1, b.y1);
+  }
+};
+
+constexpr int kFanout = 16;
+
+struct Entry {
+  Box box{};
+  Adesk::UInt64 seq = 0;
+  bool hasBox = false;
+  int leaf = -1;        // the entry's leaf in the tree, -1 when not in it
+  bool pending = false; // listed in pending
+};
+
+struct Leaf {
+  Box box;
+  Adesk::UInt64 id;
+  bool stale;
+};
+
+struct BlockIndex {
+  std::unordered_map<Adesk::UInt64, Entry> entries;
+  std::vector<Leaf> leaves;
+  std::vector<std::vector<Box>> levels;  // levels[0] groups leaves by kFanout
+  std::vector<Adesk::UInt64> pending;
+  Adesk::UInt64 nextSeq = 0;
+
+  void markChanged(Entry& e, Adesk::UInt64 id) {
+    if (e.leaf >= 0) {
+      leaves[e.leaf].stale = true;
+      e.leaf = -1;
+    }
+    if (!e.pending) {
+      e.pending = true;
+      pending.push_back(id);
+    }
+  }
+
+  void rebuild() {
+    leaves.clear();
+    levels.clear();
+    for (auto& kv : entries) {
+      kv.second.pending = false;
+      kv.second.leaf = -1;
+      if (kv.second.hasBox) leaves.push_back({kv.second.box, kv.first, false});
+    }
+    pending.clear();
+    // Entities without a box stay pending, answered by every query.
+    for (auto& kv : entries)
+      if (!kv.second.hasBox) {
+        kv.second.pending = true;
+        pending.push_back(kv.first);
+      }
+    size_t n = leaves.size();
+    if (n == 0) return;
+    auto cx = [](const Leaf& l) { return l.box.x0 + l.box.x1; };
+    auto cy = [](const Leaf& l) { return l.box.y0 + l.box.y1; };
+    std::sort(leaves.begin(), leaves.end(), [&](const Leaf& a, const Leaf& b) { return cx(a) < cx(b); });
+    size_t pages = (n + kFanout - 1) / kFanout;
+    size_t slices = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(pages))));
+    size_t perSlice = slices * kFanout;
+    for (size_t s = 0; s < n; s += perSlice) {
+      auto end = leaves.begin() + static_cast<std::ptrdiff_t>(std::min(n, s + perSlice));
+      std::sort(leaves.begin() + static_cast<std::ptrdiff_t>(s), end,
+                [&](const Leaf& a, const Leaf& b) { return cy(a) < cy(b); });
+    }
+    for (size_t i = 0; i < n; ++i) entries[leaves[i].id].leaf = static_cast<int>(i);
+    // Upper levels: each box covers kFanout boxes of the level below.
+    std::vector<Box> level;
+    for (size_t i = 0; i < n; i += kFanout) {
+      Box b = leaves[i].box;
+      for (size_t k = i + 1; k < std::min(n, i + kFanout); ++k) b.add(leaves[k].box);
+      level.push_back(b);
+    }
+    levels.push_back(level);
+    while (levels.back().size() > 1) {
+      const std::vector<Box>& below = levels.back();
+      std::vector<Box> up;
+      for (size_t i = 0; i < below.size(); i += kFanout) {
+        Box b = below[i];
+        for (size_t k = i + 1; k < std::min(below.size(), i + kFanout); ++k) b.add(below[k]);
+        up.push_back(b);
+      }
+      levels.push_back(up);
+    }
+  }
+
+  void search(size_t level, size_t node, const Box& q, std::vector<Adesk::UInt64>& out) const {
+    if (!levels[level][node].meets(q)) return;
+    size_t first = node * kFanout;
+    if (level == 0) {
+      for (size_t i = first; i < std::min(leaves.size(), first + kFanout); ++i)
+        if (!leaves[i].stale && leaves[i].box.meets(q)) out.push_back(leaves[i].id);
+      return;
+    }
+    for (size_t c = first; c < std::min(levels[level - 1].size(), first + kFanout); ++c) search(level - 1, c, q, out);
+  }
+};
+
+std::unordered_map<Adesk::UInt64, BlockIndex>& indexes() {
+  static std::unordered_map<Adesk::UInt64, BlockIndex> map;
+  return map;
+}
+
+// Indexes of blocks that are gone are dropped now and then.
+void sweepDeadBlocks() {
+  static size_t threshold = 64;
+  auto& map = indexes();
+  if (map.size() < threshold) return;
+  for (auto it = map.begin(); it != map.end();) {
+    if (!lookupSlot(AcDbObjectId::fromRaw(it->first))) it = map.erase(it);
+    else ++it;
+  }
+  threshold = std::max<size_t>(64, map.size() * 2);
+}
+
+void reindex(AcDbEntity* ent, AcDbObjectId blockId) {
+  BlockIndex& idx = indexes()[blockId.rawValue()];
+  Adesk::UInt64 id = ent->objectId().rawValue();
+  if (ent->isErased() || ent->ownerId() != blockId) {
+    auto it = idx.entries.find(id);
+    if (it == idx.entries.end()) return;
+    if (it->second.leaf >= 0) idx.leaves[it->second.leaf].stale = true;
+    it->second.leaf = -1;
+    it->second.hasBox = false;
+    // Left in pending (if listed) and filtered by queries; dropped at rebuild.
+    idx.entries.erase(it);
+    return;
+  }
+  auto ins = idx.entries.emplace(id, Entry());
+  Entry& e = ins.first->second;
+  if (ins.second) e.seq = idx.nextSeq++;
+  AcDbExtents ext;
+  Acad::ErrorStatus es;
+  {
+    PeekRead peek(ent);
+    es = ent->getGeomExtents(ext);
+  }
+  Box b{};
+  bool has = es == Acad::eOk && ext.isValidExtents();
+  if (has) b = {ext.minPoint().x, ext.minPoint().y, ext.maxPoint().x, ext.maxPoint().y};
+  if (!ins.second && e.leaf >= 0 && has && e.hasBox && b.x0 == e.box.x0 && b.y0 == e.box.y0 && b.x1 == e.box.x1 &&
+      b.y1 == e.box.y1)
+    return;  // unchanged
+  e.box = b;
+  e.hasBox = has;
+  idx.markChanged(e, id);
+}
+
+}  // namespace
+
+void notifyEntityModified(AcDbObject* obj) {
+  auto* ent = dynamic_cast<AcDbEntity*>(obj);
+  if (!ent || !ent->database()) return;
+  Slot* os = lookupSlot(ent->ownerId());
+  if (!os || !os->obj) return;
+  // A vertex or attribute changes its owner's extents.
+  if (auto* owner = dynamic_cast<AcDbEntity*>(os->obj)) {
+    if (owner != ent) notifyEntityModified(owner);
+    return;
+  }
+  if (!dynamic_cast<AcDbBlockTableRecord*>(os->obj)) return;
+  sweepDeadBlocks();
+  reindex(ent, ent->ownerId());
+}
+
+void queryBox(AcDbObjectId blockId, const AcGePoint2d& lo, const AcGePoint2d& hi, std::vector<AcDbObjectId>& out) {
   out.clear();
   Slot* s = lookupSlot(blockId);
-  auto* btr = s ? dynamic_cast<AcDbBlockTableRecord*>(s->obj) : nullptr;
-  if (!btr) return;
-  for (const AcDbObjectId& id : btr->entityIds()) {
-    Slot* es = lookupSlot(id);
-    if (!es || es->obj->isErased()) continue;
-    auto* ent = dynamic_cast<AcDbEntity*>(es->obj);
-    if (!ent) continue;
-    AcDbExtents ext;
-    // Extents are read without opening: the index reads the stored state.
-    bool wasReader = ent->isReadEnabled();
-    if (!wasReader) ++AcDbObject::Access::readers(ent);
-    Acad::ErrorStatus es2 = ent->getGeomExtents(ext);
-    if (!wasReader) --AcDbObject::Access::readers(ent);
-    if (es2 != Acad::eOk) {
-      out.push_back(id);
-      continue;
-    }
-    if (ext.maxPoint().x < lo.x || ext.minPoint().x > hi.x || ext.maxPoint().y < lo.y || ext.minPoint().y > hi.y)
-      continue;
-    out.push_back(id);
+  if (!s || !dynamic_cast<AcDbBlockTableRecord*>(s->obj)) return;
+  auto it = indexes().find(blockId.rawValue());
+  if (it == indexes().end()) return;
+  BlockIndex& idx = it->second;
+  if (idx.pending.size() > 256 + idx.leaves.size() / 8) idx.rebuild();
+  Box q{std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::max(lo.x, hi.x), std::max(lo.y, hi.y)};
+  std::vector<Adesk::UInt64> found;
+  if (!idx.levels.empty()) idx.search(idx.levels.size() - 1, 0, q, found);
+  for (Adesk::UInt64 id : idx.pending) {
+    auto e = idx.entries.find(id);
+    if (e == idx.entries.end() || !e->second.pending) continue;
+    if (!e->second.hasBox || e->second.box.meets(q)) found.push_back(id);
   }
+  std::vector<std::pair<Adesk::UInt64, Adesk::UInt64>> ordered;
+  for (Adesk::UInt64 raw : found) {
+    AcDbObjectId id = AcDbObjectId::fromRaw(raw);
+    Slot* es = lookupSlot(id);
+    if (!es || !es->obj || es->obj->isErased() || es->obj->ownerId() != blockId) continue;
+    auto e = idx.entries.find(raw);
+    if (e == idx.entries.end()) continue;
+    ordered.emplace_back(e->second.seq, raw);
+  }
+  std::sort(ordered.begin(), ordered.end());
+  ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
+  out.reserve(ordered.size());
+  for (const auto& o : ordered) out.push_back(AcDbObjectId::fromRaw(o.second));
 }
 
 }  // namespace vxhost

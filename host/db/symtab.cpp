@@ -343,6 +343,9 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
   if (!entity) return Acad::eNullEntityPointer;
   if (entity->database()) return Acad::eAlreadyInDb;
   if (!database()) return Acad::eNotInDatabase;
+  // A block reference that would make this block contain itself is refused.
+  Acad::ErrorStatus check = entity->vxCheckAppend(objectId());
+  if (check != Acad::eOk) return check;
   assertWriteEnabled();
   Acad::ErrorStatus es = database()->addAcDbObject(id, entity);
   if (es != Acad::eOk) return es;

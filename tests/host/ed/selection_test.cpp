@@ -203,6 +203,9 @@ TEST_F(SelectionTest, FiltersOnTypeLayerAndApplication) {
       {"type that is absent", acutBuildList(RTDXF0, L"TEXT", 0), {}},
   };
 #ifdef ED_TEST_HAS_LINE
+  // The line lies on layer 0 and on no WALL layer.
+  rows[2].expected.push_back(line);
+  rows[3].expected.push_back(line);
   rows.push_back({"type line", acutBuildList(RTDXF0, L"LINE", 0), {line}});
   rows.push_back({"type and layer 0", acutBuildList(RTDXF0, L"POINT", 8, L"0", 0), {zero}});
 #endif

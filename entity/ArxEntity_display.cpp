@@ -1,0 +1,215 @@
+// Draw order, highlighting, flashing, selection sets and intersections.
+#include "entity/ArxEntity.h"
+
+#include "entity/ArxSystemVar.h"
+
+Acad::ErrorStatus ArxEntity::findSortTable(AcDbEntity* entity, AcDbSortentsTable*& table) {
+  table = nullptr;
+  AcDbObjectId owner = entity->ownerId();
+  if (owner.isNull()) return Acad::eNullObjectId;
+  AcDbBlockTableRecord* block = nullptr;
+  Acad::ErrorStatus es = acdbOpenObject(block, owner, AcDb::kForRead);
+  if (es != Acad::eOk) return es;
+  AcDbObjectId ext = block->extensionDictionary();
+  if (ext.isNull()) {
+    es = block->upgradeOpen();
+    if (es != Acad::eOk) {
+      block->close();
+      return es;
+    }
+    block->createExtensionDictionary();
+    ext = block->extensionDictionary();
+    if (ext.isNull()) {
+      block->close();
+      return Acad::eNullObjectId;
+    }
+  }
+  AcDbDictionary* dict = nullptr;
+  es = acdbOpenObject(dict, ext, AcDb::kForRead);
+  block->close();
+  if (es != Acad::eOk) return es;
+  AcDbObject* obj = nullptr;
+  if (dict->getAt(L"ACAD_SORTENTS", obj, AcDb::kForWrite) != Acad::eOk) {
+    es = dict->upgradeOpen();
+    if (es != Acad::eOk) {
+      dict->close();
+      return es;
+    }
+    auto* made = new AcDbSortentsTable();
+    AcDbObjectId madeId;
+    es = dict->setAt(L"ACAD_SORTENTS", made, madeId);
+    if (es != Acad::eOk) {
+      delete made;
+      dict->close();
+      return es;
+    }
+    made->setBlockId(owner);
+    obj = made;
+  }
+  dict->close();
+  table = AcDbSortentsTable::cast(obj);
+  if (!table) {
+    obj->close();
+    return Acad::eNotThatKindOfClass;
+  }
+  return Acad::eOk;
+}
+
+int ArxEntity::moveInDrawOrder(const AcDbObjectIdArray& ids, bool toTop) {
+  if (ids.isEmpty()) return 0;
+  int sortents = 0;
+  if (!ArxSystemVar::Arx_getSysVar(L"SORTENTS", sortents)) return 0;
+  if ((sortents & 127) != 127) ArxSystemVar::Arx_setSysVar(L"SORTENTS", sortents | 127);
+  AcDbEntity* first = nullptr;
+  AcDbSortentsTable* table = nullptr;
+  if (acdbOpenAcDbEntity(first, ids[0], AcDb::kForRead) == Acad::eOk) {
+    findSortTable(first, table);
+    first->close();
+  }
+  if (!table) {
+    ArxSystemVar::Arx_setSysVar(L"SORTENTS", sortents);
+    return 0;
+  }
+  if (toTop) table->moveToTop(ids);
+  else table->moveToBottom(ids);
+  table->close();
+  ArxSystemVar::Arx_setSysVar(L"SORTENTS", sortents);
+  return 1;
+}
+
+int ArxEntity::Arx_MoveEntToTop(AcDbObjectId id) { return moveInDrawOrder(AcDbObjectIdArray{id}, true); }
+int ArxEntity::Arx_MoveEntToBottom(AcDbObjectId id) { return moveInDrawOrder(AcDbObjectIdArray{id}, false); }
+int ArxEntity::Arx_MoveEntToTop(AcDbObjectIdArray ids) { return moveInDrawOrder(ids, true); }
+int ArxEntity::Arx_MoveEntToBottom(AcDbObjectIdArray ids) { return moveInDrawOrder(ids, false); }
+
+void ArxEntity::moveByCommand(const AcDbObjectIdArray& ids, const ACHAR* option) {
+  int echo = 0;
+  ArxSystemVar::Arx_getSysVar(L"CMDECHO", echo);
+  ArxSystemVar::Arx_setSysVar(L"CMDECHO", 0);
+  ads_name ss;
+  Arx_addIdArrToSS(ids, ss);
+  acedCommand(RTSTR, L"draworder", RTPICKS, ss, RTSTR, L"", RTSTR, option, RTNONE);
+  acedSSFree(ss);
+  ArxSystemVar::Arx_setSysVar(L"CMDECHO", echo);
+}
+
+void ArxEntity::Arx_MoveEntToTop_2(AcDbObjectIdArray ids) { moveByCommand(ids, L"f"); }
+void ArxEntity::Arx_MoveEntToBottom_2(AcDbObjectIdArray ids) { moveByCommand(ids, L"B"); }
+
+namespace {
+
+void redrawAll(const AcDbObjectIdArray& ids, int mode) {
+  for (const AcDbObjectId& id : ids) {
+    ads_name name;
+    if (acdbGetAdsName(name, id) != Acad::eOk) continue;
+    acedRedraw(name, mode);
+  }
+}
+
+// Waits on the tick counter until ms have passed since start.
+void waitUntil(DWORD start, DWORD ms) {
+  while (GetTickCount() - start < ms) {
+  }
+}
+
+}  // namespace
+
+void ArxEntity::Arx_HightAllEnt(AcDbObjectId id) { redrawAll(AcDbObjectIdArray{id}, 3); }
+void ArxEntity::Arx_HightAllEnt(AcDbObjectIdArray ids) { redrawAll(ids, 3); }
+void ArxEntity::Arx_UnHightAllEnt(AcDbObjectId id) { redrawAll(AcDbObjectIdArray{id}, 4); }
+void ArxEntity::Arx_UnHightAllEnt(AcDbObjectIdArray ids) { redrawAll(ids, 4); }
+
+void ArxEntity::Arx_FlashHightEnt(AcDbObjectId id) { Arx_FlashHightEnt(AcDbObjectIdArray{id}); }
+
+void ArxEntity::Arx_FlashHightEnt(AcDbObjectIdArray ids) {
+  if (ids.isEmpty()) return;
+  const DWORD start = GetTickCount();
+  if (acedUsrBrk()) return;
+  for (;;) {
+    DWORD half = GetTickCount();
+    redrawAll(ids, 3);
+    acedUpdateDisplay();
+    waitUntil(half, 100);
+    half = GetTickCount();
+    redrawAll(ids, 4);
+    acedUpdateDisplay();
+    waitUntil(half, 100);
+    if (GetTickCount() - start >= 1000 || acedUsrBrk()) break;
+  }
+}
+
+void ArxEntity::Arx_addIdArrToSS(AcDbObjectIdArray ids, ads_name ss) {
+  acedSSAdd(nullptr, nullptr, ss);
+  for (const AcDbObjectId& id : ids) {
+    ads_name name;
+    if (acdbGetAdsName(name, id) != Acad::eOk) continue;
+    acedSSAdd(name, ss, ss);
+  }
+}
+
+namespace {
+
+AcDb::Intersect modeOf(int mode) {
+  return (mode >= 0 && mode <= 3) ? static_cast<AcDb::Intersect>(mode) : AcDb::kOnBothOperands;
+}
+
+const AcGePlane& worldXY() {
+  static const AcGePlane plane(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 0), AcGeVector3d(0, 1, 0));
+  return plane;
+}
+
+// Intersects two entities given by identifier, in space or in plan; the
+// host's status, or the status of the open that failed.
+Acad::ErrorStatus intersect(AcDbObjectId id1, AcDbObjectId id2, int mode, bool inPlan, AcGePoint3dArray& pts) {
+  pts.removeAll();
+  AcDbEntity* first = nullptr;
+  Acad::ErrorStatus es = acdbOpenAcDbEntity(first, id1, AcDb::kForRead);
+  if (es != Acad::eOk) return es;
+  AcDbEntity* second = nullptr;
+  es = acdbOpenAcDbEntity(second, id2, AcDb::kForRead);
+  if (es != Acad::eOk) {
+    first->close();
+    return es;
+  }
+  es = inPlan ? first->intersectWith(second, modeOf(mode), worldXY(), pts)
+              : first->intersectWith(second, modeOf(mode), pts);
+  second->close();
+  first->close();
+  return es;
+}
+
+}  // namespace
+
+int ArxEntity::Arx_JudgeEntityisIntersect(AcDbObjectId id1, AcDbObjectId id2) {
+  AcGePoint3dArray pts;
+  return (intersect(id1, id2, 0, false, pts) == Acad::eOk && !pts.isEmpty()) ? 1 : 0;
+}
+
+int ArxEntity::Arx_JudgeintersectPtOfent(AcDbObjectId id1, AcDbObjectId id2, int mode) {
+  AcGePoint3dArray pts;
+  intersect(id1, id2, mode, false, pts);
+  return pts.isEmpty() ? 0 : 1;
+}
+
+int ArxEntity::Arx_GetintersectPtOfent(AcDbObjectId id1, AcDbObjectId id2, AcGePoint3d& pt, int mode) {
+  AcGePoint3dArray pts;
+  intersect(id1, id2, mode, true, pts);
+  if (pts.isEmpty()) return 0;
+  pt = pts[0];
+  return 1;
+}
+
+int ArxEntity::Arx_GetintersectPtOfent(AcDbObjectId id1, AcDbObjectId id2, AcGePoint3dArray& pts, int mode) {
+  intersect(id1, id2, mode, true, pts);
+  return pts.isEmpty() ? 0 : 1;
+}
+
+int ArxEntity::Arx_GetintersectPtOfent(AcDbEntity* entity, AcDbObjectId id2, AcGePoint3dArray& pts, int mode) {
+  pts.removeAll();
+  if (!entity) return 0;
+  AcDbEntity* second = nullptr;
+  if (acdbOpenAcDbEntity(second, id2, AcDb::kForRead) != Acad::eOk) return 0;
+  entity->intersectWith(second, modeOf(mode), pts);
+  second->close();
+  return pts.isEmpty() ? 0 : 1;
+}

@@ -1,0 +1,357 @@
+// Block references and their attributes.
+#include "db/blockref.h"
+
+#include <cmath>
+
+#include "db/database.h"
+#include "db/entity_geom_internal.h"
+#include "db/symtab.h"
+
+namespace {
+
+#define VX_WRITE_GUARD()                                  \
+  do {                                                    \
+    if (!isWriteEnabled()) return Acad::eNotOpenForWrite; \
+  } while (0)
+
+// The block's entities transformed by m, in no database (the caller
+// deletes them); with flatten, nested references are expanded into their
+// content (attribute definitions left out), else kept as references.
+void content(AcDbObjectId blockId, const AcGeMatrix3d& m, bool flatten, std::vector<AcDbEntity*>& out,
+             std::vector<AcDbObjectId>& stack) {
+  auto* btr = vxhost::peekObject<AcDbBlockTableRecord>(blockId);
+  if (!btr) return;
+  if (std::find(stack.begin(), stack.end(), blockId) != stack.end()) return;
+  stack.push_back(blockId);
+  for (const AcDbObjectId& id : btr->entityIds()) {
+    auto* ent = vxhost::peekObject<AcDbEntity>(id);
+    if (!ent) continue;
+    vxhost::PeekRead peek(ent);
+    if (flatten) {
+      if (AcDbAttributeDefinition::cast(ent)) continue;
+      if (auto* ref = AcDbBlockReference::cast(ent)) {
+        content(ref->blockTableRecord(), m * ref->blockTransform(), true, out, stack);
+        AcDbObjectIterator* it = ref->attributeIterator();
+        for (; !it->done(); it->step()) {
+          vxhost::PeekRead pa(it->entity());
+          AcDbEntity* copy = nullptr;
+          if (it->entity()->getTransformedCopy(m, copy) == Acad::eOk) out.push_back(copy);
+        }
+        delete it;
+        continue;
+      }
+    }
+    AcDbEntity* copy = nullptr;
+    if (ent->getTransformedCopy(m, copy) == Acad::eOk && copy) out.push_back(copy);
+  }
+  stack.pop_back();
+}
+
+}  // namespace
+
+namespace vxhost {
+
+bool blockReaches(AcDbObjectId block, AcDbObjectId target) {
+  std::vector<AcDbObjectId> todo{block}, seen;
+  while (!todo.empty()) {
+    AcDbObjectId b = todo.back();
+    todo.pop_back();
+    if (b == target) return true;
+    if (std::find(seen.begin(), seen.end(), b) != seen.end()) continue;
+    seen.push_back(b);
+    auto* btr = peekObject<AcDbBlockTableRecord>(b);
+    if (!btr) continue;
+    for (const AcDbObjectId& id : btr->entityIds())
+      if (auto* ref = peekObject<AcDbBlockReference>(id)) {
+        PeekRead peek(ref);
+        todo.push_back(ref->blockTableRecord());
+      }
+  }
+  return false;
+}
+
+}  // namespace vxhost
+
+VXHOST_DEFINE_MEMBERS(AcDbBlockReference, AcDbEntity, L"INSERT", VXHOST_CREATOR(AcDbBlockReference))
+
+AcDbBlockReference::AcDbBlockReference() : subs_(new vxhost::OwnedSubentities()) {}
+AcDbBlockReference::AcDbBlockReference(const AcGePoint3d& position, AcDbObjectId blockTableRecord)
+    : subs_(new vxhost::OwnedSubentities()), block_(blockTableRecord), position_(position) {}
+AcDbBlockReference::~AcDbBlockReference() = default;
+
+AcDbObjectId AcDbBlockReference::blockTableRecord() const {
+  assertReadEnabled();
+  return block_;
+}
+Acad::ErrorStatus AcDbBlockReference::setBlockTableRecord(AcDbObjectId id) {
+  VX_WRITE_GUARD();
+  if (!vxhost::peekObject<AcDbBlockTableRecord>(id)) return Acad::eInvalidInput;
+  if (!ownerId().isNull() && vxhost::blockReaches(id, ownerId())) return Acad::eSelfReference;
+  assertWriteEnabled();
+  block_ = id;
+  return Acad::eOk;
+}
+AcGePoint3d AcDbBlockReference::position() const {
+  assertReadEnabled();
+  return position_;
+}
+Acad::ErrorStatus AcDbBlockReference::setPosition(const AcGePoint3d& p) {
+  VX_WRITE_GUARD();
+  assertWriteEnabled();
+  position_ = p;
+  return Acad::eOk;
+}
+double AcDbBlockReference::rotation() const {
+  assertReadEnabled();
+  return rotation_;
+}
+Acad::ErrorStatus AcDbBlockReference::setRotation(double r) {
+  VX_WRITE_GUARD();
+  if (!std::isfinite(r)) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  rotation_ = r;
+  return Acad::eOk;
+}
+AcGeScale3d AcDbBlockReference::scaleFactors() const {
+  assertReadEnabled();
+  return scale_;
+}
+Acad::ErrorStatus AcDbBlockReference::setScaleFactors(const AcGeScale3d& s) {
+  VX_WRITE_GUARD();
+  if (s.sx == 0.0 || s.sy == 0.0 || s.sz == 0.0 || !std::isfinite(s.sx * s.sy * s.sz)) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  scale_ = s;
+  return Acad::eOk;
+}
+AcGeVector3d AcDbBlockReference::normal() const {
+  assertReadEnabled();
+  return normal_;
+}
+Acad::ErrorStatus AcDbBlockReference::setNormal(const AcGeVector3d& n) {
+  VX_WRITE_GUARD();
+  if (n.isZeroLength()) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  normal_ = n.normal();
+  return Acad::eOk;
+}
+
+AcGeMatrix3d AcDbBlockReference::blockTransform() const {
+  assertReadEnabled();
+  AcGePoint3d base;
+  if (auto* btr = vxhost::peekObject<AcDbBlockTableRecord>(block_)) base = btr->origin();
+  AcGeMatrix3d scale;
+  scale.entry[0][0] = scale_.sx;
+  scale.entry[1][1] = scale_.sy;
+  scale.entry[2][2] = scale_.sz;
+  // position, then the plane of the normal, then rotation, then scale,
+  // applied to coordinates relative to the block's base point.
+  AcGeMatrix3d m = AcGeMatrix3d::translation(position_.asVector()) * AcGeMatrix3d::planeToWorld(normal_) *
+                   AcGeMatrix3d::rotation(rotation_, AcGeVector3d::kZAxis) * scale *
+                   AcGeMatrix3d::translation(AcGePoint3d::kOrigin - base);
+  return m;
+}
+
+Acad::ErrorStatus AcDbBlockReference::appendAttribute(AcDbAttribute* attr) {
+  AcDbObjectId id;
+  return appendAttribute(id, attr);
+}
+Acad::ErrorStatus AcDbBlockReference::appendAttribute(AcDbObjectId& id, AcDbAttribute* attr) {
+  id.setNull();
+  VX_WRITE_GUARD();
+  if (!attr) return Acad::eNullEntityPointer;
+  if (attr->database()) return Acad::eAlreadyInDb;
+  assertWriteEnabled();
+  return subs_->append(this, attr, id, false);
+}
+AcDbObjectIterator* AcDbBlockReference::attributeIterator() const {
+  assertReadEnabled();
+  std::vector<AcDbEntity*> ents;
+  AcDbObjectIdArray ids;
+  for (const AcDbObjectId& id : subs_->ids)
+    if (auto* e = vxhost::peekObject<AcDbEntity>(id)) {
+      ents.push_back(e);
+      ids.append(id);
+    }
+  for (const auto& p : subs_->pending) {
+    ents.push_back(p.get());
+    ids.append(AcDbObjectId());
+  }
+  return new AcDbObjectIterator(std::move(ents), std::move(ids));
+}
+
+Acad::ErrorStatus AcDbBlockReference::getGeomExtents(AcDbExtents& extents) const {
+  assertReadEnabled();
+  extents = AcDbExtents();
+  std::vector<AcDbEntity*> ents;
+  std::vector<AcDbObjectId> stack;
+  if (!ownerId().isNull()) stack.push_back(ownerId());
+  content(block_, blockTransform(), true, ents, stack);
+  for (AcDbEntity* e : subs_->entities()) {
+    vxhost::PeekRead peek(e);
+    AcDbExtents ae;
+    if (e->getGeomExtents(ae) == Acad::eOk) extents.addExt(ae);
+  }
+  for (AcDbEntity* e : ents) {
+    AcDbExtents ee;
+    if (e->getGeomExtents(ee) == Acad::eOk) extents.addExt(ee);
+    delete e;
+  }
+  if (!extents.isValidExtents()) {
+    extents.addPoint(position_);
+  }
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockReference::transformBy(const AcGeMatrix3d& xform) {
+  VX_WRITE_GUARD();
+  // The new block transform without the base point: decompose its linear
+  // part into normal, rotation and scale factors.
+  AcGeMatrix3d t = blockTransform();
+  AcGePoint3d base;
+  if (auto* btr = vxhost::peekObject<AcDbBlockTableRecord>(block_)) base = btr->origin();
+  AcGeMatrix3d m = xform * t * AcGeMatrix3d::translation(base.asVector());
+  AcGeVector3d cx(m.entry[0][0], m.entry[1][0], m.entry[2][0]);
+  AcGeVector3d cy(m.entry[0][1], m.entry[1][1], m.entry[2][1]);
+  AcGeVector3d cz(m.entry[0][2], m.entry[1][2], m.entry[2][2]);
+  double lx = cx.length(), ly = cy.length(), lz = cz.length();
+  if (lx == 0.0 || ly == 0.0 || lz == 0.0) return Acad::eInvalidInput;
+  double tol = 1e-9;
+  if (std::fabs(cx.dotProduct(cy)) > tol * lx * ly || std::fabs(cx.dotProduct(cz)) > tol * lx * lz ||
+      std::fabs(cy.dotProduct(cz)) > tol * ly * lz)
+    return Acad::eCannotScaleNonUniformly;
+  // Attributes go along; none may be open elsewhere.
+  for (AcDbEntity* e : subs_->entities())
+    if (e->database() && e->isReadEnabled()) return Acad::eWasOpenForRead;
+  assertWriteEnabled();
+  AcGeVector3d ux = cx / lx, uy = cy / ly;
+  AcGeVector3d n = ux.crossProduct(uy).normal();
+  double sz = cz.dotProduct(n) < 0.0 ? -lz : lz;
+  AcGeVector3d ex = vxhost::ocsXAxis(n), ey = n.crossProduct(ex);
+  position_ = AcGePoint3d(m.entry[0][3], m.entry[1][3], m.entry[2][3]);
+  normal_ = n;
+  rotation_ = std::atan2(ux.dotProduct(ey), ux.dotProduct(ex));
+  scale_.set(lx, ly, sz);
+  for (AcDbEntity* e : subs_->entities()) {
+    if (e->database()) vxhost::recordModification(e);
+    bool& w = AcDbObject::Access::writer(e);
+    bool was = w;
+    w = true;
+    e->transformBy(xform);
+    w = was;
+  }
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockReference::explode(AcDbVoidPtrArray& entitySet) const {
+  assertReadEnabled();
+  std::vector<AcDbEntity*> ents;
+  std::vector<AcDbObjectId> stack;
+  if (!ownerId().isNull()) stack.push_back(ownerId());
+  content(block_, blockTransform(), false, ents, stack);
+  for (AcDbEntity* e : ents) entitySet.append(e);
+  return Acad::eOk;
+}
+
+void AcDbBlockReference::vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool) const {
+  std::vector<AcDbEntity*> ents;
+  std::vector<AcDbObjectId> stack;
+  if (!ownerId().isNull()) stack.push_back(ownerId());
+  content(block_, blockTransform(), true, ents, stack);
+  for (AcDbEntity* e : ents) {
+    vxhost::IntersectGeometry g;
+    e->vxIntersectGeometry(g, false);
+    geom.append(std::move(g));
+    delete e;
+  }
+  for (AcDbEntity* e : subs_->entities()) {
+    vxhost::IntersectGeometry g;
+    e->vxIntersectGeometry(g, false);
+    geom.append(std::move(g));
+  }
+}
+
+void AcDbBlockReference::vxCollectReferences(AcDbObjectIdArray& ids) const {
+  AcDbEntity::vxCollectReferences(ids);
+  if (!block_.isNull()) ids.append(block_);
+}
+void AcDbBlockReference::vxOwnedSubentities(AcDbObjectIdArray& ids) const { ids.append(subs_->ids); }
+Acad::ErrorStatus AcDbBlockReference::vxAppendOwnedSubentity(AcDbEntity* sub) {
+  auto* a = AcDbAttribute::cast(sub);
+  if (!a) return Acad::eWrongObjectType;
+  return appendAttribute(a);
+}
+void AcDbBlockReference::vxRemoveOwned(AcDbObjectId id) { subs_->ids.remove(id); }
+void AcDbBlockReference::vxAddedToDatabase() {
+  // A reference that reached its own block is left without one.
+  if (!ownerId().isNull() && !block_.isNull() && vxhost::blockReaches(block_, ownerId())) block_.setNull();
+  subs_->materialize(this, false);
+}
+Acad::ErrorStatus AcDbBlockReference::vxCheckAppend(AcDbObjectId ownerBlock) const {
+  if (!block_.isNull() && vxhost::blockReaches(block_, ownerBlock)) return Acad::eSelfReference;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockReference::vxDwgOutGeometry(AcDbDwgFiler* filer) const {
+  filer->writeHardPointerId(block_);
+  filer->writePoint3d(position_);
+  filer->writeDouble(rotation_);
+  filer->writeScale3d(scale_);
+  filer->writeVector3d(normal_);
+  subs_->dwgOut(filer);
+  return filer->filerStatus();
+}
+Acad::ErrorStatus AcDbBlockReference::vxDwgInGeometry(AcDbDwgFiler* filer) {
+  AcDbHardPointerId id;
+  filer->readHardPointerId(&id);
+  block_ = id;
+  filer->readPoint3d(&position_);
+  filer->readDouble(&rotation_);
+  filer->readScale3d(&scale_);
+  filer->readVector3d(&normal_);
+  subs_->dwgIn(filer, AcDbAttribute::desc());
+  return filer->filerStatus();
+}
+Acad::ErrorStatus AcDbBlockReference::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
+  filer->writeSubclassMarker(L"AcDbBlockReference");
+  if (!subs_->ids.isEmpty() || !subs_->pending.empty()) filer->writeInt16(AcDb::kDxfHasSubentities, 1);
+  auto* btr = vxhost::peekObject<AcDbBlockTableRecord>(block_);
+  filer->writeString(AcDb::kDxfBlockName, btr ? btr->name() : L"");
+  filer->writePoint3d(AcDb::kDxfXCoord, vxhost::toOcs(normal_, position_));
+  if (scale_.sx != 1.0) filer->writeDouble(static_cast<AcDb::DxfCode>(41), scale_.sx);
+  if (scale_.sy != 1.0) filer->writeDouble(static_cast<AcDb::DxfCode>(42), scale_.sy);
+  if (scale_.sz != 1.0) filer->writeDouble(static_cast<AcDb::DxfCode>(43), scale_.sz);
+  if (rotation_ != 0.0) filer->writeAngle(AcDb::kDxfAngle, rotation_);
+  if (normal_ != AcGeVector3d::kZAxis) filer->writeVector3d(AcDb::kDxfNormalX, normal_);
+  return filer->filerStatus();
+}
+Acad::ErrorStatus AcDbBlockReference::vxDxfInGeometry(AcDbDxfFiler* filer) {
+  AcGePoint3d ocs = vxhost::toOcs(normal_, position_);
+  std::wstring name;
+  Acad::ErrorStatus es = vxhost::readDxfSubclass(filer, L"AcDbBlockReference", [&](const resbuf& rb) {
+    switch (rb.restype) {
+      case 66: return true;
+      case 2: name = rb.resval.rstring ? rb.resval.rstring : L""; return true;
+      case 10: ocs = vxhost::rbPoint(rb); return true;
+      case 41: if (rb.resval.rreal != 0.0) scale_.sx = rb.resval.rreal; return true;
+      case 42: if (rb.resval.rreal != 0.0) scale_.sy = rb.resval.rreal; return true;
+      case 43: if (rb.resval.rreal != 0.0) scale_.sz = rb.resval.rreal; return true;
+      case 50: rotation_ = rb.resval.rreal; return true;
+      case 70: case 71: case 44: case 45: return true;
+      case 210: {
+        AcGeVector3d n = vxhost::rbVector(rb);
+        normal_ = n.isZeroLength() ? AcGeVector3d::kZAxis : n.normal();
+        return true;
+      }
+      default: return false;
+    }
+  });
+  position_ = vxhost::fromOcs(normal_, ocs);
+  AcDbDatabase* db = filer->database() ? filer->database() : acdbHostApplicationServices()->workingDatabase();
+  AcDbBlockTable* bt = nullptr;
+  if (!name.empty() && db && db->getBlockTable(bt, AcDb::kForRead) == Acad::eOk) {
+    AcDbObjectId id;
+    if (bt->getAt(name.c_str(), id) == Acad::eOk) block_ = id;
+    bt->close();
+  }
+  return es;
+}

@@ -1,0 +1,553 @@
+// Solids, bodies, multilines and raster images.
+#include "db/other_entities.h"
+
+#include <cmath>
+
+#include "db/curves.h"
+#include "db/entity_geom_internal.h"
+
+namespace {
+
+#define VX_WRITE_GUARD()                                  \
+  do {                                                    \
+    if (!isWriteEnabled()) return Acad::eNotOpenForWrite; \
+  } while (0)
+
+void addPolyline(const std::vector<AcGePoint3d>& pts, bool closed, vxhost::IntersectGeometry& g) {
+  size_t n = pts.size();
+  for (size_t i = 0; i + 1 < n || (closed && i < n && n > 2); ++i) g.add(new AcGeLineSeg3d(pts[i], pts[(i + 1) % n]));
+}
+
+}  // namespace
+
+// ---- AcDbSolid ----
+
+VXHOST_DEFINE_MEMBERS(AcDbSolid, AcDbEntity, L"SOLID", VXHOST_CREATOR(AcDbSolid))
+
+AcDbSolid::AcDbSolid() = default;
+AcDbSolid::AcDbSolid(const AcGePoint3d& p0, const AcGePoint3d& p1, const AcGePoint3d& p2, const AcGePoint3d& p3)
+    : pts_{p0, p1, p2, p3} {}
+AcDbSolid::AcDbSolid(const AcGePoint3d& p0, const AcGePoint3d& p1, const AcGePoint3d& p2) : pts_{p0, p1, p2, p2} {}
+AcDbSolid::~AcDbSolid() = default;
+
+Acad::ErrorStatus AcDbSolid::getPointAt(Adesk::UInt16 index, AcGePoint3d& p) const {
+  assertReadEnabled();
+  if (index > 3) return Acad::eInvalidIndex;
+  p = pts_[index];
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbSolid::setPointAt(Adesk::UInt16 index, const AcGePoint3d& p) {
+  VX_WRITE_GUARD();
+  if (index > 3) return Acad::eInvalidIndex;
+  assertWriteEnabled();
+  pts_[index] = p;
+  return Acad::eOk;
+}
+double AcDbSolid::thickness() const {
+  assertReadEnabled();
+  return thickness_;
+}
+Acad::ErrorStatus AcDbSolid::setThickness(double t) {
+  VX_WRITE_GUARD();
+  assertWriteEnabled();
+  thickness_ = t;
+  return Acad::eOk;
+}
+AcGeVector3d AcDbSolid::normal() const {
+  assertReadEnabled();
+  return normal_;
+}
+Acad::ErrorStatus AcDbSolid::setNormal(const AcGeVector3d& n) {
+  VX_WRITE_GUARD();
+  if (n.isZeroLength()) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  normal_ = n.normal();
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbSolid::getGeomExtents(AcDbExtents& extents) const {
+  assertReadEnabled();
+  extents = AcDbExtents();
+  for (const AcGePoint3d& p : pts_) {
+    extents.addPoint(p);
+    if (thickness_ != 0.0) extents.addPoint(p + normal_ * thickness_);
+  }
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbSolid::transformBy(const AcGeMatrix3d& xform) {
+  VX_WRITE_GUARD();
+  assertWriteEnabled();
+  for (AcGePoint3d& p : pts_) p.transformBy(xform);
+  thickness_ *= (xform * normal_).length();
+  normal_ = vxhost::transformNormal(xform, normal_);
+  return Acad::eOk;
+}
+void AcDbSolid::vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool) const {
+  std::vector<AcGePoint3d> ring{pts_[0], pts_[1], pts_[3], pts_[2]};
+  if (pts_[2].isEqualTo(pts_[3])) ring.pop_back();
+  addPolyline(ring, true, geom);
+}
+Acad::ErrorStatus AcDbSolid::vxDwgOutGeometry(AcDbDwgFiler* filer) const {
+  for (const AcGePoint3d& p : pts_) filer->writePoint3d(p);
+  filer->writeDouble(thickness_);
+  filer->writeVector3d(normal_);
+  return filer->filerStatus();
+}
+Acad::ErrorStatus AcDbSolid::vxDwgInGeometry(AcDbDwgFiler* filer) {
+  for (AcGePoint3d& p : pts_) filer->readPoint3d(&p);
+  filer->readDouble(&thickness_);
+  filer->readVector3d(&normal_);
+  return filer->filerStatus();
+}
+Acad::ErrorStatus AcDbSolid::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
+  filer->writeSubclassMarker(L"AcDbTrace");
+  for (int i = 0; i < 4; ++i)
+    filer->writePoint3d(static_cast<AcDb::DxfCode>(10 + i), vxhost::toOcs(normal_, pts_[i]));
+  if (thickness_ != 0.0) filer->writeDouble(AcDb::kDxfThickness, thickness_);
+  if (normal_ != AcGeVector3d::kZAxis) filer->writeVector3d(AcDb::kDxfNormalX, normal_);
+  return filer->filerStatus();
+}
+Acad::ErrorStatus AcDbSolid::vxDxfInGeometry(AcDbDxfFiler* filer) {
+  AcGePoint3d ocs[4];
+  for (int i = 0; i < 4; ++i) ocs[i] = vxhost::toOcs(normal_, pts_[i]);
+  Acad::ErrorStatus es = vxhost::readDxfSubclass(filer, L"AcDbTrace", [&](const resbuf& rb) {
+    if (rb.restype >= 10 && rb.restype <= 13) {
+      ocs[rb.restype - 10] = vxhost::rbPoint(rb);
+      return true;
+    }
+    if (rb.restype == 39) {
+      thickness_ = rb.resval.rreal;
+      return true;
+    }
+    if (rb.restype == 210) {
+      AcGeVector3d n = vxhost::rbVector(rb);
+      normal_ = n.isZeroLength() ? AcGeVector3d::kZAxis : n.normal();
+      return true;
+    }
+    return false;
+  });
+  for (int i = 0; i < 4; ++i) pts_[i] = vxhost::fromOcs(normal_, ocs[i]);
+  return es;
+}
+
+// ---- AcDb3dSolid ----
+
+VXHOST_DEFINE_MEMBERS(AcDb3dSolid, AcDbEntity, L"3DSOLID", VXHOST_CREATOR(AcDb3dSolid))
+
+AcDb3dSolid::AcDb3dSolid() = default;
+AcDb3dSolid::~AcDb3dSolid() = default;
+
+Acad::ErrorStatus AcDb3dSolid::createBox(double xLen, double yLen, double zLen) {
+  VX_WRITE_GUARD();
+  if (!(xLen > 0.0 && yLen > 0.0 && zLen > 0.0)) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  shape_ = AcGeMatrix3d();
+  shape_.entry[0][0] = xLen;
+  shape_.entry[1][1] = yLen;
+  shape_.entry[2][2] = zLen;
+  hasShape_ = true;
+  return Acad::eOk;
+}
+Adesk::Boolean AcDb3dSolid::isNull() const {
+  assertReadEnabled();
+  return !hasShape_;
+}
+void AcDb3dSolid::corners(AcGePoint3d c[8]) const {
+  for (int i = 0; i < 8; ++i)
+    c[i] = shape_ * AcGePoint3d((i & 1) ? 0.5 : -0.5, (i & 2) ? 0.5 : -0.5, (i & 4) ? 0.5 : -0.5);
+}
+Acad::ErrorStatus AcDb3dSolid::getArea(double& area) const {
+  assertReadEnabled();
+  area = 0.0;
+  if (!hasShape_) return Acad::eOk;
+  AcGeVector3d a(shape_.entry[0][0], shape_.entry[1][0], shape_.entry[2][0]);
+  AcGeVector3d b(shape_.entry[0][1], shape_.entry[1][1], shape_.entry[2][1]);
+  AcGeVector3d c(shape_.entry[0][2], shape_.entry[1][2], shape_.entry[2][2]);
+  area = 2.0 * (a.crossProduct(b).length() + b.crossProduct(c).length() + c.crossProduct(a).length());
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDb3dSolid::getVolume(double& volume) const {
+  assertReadEnabled();
+  volume = hasShape_ ? std::fabs(shape_.det()) : 0.0;
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDb3dSolid::getGeomExtents(AcDbExtents& extents) const {
+  assertReadEnabled();
+  extents = AcDbExtents();
+  if (!hasShape_) return Acad::eInvalidExtents;
+  AcGePoint3d c[8];
+  corners(c);
+  for (const AcGePoint3d& p : c) extents.addPoint(p);
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDb3dSolid::transformBy(const AcGeMatrix3d& xform) {
+  VX_WRITE_GUARD();
+  assertWriteEnabled();
+  shape_ = xform * shape_;
+  return Acad::eOk;
+}
+void AcDb3dSolid::vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool) const {
+  if (!hasShape_) return;
+  AcGePoint3d c[8];
+  corners(c);
+  // The twelve edges: corners differing in one coordinate bit.
+  for (int i = 0; i < 8; ++i)
+    for (int bit = 1; bit < 8; bit <<= 1)
+      if (!(i & bit)) geom.add(new AcGeLineSeg3d(c[i], c[i | bit]));
+}
+Acad::ErrorStatus AcDb3dSolid::vxDwgOutGeometry(AcDbDwgFiler* filer) const {
+  filer->writeBool(hasShape_);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) filer->writeDouble(shape_.entry[r][c]);
+  return filer->filerStatus();
+}
+Acad::ErrorStatus AcDb3dSolid::vxDwgInGeometry(AcDbDwgFiler* filer) {
+  filer->readBool(&hasShape_);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) filer->readDouble(&shape_.entry[r][c]);
+  return filer->filerStatus();
+}
+Acad::ErrorStatus AcDb3dSolid::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
+  // The body data of the format is not produced; the host keeps its box in
+  // its own items (a version marker 70 and the twelve matrix entries).
+  filer->writeSubclassMarker(L"AcDbModelerGeometry");
+  filer->writeInt16(AcDb::kDxfInt16, 1);
+  if (hasShape_)
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c) filer->writeDouble(AcDb::kDxfXReal, shape_.entry[r][c]);
+  return filer->filerStatus();
+}
+Acad::ErrorStatus AcDb3dSolid::vxDxfInGeometry(AcDbDxfFiler* filer) {
+  std::vector<double> vals;
+  Acad::ErrorStatus es = vxhost::readDxfSubclass(filer, L"AcDbModelerGeometry", [&](const resbuf& rb) {
+    if (rb.restype == 70 || rb.restype == 1 || rb.restype == 3 || rb.restype == 290 || rb.restype == 2) return true;
+    if (rb.restype == 140) {
+      vals.push_back(rb.resval.rreal);
+      return true;
+    }
+    return false;
+  });
+  if (vals.size() == 12) {
+    shape_ = AcGeMatrix3d();
+    for (int i = 0; i < 12; ++i) shape_.entry[i / 4][i % 4] = vals[i];
+    hasShape_ = true;
+  }
+  return es;
+}
+
+// ---- AcDbMline ----
+
+VXHOST_DEFINE_MEMBERS(AcDbMline, AcDbEntity, L"MLINE", VXHOST_CREATOR(AcDbMline))
+
+AcDbMline::AcDbMline() = default;
+AcDbMline::~AcDbMline() = default;
+
+Acad::ErrorStatus AcDbMline::appendSeg(const AcGePoint3d& p) {
+  VX_WRITE_GUARD();
+  assertWriteEnabled();
+  verts_.append(p);
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbMline::removeLastSeg(AcGePoint3d& lastPoint) {
+  VX_WRITE_GUARD();
+  if (verts_.isEmpty()) return Acad::eInvalidIndex;
+  assertWriteEnabled();
+  lastPoint = verts_.last();
+  verts_.removeLast();
+  return Acad::eOk;
+}
+int AcDbMline::numVertices() const {
+  assertReadEnabled();
+  return verts_.length();
+}
+AcGePoint3d AcDbMline::vertexAt(int index) const {
+  assertReadEnabled();
+  return index >= 0 && index < verts_.length() ? verts_[index] : AcGePoint3d();
+}
+Acad::ErrorStatus AcDbMline::moveVertexAt(int index, const AcGePoint3d& p) {
+  VX_WRITE_GUARD();
+  if (index < 0 || index >= verts_.length()) return Acad::eInvalidIndex;
+  assertWriteEnabled();
+  verts_[index] = p;
+  return Acad::eOk;
+}
+double AcDbMline::scale() const {
+  assertReadEnabled();
+  return scale_;
+}
+Acad::ErrorStatus AcDbMline::setScale(double s) {
+  VX_WRITE_GUARD();
+  if (!std::isfinite(s)) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  scale_ = s;
+  return Acad::eOk;
+}
+AcDbMline::Justification AcDbMline::justification() const {
+  assertReadEnabled();
+  return just_;
+}
+Acad::ErrorStatus AcDbMline::setJustification(Justification j) {
+  VX_WRITE_GUARD();
+  if (j < kTop || j > kBottom) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  just_ = j;
+  return Acad::eOk;
+}
+Adesk::Boolean AcDbMline::closedMline() const {
+  assertReadEnabled();
+  return closed_;
+}
+Acad::ErrorStatus AcDbMline::setClosedMline(Adesk::Boolean closed) {
+  VX_WRITE_GUARD();
+  assertWriteEnabled();
+  closed_ = closed;
+  return Acad::eOk;
+}
+AcGeVector3d AcDbMline::normal() const {
+  assertReadEnabled();
+  return normal_;
+}
+Acad::ErrorStatus AcDbMline::setNormal(const AcGeVector3d& n) {
+  VX_WRITE_GUARD();
+  if (n.isZeroLength()) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  normal_ = n.normal();
+  return Acad::eOk;
+}
+
+std::vector<std::vector<AcGePoint3d>> AcDbMline::elements() const {
+  // Offsets of the standard style's two elements from the justification
+  // line, to the left of the direction of travel.
+  double shift = just_ == kTop ? -0.5 : just_ == kBottom ? 0.5 : 0.0;
+  double offsets[2] = {(0.5 + shift) * scale_, (-0.5 + shift) * scale_};
+  int n = verts_.length();
+  std::vector<std::vector<AcGePoint3d>> out(2);
+  if (n < 2) return out;
+  auto dirAt = [&](int i) {
+    AcGeVector3d d = verts_[(i + 1) % n] - verts_[i];
+    return d.isZeroLength() ? AcGeVector3d::kXAxis : d.normal();
+  };
+  for (int i = 0; i < n; ++i) {
+    // The mitre: the bisector of the neighbouring segments' normals,
+    // lengthened so that each element keeps its distance.
+    bool hasPrev = closed_ || i > 0, hasNext = closed_ || i < n - 1;
+    AcGeVector3d left;
+    if (hasPrev && hasNext) {
+      AcGeVector3d l0 = normal_.crossProduct(dirAt((i + n - 1) % n)), l1 = normal_.crossProduct(dirAt(i));
+      AcGeVector3d m = l0 + l1;
+      double c = m.isZeroLength() ? 0.0 : m.normal().dotProduct(l1);
+      left = (m.isZeroLength() || c < 1e-6) ? l1 : m.normal() / c;
+    } else {
+      left = normal_.crossProduct(dirAt(hasNext ? i : i - 1));
+    }
+    for (int e = 0; e < 2; ++e) out[e].push_back(verts_[i] + left * offsets[e]);
+  }
+  return out;
+}
+
+Acad::ErrorStatus AcDbMline::getGeomExtents(AcDbExtents& extents) const {
+  assertReadEnabled();
+  extents = AcDbExtents();
+  for (const auto& el : elements())
+    for (const AcGePoint3d& p : el) extents.addPoint(p);
+  if (!extents.isValidExtents())
+    for (const AcGePoint3d& p : verts_) extents.addPoint(p);
+  return extents.isValidExtents() ? Acad::eOk : Acad::eInvalidExtents;
+}
+Acad::ErrorStatus AcDbMline::transformBy(const AcGeMatrix3d& xform) {
+  VX_WRITE_GUARD();
+  double s = 0.0;
+  AcGeVector3d n = vxhost::transformNormal(xform, normal_, &s);
+  if (s <= 0.0) return Acad::eCannotScaleNonUniformly;
+  assertWriteEnabled();
+  for (int i = 0; i < verts_.length(); ++i) verts_[i].transformBy(xform);
+  scale_ *= s;
+  normal_ = n;
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbMline::explode(AcDbVoidPtrArray& entitySet) const {
+  assertReadEnabled();
+  for (const auto& el : elements()) {
+    size_t n = el.size();
+    for (size_t i = 0; i + 1 < n || (closed_ && i < n && n > 2); ++i) {
+      auto* line = new AcDbLine(el[i], el[(i + 1) % n]);
+      line->setPropertiesFrom(this);
+      entitySet.append(line);
+    }
+  }
+  return Acad::eOk;
+}
+void AcDbMline::vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool) const {
+  for (const auto& el : elements()) addPolyline(el, closed_, geom);
+}
+Acad::ErrorStatus AcDbMline::vxDwgOutGeometry(AcDbDwgFiler* filer) const {
+  filer->writeInt32(verts_.length());
+  for (const AcGePoint3d& p : verts_) filer->writePoint3d(p);
+  filer->writeDouble(scale_);
+  filer->writeInt16(static_cast<Adesk::Int16>(just_));
+  filer->writeBool(closed_);
+  filer->writeVector3d(normal_);
+  return filer->filerStatus();
+}
+Acad::ErrorStatus AcDbMline::vxDwgInGeometry(AcDbDwgFiler* filer) {
+  Adesk::Int32 n = 0;
+  filer->readInt32(&n);
+  verts_.removeAll();
+  for (int i = 0; i < n && filer->filerStatus() == Acad::eOk; ++i) {
+    AcGePoint3d p;
+    filer->readPoint3d(&p);
+    verts_.append(p);
+  }
+  filer->readDouble(&scale_);
+  Adesk::Int16 j = 0;
+  filer->readInt16(&j);
+  just_ = static_cast<Justification>(j);
+  filer->readBool(&closed_);
+  filer->readVector3d(&normal_);
+  return filer->filerStatus();
+}
+Acad::ErrorStatus AcDbMline::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
+  filer->writeSubclassMarker(L"AcDbMline");
+  filer->writeString(AcDb::kDxfMstyleName, L"STANDARD");
+  filer->writeDouble(AcDb::kDxfReal, scale_);
+  filer->writeInt16(AcDb::kDxfInt16, static_cast<Adesk::Int16>(just_));
+  filer->writeInt16(static_cast<AcDb::DxfCode>(71), static_cast<Adesk::Int16>(closed_ ? 3 : 1));
+  filer->writeInt16(static_cast<AcDb::DxfCode>(72), static_cast<Adesk::Int16>(verts_.length()));
+  filer->writeInt16(static_cast<AcDb::DxfCode>(73), 2);
+  filer->writePoint3d(AcDb::kDxfXCoord, verts_.isEmpty() ? AcGePoint3d() : verts_.first());
+  filer->writeVector3d(AcDb::kDxfNormalX, normal_);
+  for (const AcGePoint3d& p : verts_) filer->writePoint3d(static_cast<AcDb::DxfCode>(11), p);
+  return filer->filerStatus();
+}
+Acad::ErrorStatus AcDbMline::vxDxfInGeometry(AcDbDxfFiler* filer) {
+  verts_.removeAll();
+  return vxhost::readDxfSubclass(filer, L"AcDbMline", [&](const resbuf& rb) {
+    switch (rb.restype) {
+      case 2: case 340: case 72: case 73: case 10: case 12: case 13: case 74: case 41: case 75: case 42: return true;
+      case 40: scale_ = rb.resval.rreal; return true;
+      case 70: just_ = static_cast<Justification>(std::max(0, std::min<int>(2, rb.resval.rint))); return true;
+      case 71: closed_ = (rb.resval.rint & 2) != 0; return true;
+      case 210: {
+        AcGeVector3d n = vxhost::rbVector(rb);
+        normal_ = n.isZeroLength() ? AcGeVector3d::kZAxis : n.normal();
+        return true;
+      }
+      case 11: verts_.append(vxhost::rbPoint(rb)); return true;
+      default: return false;
+    }
+  });
+}
+
+// ---- AcDbRasterImage ----
+
+VXHOST_DEFINE_MEMBERS(AcDbRasterImage, AcDbEntity, L"IMAGE", VXHOST_CREATOR(AcDbRasterImage))
+
+AcDbRasterImage::AcDbRasterImage() = default;
+AcDbRasterImage::~AcDbRasterImage() = default;
+
+Acad::ErrorStatus AcDbRasterImage::setOrientation(const AcGePoint3d& origin, const AcGeVector3d& u,
+                                                  const AcGeVector3d& v) {
+  VX_WRITE_GUARD();
+  if (u.isZeroLength() || v.isZeroLength() || u.isParallelTo(v)) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  origin_ = origin;
+  u_ = u;
+  v_ = v;
+  return Acad::eOk;
+}
+void AcDbRasterImage::getOrientation(AcGePoint3d& origin, AcGeVector3d& u, AcGeVector3d& v) const {
+  assertReadEnabled();
+  origin = origin_;
+  u = u_;
+  v = v_;
+}
+AcDbObjectId AcDbRasterImage::imageDefId() const {
+  assertReadEnabled();
+  return imageDef_;
+}
+Acad::ErrorStatus AcDbRasterImage::setImageDefId(AcDbObjectId id) {
+  VX_WRITE_GUARD();
+  assertWriteEnabled();
+  imageDef_ = id;
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbRasterImage::getVertices(AcGePoint3dArray& verts) const {
+  assertReadEnabled();
+  verts.removeAll();
+  verts.append(origin_);
+  verts.append(origin_ + u_);
+  verts.append(origin_ + u_ + v_);
+  verts.append(origin_ + v_);
+  verts.append(origin_);
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbRasterImage::getGeomExtents(AcDbExtents& extents) const {
+  assertReadEnabled();
+  extents = AcDbExtents();
+  extents.addPoint(origin_);
+  extents.addPoint(origin_ + u_);
+  extents.addPoint(origin_ + u_ + v_);
+  extents.addPoint(origin_ + v_);
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbRasterImage::transformBy(const AcGeMatrix3d& xform) {
+  VX_WRITE_GUARD();
+  AcGeVector3d u = xform * u_, v = xform * v_;
+  if (u.isZeroLength() || v.isZeroLength() || u.isParallelTo(v)) return Acad::eInvalidInput;
+  assertWriteEnabled();
+  origin_.transformBy(xform);
+  u_ = u;
+  v_ = v;
+  return Acad::eOk;
+}
+void AcDbRasterImage::vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool) const {
+  addPolyline({origin_, origin_ + u_, origin_ + u_ + v_, origin_ + v_}, true, geom);
+}
+Acad::ErrorStatus AcDbRasterImage::vxDwgOutGeometry(AcDbDwgFiler* filer) const {
+  filer->writePoint3d(origin_);
+  filer->writeVector3d(u_);
+  filer->writeVector3d(v_);
+  filer->writeHardPointerId(imageDef_);
+  return filer->filerStatus();
+}
+Acad::ErrorStatus AcDbRasterImage::vxDwgInGeometry(AcDbDwgFiler* filer) {
+  filer->readPoint3d(&origin_);
+  filer->readVector3d(&u_);
+  filer->readVector3d(&v_);
+  AcDbHardPointerId id;
+  filer->readHardPointerId(&id);
+  imageDef_ = id;
+  return filer->filerStatus();
+}
+Acad::ErrorStatus AcDbRasterImage::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
+  // The frame as one pixel: u and v are the vectors of the whole image.
+  filer->writeSubclassMarker(L"AcDbRasterImage");
+  filer->writeInt32(AcDb::kDxfInt32, 0);
+  filer->writePoint3d(AcDb::kDxfXCoord, origin_);
+  filer->writeVector3d(static_cast<AcDb::DxfCode>(11), u_);
+  filer->writeVector3d(static_cast<AcDb::DxfCode>(12), v_);
+  filer->writePoint2d(static_cast<AcDb::DxfCode>(13), AcGePoint2d(1.0, 1.0));
+  if (!imageDef_.isNull()) filer->writeObjectId(AcDb::kDxfHardPointerId, imageDef_);
+  filer->writeInt16(AcDb::kDxfInt16, 7);
+  return filer->filerStatus();
+}
+Acad::ErrorStatus AcDbRasterImage::vxDxfInGeometry(AcDbDxfFiler* filer) {
+  AcGePoint2d size(1.0, 1.0);
+  AcGeVector3d u = u_, v = v_;
+  Acad::ErrorStatus es = vxhost::readDxfSubclass(filer, L"AcDbRasterImage", [&](const resbuf& rb) {
+    switch (rb.restype) {
+      case 10: origin_ = vxhost::rbPoint(rb); return true;
+      case 11: u = vxhost::rbVector(rb); return true;
+      case 12: v = vxhost::rbVector(rb); return true;
+      case 13: size.set(rb.resval.rpoint[0], rb.resval.rpoint[1]); return true;
+      case 90: case 70: case 280: case 281: case 282: case 283: case 290: case 360: case 71: case 91: case 14:
+        return true;
+      case 340: return true;
+      default: return false;
+    }
+  });
+  if (size.x > 0.0 && size.y > 0.0) {
+    u_ = u * size.x;
+    v_ = v * size.y;
+  }
+  return es;
+}

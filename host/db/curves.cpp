@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "db/entity_geom_internal.h"
+#include "db/polylines.h"
 
 using vxhost::CurveModel;
 using vxhost::CurvePiece;
@@ -433,6 +434,61 @@ Acad::ErrorStatus AcDbCurve::getGeomExtents(AcDbExtents& extents) const {
       extents.addPoint(e.minPoint());
       extents.addPoint(e.maxPoint());
     }
+  }
+  // A wide lightweight polyline covers a band along each segment: straight
+  // segments add the corners of their band, arcs the arcs at radius r - w/2
+  // and r + w/2 (for a width that changes along an arc, the wider end's
+  // width, which gives a box that holds the band).
+  if (auto* wide = AcDbPolyline::cast(this); wide && wide->hasWidth()) {
+    const unsigned int n = wide->numVerts();
+    const unsigned int segments = wide->isClosed() ? n : (n > 0 ? n - 1 : 0);
+    const AcGeVector3d nrm = wide->normal();
+    for (unsigned int i = 0; i < segments; ++i) {
+      double ws = 0, we = 0;
+      wide->getWidthsAt(i, ws, we);
+      if (ws == 0.0 && we == 0.0) continue;
+      if (wide->segType(i) == AcDbPolyline::kArc) {
+        AcGeCircArc3d arc;
+        if (wide->getArcSegAt(i, arc) != Acad::eOk) continue;
+        const double half = std::max(ws, we) / 2.0;
+        for (double r : {arc.radius() - half, arc.radius() + half}) {
+          if (r <= 0.0) {
+            extents.addPoint(arc.center());
+            continue;
+          }
+          AcGeCircArc3d band(arc.center(), arc.normal(), arc.refVec(), r, arc.startAng(), arc.endAng());
+          AcGeExtents3d e = vxhost::curveExtents(band);
+          if (e.isValidExtents()) {
+            extents.addPoint(e.minPoint());
+            extents.addPoint(e.maxPoint());
+          }
+        }
+      } else if (wide->segType(i) == AcDbPolyline::kLine) {
+        AcGeLineSeg3d seg;
+        if (wide->getLineSegAt(i, seg) != Acad::eOk) continue;
+        AcGeVector3d side = nrm.crossProduct(seg.endPoint() - seg.startPoint());
+        if (side.isZeroLength()) continue;
+        side.normalize();
+        extents.addPoint(seg.startPoint() + side * (ws / 2));
+        extents.addPoint(seg.startPoint() - side * (ws / 2));
+        extents.addPoint(seg.endPoint() + side * (we / 2));
+        extents.addPoint(seg.endPoint() - side * (we / 2));
+      }
+    }
+  }
+  // A curve with thickness sweeps its outline along the normal: the box of
+  // the sweep is the box of the curve and of the curve moved to its top.
+  double thickness = 0.0;
+  AcGeVector3d normal = AcGeVector3d::kZAxis;
+  if (auto* c = AcDbCircle::cast(this)) { thickness = c->thickness(); normal = c->normal(); }
+  else if (auto* a = AcDbArc::cast(this)) { thickness = a->thickness(); normal = a->normal(); }
+  else if (auto* pl = AcDbPolyline::cast(this)) { thickness = pl->thickness(); normal = pl->normal(); }
+  else if (auto* p2 = AcDb2dPolyline::cast(this)) { thickness = p2->thickness(); normal = p2->normal(); }
+  if (thickness != 0.0 && extents.isValidExtents()) {
+    AcGeVector3d up = normal * thickness;
+    AcGePoint3d lo = extents.minPoint(), hi = extents.maxPoint();
+    extents.addPoint(lo + up);
+    extents.addPoint(hi + up);
   }
   return extents.isValidExtents() ? Acad::eOk : Acad::eInvalidExtents;
 }

@@ -276,3 +276,51 @@ TEST_F(HostTest, EntityDxfGeometryRoundTrips) {
 }
 
 }  // namespace
+
+namespace {
+
+// A curve with thickness is a swept surface: its box reaches the top.
+TEST_F(HostTest, ExtentsOfCurvesWithThicknessReachTheirTop) {
+  auto* circle = new AcDbCircle(AcGePoint3d(0, 0, 1), AcGeVector3d::kZAxis, 2.0);
+  circle->setThickness(5.0);
+  auto* pl = new AcDbPolyline();
+  pl->addVertexAt(0, AcGePoint2d(0, 0));
+  pl->addVertexAt(1, AcGePoint2d(4, 0));
+  pl->setThickness(-3.0);
+  struct Row {
+    const char* name;
+    AcDbCurve* curve;
+    AcGePoint3d lo, hi;
+  } rows[] = {{"circle", circle, AcGePoint3d(-2, -2, 1), AcGePoint3d(2, 2, 6)},
+              {"polyline", pl, AcGePoint3d(0, 0, -3), AcGePoint3d(4, 0, 0)}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    AcDbExtents e;
+    ASSERT_EQ(r.curve->getGeomExtents(e), Acad::eOk);
+    EXPECT_TRUE(e.minPoint().isEqualTo(r.lo, AcGeTol()));
+    EXPECT_TRUE(e.maxPoint().isEqualTo(r.hi, AcGeTol()));
+    r.curve->close();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HostTest, ExtentsOfWidePolylinesHoldTheirBand) {
+  auto* pl = new AcDbPolyline();
+  pl->addVertexAt(0, AcGePoint2d(0, 0), 0.0, 2.0, 2.0);
+  pl->addVertexAt(1, AcGePoint2d(10, 0), 1.0, 1.0, 1.0);  // a half circle of radius 5, below the axis
+  pl->addVertexAt(2, AcGePoint2d(20, 0));
+  AcDbExtents e;
+  ASSERT_EQ(pl->getGeomExtents(e), Acad::eOk);
+  // The straight band reaches 1 above and below the axis at x = 0; the arc
+  // (radius 5, width 1) reaches 5.5 below it.
+  EXPECT_NEAR(e.minPoint().x, 0.0, 1e-9);
+  EXPECT_NEAR(e.maxPoint().x, 20.5, 1e-9);  // the band is radial at the arc's end
+  EXPECT_NEAR(std::max(std::fabs(e.minPoint().y), std::fabs(e.maxPoint().y)), 5.5, 1e-9);
+  EXPECT_NEAR(std::min(std::fabs(e.minPoint().y), std::fabs(e.maxPoint().y)), 1.0, 1e-9);
+  pl->close();
+}
+
+}  // namespace

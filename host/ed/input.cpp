@@ -167,11 +167,14 @@ int acedGetDist(const ads_point pt, const ACHAR* prompt, ads_real* result) {
   }
 }
 
-int acedGetReal(const ACHAR* prompt, ads_real* result) {
-  using namespace vxhost;
-  InitGet ig = takeInitGet();
-  if (!result) return RTERROR;
-  const wchar_t* invalid = L"\nRequires numeric value.\n";
+namespace vxhost {
+namespace {
+
+// The loop of the numeric input functions: a number typed or given as a
+// distance, a keyword, Enter or Esc. check answers the message refusing a
+// number the caller cannot take (null when it is fine).
+template <typename Check>
+int readNumber(const ACHAR* prompt, const InitGet& ig, const wchar_t* invalid, Check check, double& out) {
   for (;;) {
     emitPrompt(prompt);
     Reply r = nextReply();
@@ -194,13 +197,28 @@ int acedGetReal(const ACHAR* prompt, ads_real* result) {
         emit(invalid);
         continue;
     }
-    if (const wchar_t* why = refusal(ig, d)) {
+    const wchar_t* why = check(d);
+    if (!why) why = refusal(ig, d);
+    if (why) {
       emit(why);
       continue;
     }
-    *result = d;
+    out = d;
     return RTNORM;
   }
+}
+
+}  // namespace
+}  // namespace vxhost
+
+int acedGetReal(const ACHAR* prompt, ads_real* result) {
+  using namespace vxhost;
+  InitGet ig = takeInitGet();
+  if (!result) return RTERROR;
+  double d = 0.0;
+  int rc = readNumber(prompt, ig, L"\nRequires numeric value.\n", [](double) -> const wchar_t* { return nullptr; }, d);
+  if (rc == RTNORM) *result = d;
+  return rc;
 }
 
 int acedGetInt(const ACHAR* prompt, int* result) {
@@ -208,43 +226,16 @@ int acedGetInt(const ACHAR* prompt, int* result) {
   InitGet ig = takeInitGet();
   if (!result) return RTERROR;
   const wchar_t* invalid = L"\nRequires an integer value.\n";
-  for (;;) {
-    emitPrompt(prompt);
-    Reply r = nextReply();
-    double d = 0.0;
-    switch (r.kind) {
-      case Reply::kEsc: emitCancel(); return RTCAN;
-      case Reply::kEnter:
-        if (ig.flags & RSG_NONULL) {
-          emit(invalid);
-          continue;
-        }
-        return RTNONE;
-      case Reply::kDistance: d = r.value; break;
-      case Reply::kPoint:
-      case Reply::kPick: emit(invalid); continue;
-      case Reply::kText:
-        if (int k = keywordOf(ig, r.text, false)) return k;
-        if (parseReal(r.text, d)) break;
-        if (int k = keywordOf(ig, r.text, true)) return k;
-        emit(invalid);
-        continue;
-    }
-    if (d != std::floor(d)) {
-      emit(invalid);
-      continue;
-    }
-    if (d < -32768 || d > 32767) {
-      emit(L"\nRequires an integer between -32768 and 32767.\n");
-      continue;
-    }
-    if (const wchar_t* why = refusal(ig, d)) {
-      emit(why);
-      continue;
-    }
-    *result = static_cast<int>(d);
-    return RTNORM;
-  }
+  double d = 0.0;
+  int rc = readNumber(prompt, ig, invalid,
+                      [invalid](double v) -> const wchar_t* {
+                        if (v != std::floor(v)) return invalid;
+                        if (v < -32768 || v > 32767) return L"\nRequires an integer between -32768 and 32767.\n";
+                        return nullptr;
+                      },
+                      d);
+  if (rc == RTNORM) *result = static_cast<int>(d);
+  return rc;
 }
 
 int acedGetString(int cronly, const ACHAR* prompt, ACHAR* result) {

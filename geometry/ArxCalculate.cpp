@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "entity/ArxTransClass.h"
+#include "spatial/ArxLine.h"
+
 VARNOX_DEFINE_UTILITY_CLASS(ArxCalculate)
 
 namespace {
@@ -65,4 +68,43 @@ void ArxCalculate::Arx_converseIdArr(AcDbObjectIdArray& ids) {
   for (int i = ids.length() - 1; i >= 0; --i) reversed.append(ids[i]);
   ids.removeAll();
   ids.append(reversed);
+}
+
+namespace {
+
+// v turned about the origin by angle in the XY plane.
+AcGeVector3d rotatedXY(double vx, double vy, double angle) {
+  double c = std::cos(angle), s = std::sin(angle);
+  return AcGeVector3d(vx * c - vy * s, vx * s + vy * c, 0.0);
+}
+
+}  // namespace
+
+AcGePoint3d ArxCalculate::Arx_calPtOfCircleCenter(AcGePoint3d p1, AcGePoint3d p2, AcGePoint3d p3) {
+  AcGePoint3d result(0.0, 0.0, 0.0);
+  AcGePoint3d m1((p2.x - p1.x) * 0.5 + p1.x, (p2.y - p1.y) * 0.5 + p1.y, 0.0);
+  AcGePoint3d b1 = m1 + rotatedXY(p1.x - m1.x, p1.y - m1.y, 1.5707963);
+  AcGePoint3d m2((p3.x - p2.x) * 0.5 + p2.x, (p3.y - p2.y) * 0.5 + p2.y, 0.0);
+  AcGePoint3d b2 = m2 + rotatedXY(p2.x - m2.x, p2.y - m2.y, 1.5707963);
+  // Parallel bisectors find nothing and leave the origin.
+  ArxLine::Arx_GetintersectPtOfLine(m1, b1, m2, b2, result);
+  return result;
+}
+
+int ArxCalculate::Arx_getPLinePointOfLBRT(AcGePoint3dArray pts, AcGePoint3d& leftBottom, AcGePoint3d& rightTop) {
+  leftBottom = AcGePoint3d(0.0, 0.0, 0.0);
+  rightTop = AcGePoint3d(0.0, 0.0, 0.0);
+  if (pts.isEmpty()) return 0;
+  AcGePoint3d first = ArxTransClass::Arx_WcsToUcsPoint(pts[0]);
+  double minX = first.x, maxX = first.x, minY = first.y, maxY = first.y;
+  for (int i = 1; i < pts.length(); ++i) {
+    AcGePoint3d u = ArxTransClass::Arx_WcsToUcsPoint(pts[i]);
+    if (u.x < minX) minX = u.x;
+    if (u.x > maxX) maxX = u.x;
+    if (u.y < minY) minY = u.y;
+    if (u.y > maxY) maxY = u.y;
+  }
+  leftBottom = ArxTransClass::Arx_UcsToWcsPoint(AcGePoint3d(minX, minY, 0.0));
+  rightTop = ArxTransClass::Arx_UcsToWcsPoint(AcGePoint3d(maxX, maxY, 0.0));
+  return 1;
 }

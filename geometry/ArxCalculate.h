@@ -16,6 +16,11 @@ class VARNOX_ARX_API ArxCalculate {
   // 1 when p1, p2, p3 turn counter-clockwise in the XY plane (z ignored);
   // 0 when they turn clockwise or are collinear.
   static int Arx_isClockWise3Point(AcGePoint3d p1, AcGePoint3d p2, AcGePoint3d p3);
+  // The centre of the circle through three points, from the crossing of the
+  // perpendicular bisectors of p1-p2 and p2-p3 (each the half chord turned
+  // by +1.5707963). Only x and y count; z of the result is 0. Collinear
+  // points (parallel bisectors) give the origin.
+  static AcGePoint3d Arx_calPtOfCircleCenter(AcGePoint3d p1, AcGePoint3d p2, AcGePoint3d p3);
   // Sorts in place, ascending when the flag is non-zero, else descending;
   // equal elements keep their order.
   static void Arx_TaxisNumArr(AcArray<int>& arr, int ascending);
@@ -23,6 +28,10 @@ class VARNOX_ARX_API ArxCalculate {
   // The index of the largest element (the first of equal ones) and its
   // value; -1 and largest unchanged for an empty array.
   static int Arx_CalMostDou(AcGeDoubleArray arr, double& largest);
+  // The corners of the box around pts in the current UCS (z dropped), each
+  // converted back to world coordinates. Both start as the origin; 0 and
+  // the origin for an empty array, else 1.
+  static int Arx_getPLinePointOfLBRT(AcGePoint3dArray pts, AcGePoint3d& leftBottom, AcGePoint3d& rightTop);
   // x rounded to digits decimals (a negative count counts as 0): the value
   // x * 10^digits + 0.5 truncated toward zero, divided back. Positive
   // values round half up; negative ones round toward zero (-2.7 gives

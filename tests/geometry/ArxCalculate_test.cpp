@@ -85,3 +85,38 @@ TEST(ArxCalculateTest, TurningSenseAndRandomRanges) {
 }
 
 }  // namespace
+
+namespace {
+
+class CalculateGeometryTest : public HostTest {};
+
+TEST_F(CalculateGeometryTest, CircleCentreThroughThreePoints) {
+  AcGePoint3d c = ArxCalculate::Arx_calPtOfCircleCenter(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0),
+                                                        AcGePoint3d(0, 2, 0));
+  EXPECT_TRUE(c.isEqualTo(AcGePoint3d(1, 1, 0), AcGeTol(1e-6, 1e-6)));
+  c = ArxCalculate::Arx_calPtOfCircleCenter(AcGePoint3d(5, 1, 3), AcGePoint3d(1, 5, -2), AcGePoint3d(-3, 1, 7));
+  EXPECT_TRUE(c.isEqualTo(AcGePoint3d(1, 1, 0), AcGeTol(1e-6, 1e-6)));  // only x and y count
+  c = ArxCalculate::Arx_calPtOfCircleCenter(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(3, 3, 0));
+  EXPECT_EQ(c, AcGePoint3d(0, 0, 0));
+}
+
+TEST_F(CalculateGeometryTest, ExtentsOfPointsInTheUcs) {
+  AcGePoint3d lb(9, 9, 9), rt(9, 9, 9);
+  EXPECT_EQ(ArxCalculate::Arx_getPLinePointOfLBRT(AcGePoint3dArray(), lb, rt), 0);
+  EXPECT_EQ(lb, AcGePoint3d(0, 0, 0));
+  EXPECT_EQ(rt, AcGePoint3d(0, 0, 0));
+  ASSERT_EQ(ArxCalculate::Arx_getPLinePointOfLBRT(AcGePoint3dArray{AcGePoint3d(2, 3, 4)}, lb, rt), 1);
+  EXPECT_EQ(lb, AcGePoint3d(2, 3, 0));
+  EXPECT_EQ(rt, AcGePoint3d(2, 3, 0));
+  AcGePoint3dArray pts{AcGePoint3d(1, 5, 0), AcGePoint3d(-2, 0, 1), AcGePoint3d(4, 2, 0)};
+  ASSERT_EQ(ArxCalculate::Arx_getPLinePointOfLBRT(pts, lb, rt), 1);
+  EXPECT_EQ(lb, AcGePoint3d(-2, 0, 0));
+  EXPECT_EQ(rt, AcGePoint3d(4, 5, 0));
+  // A UCS turned a quarter turn about z: its x runs along world y.
+  ASSERT_EQ(db->setUcs(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0)), Acad::eOk);
+  ASSERT_EQ(ArxCalculate::Arx_getPLinePointOfLBRT(pts, lb, rt), 1);
+  EXPECT_TRUE(lb.isEqualTo(AcGePoint3d(4, 0, 0)));
+  EXPECT_TRUE(rt.isEqualTo(AcGePoint3d(-2, 5, 0)));
+}
+
+}  // namespace

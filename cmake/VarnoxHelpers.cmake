@@ -20,8 +20,10 @@ function(varnox_common_options)
 endfunction()
 
 function(varnox_target_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
-                         -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wshadow=local)
+  endif()
   if(VARNOX_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -16,8 +16,6 @@
 namespace vxhost {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
 // Where a variable's value lives: the editor's own table, or the drawing.
 enum class Bind {
   kTable, kTilemode, kClayer, kUcsOrg, kUcsXDir, kUcsYDir, kUcsName, kWorldUcs,

@@ -1,0 +1,226 @@
+// Point containment and polygon selection on the shared peer workload: the
+// 1,000-vertex star boundary and one million points written by
+// ../shared/bench-peers/gen.py (default folder /tmp/bench-peers-data, or
+// VARNOX_BENCH_DATA). Beside the library's operations, in the same run:
+// a plain even-odd loop over the boundary's edges, and GEOS prepared
+// containment (libgeos_c loaded at run time; skipped when it is missing).
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#define GEOS_USE_ONLY_R_API
+#include <geos_c.h>
+
+#include "VarnoxArxBase.h"
+#include "testing/host_testing.h"
+
+namespace {
+
+struct Workload {
+  std::vector<double> bx, by;  // boundary, open ring
+  std::vector<double> px, py;  // points
+  bool ok = false;
+};
+
+const Workload& workload() {
+  static Workload w = [] {
+    Workload out;
+    const char* env = std::getenv("VARNOX_BENCH_DATA");
+    std::string dir = env ? env : "/tmp/bench-peers-data";
+    std::ifstream b(dir + "/boundary.txt");
+    for (double x, y; b >> x >> y;) {
+      out.bx.push_back(x);
+      out.by.push_back(y);
+    }
+    std::ifstream p(dir + "/points.bin", std::ios::binary);
+    for (double xy[2]; p.read(reinterpret_cast<char*>(xy), sizeof xy);) {
+      out.px.push_back(xy[0]);
+      out.py.push_back(xy[1]);
+    }
+    out.ok = out.bx.size() >= 3 && !out.px.empty();
+    return out;
+  }();
+  return w;
+}
+
+bool ready(benchmark::State& state) {
+  if (workload().ok) return true;
+  state.SkipWithError("no workload: run /usr/bin/python3 ../shared/bench-peers/gen.py first");
+  return false;
+}
+
+AcGePoint3dArray boundaryArray() {
+  const Workload& w = workload();
+  AcGePoint3dArray pts;
+  for (size_t i = 0; i < w.bx.size(); ++i) pts.append(AcGePoint3d(w.bx[i], w.by[i], 0));
+  return pts;
+}
+
+void finish(benchmark::State& state, long inside) {
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(workload().px.size()));
+  state.counters["inside"] = static_cast<double>(inside);
+}
+
+void BM_JudgePointInRegion_Vertices(benchmark::State& state) {
+  if (!ready(state)) return;
+  const Workload& w = workload();
+  const AcGePoint3dArray boundary = boundaryArray();
+  long inside = 0;
+  for (auto _ : state) {
+    inside = 0;
+    for (size_t i = 0; i < w.px.size(); ++i)
+      inside += ArxJudgeClass::Arx_JudgePointInRegion(AcGePoint3d(w.px[i], w.py[i], 0), boundary);
+  }
+  finish(state, inside);
+}
+
+void BM_JudgePointInRegion_Id(benchmark::State& state) {
+  if (!ready(state)) return;
+  const Workload& w = workload();
+  vxhost::newDrawing();
+  auto* pl = new AcDbPolyline();
+  for (size_t i = 0; i < w.bx.size(); ++i)
+    pl->addVertexAt(static_cast<unsigned>(i), AcGePoint2d(w.bx[i], w.by[i]));
+  pl->setClosed(true);
+  AcDbObjectId id;
+  ArxEntity::Arx_addToModelSpace(pl, id);
+  pl->close();
+  long inside = 0;
+  for (auto _ : state) {
+    inside = 0;
+    for (size_t i = 0; i < w.px.size(); ++i)
+      inside += ArxJudgeClass::Arx_JudgePointInRegion(AcGePoint3d(w.px[i], w.py[i], 0), id);
+  }
+  finish(state, inside);
+}
+
+// The textbook even-odd test (crossings of the horizontal ray to +x).
+void BM_PlainEvenOddLoop(benchmark::State& state) {
+  if (!ready(state)) return;
+  const Workload& w = workload();
+  const size_t n = w.bx.size();
+  long inside = 0;
+  for (auto _ : state) {
+    inside = 0;
+    for (size_t k = 0; k < w.px.size(); ++k) {
+      const double x = w.px[k], y = w.py[k];
+      bool in = false;
+      for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        if ((w.by[i] > y) != (w.by[j] > y) &&
+            x < (w.bx[j] - w.bx[i]) * (y - w.by[i]) / (w.by[j] - w.by[i]) + w.bx[i])
+          in = !in;
+      }
+      inside += in;
+    }
+    benchmark::DoNotOptimize(inside);
+  }
+  finish(state, inside);
+}
+
+// GEOS through its C interface, looked up at run time.
+struct Geos {
+  decltype(&GEOS_init_r) init = nullptr;
+  decltype(&GEOS_finish_r) finish = nullptr;
+  decltype(&GEOSCoordSeq_create_r) seqCreate = nullptr;
+  decltype(&GEOSCoordSeq_setXY_r) seqSetXY = nullptr;
+  decltype(&GEOSGeom_createLinearRing_r) ring = nullptr;
+  decltype(&GEOSGeom_createPolygon_r) polygon = nullptr;
+  decltype(&GEOSPrepare_r) prepare = nullptr;
+  decltype(&GEOSPreparedContains_r) contains = nullptr;
+  decltype(&GEOSGeom_createPointFromXY_r) point = nullptr;
+  decltype(&GEOSGeom_destroy_r) destroy = nullptr;
+  decltype(&GEOSPreparedGeom_destroy_r) destroyPrepared = nullptr;
+  bool ok = false;
+};
+
+const Geos& geos() {
+  static Geos g = [] {
+    Geos out;
+    void* lib = dlopen("libgeos_c.so.1", RTLD_NOW);
+    if (lib == nullptr) return out;
+    auto get = [lib](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      return fn != nullptr;
+    };
+    out.ok = get(out.init, "GEOS_init_r") && get(out.finish, "GEOS_finish_r") &&
+             get(out.seqCreate, "GEOSCoordSeq_create_r") && get(out.seqSetXY, "GEOSCoordSeq_setXY_r") &&
+             get(out.ring, "GEOSGeom_createLinearRing_r") && get(out.polygon, "GEOSGeom_createPolygon_r") &&
+             get(out.prepare, "GEOSPrepare_r") && get(out.contains, "GEOSPreparedContains_r") &&
+             get(out.point, "GEOSGeom_createPointFromXY_r") && get(out.destroy, "GEOSGeom_destroy_r") &&
+             get(out.destroyPrepared, "GEOSPreparedGeom_destroy_r");
+    return out;
+  }();
+  return g;
+}
+
+void BM_GeosPreparedContains(benchmark::State& state) {
+  if (!ready(state)) return;
+  const Geos& g = geos();
+  if (!g.ok) {
+    state.SkipWithError("libgeos_c.so.1 is missing");
+    return;
+  }
+  const Workload& w = workload();
+  GEOSContextHandle_t ctx = g.init();
+  const unsigned n = static_cast<unsigned>(w.bx.size());
+  GEOSCoordSequence* seq = g.seqCreate(ctx, n + 1, 2);
+  for (unsigned i = 0; i <= n; ++i) g.seqSetXY(ctx, seq, i, w.bx[i % n], w.by[i % n]);
+  GEOSGeometry* poly = g.polygon(ctx, g.ring(ctx, seq), nullptr, 0);
+  const GEOSPreparedGeometry* prepared = g.prepare(ctx, poly);
+  long inside = 0;
+  for (auto _ : state) {
+    inside = 0;
+    for (size_t k = 0; k < w.px.size(); ++k) {
+      GEOSGeometry* pt = g.point(ctx, w.px[k], w.py[k]);
+      inside += g.contains(ctx, prepared, pt) == 1;
+      g.destroy(ctx, pt);
+    }
+  }
+  g.destroyPrepared(ctx, prepared);
+  g.destroy(ctx, poly);
+  g.finish(ctx);
+  finish(state, inside);
+}
+
+// The crossing polygon of the boundary on a drawing of one point entity at
+// each of the million points.
+void BM_SelectEntOfPointArr(benchmark::State& state) {
+  if (!ready(state)) return;
+  const Workload& w = workload();
+  vxhost::newDrawing();
+  AcDbBlockTable* bt = nullptr;
+  acdbHostApplicationServices()->workingDatabase()->getBlockTable(bt, AcDb::kForRead);
+  AcDbBlockTableRecord* ms = nullptr;
+  bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForWrite);
+  bt->close();
+  for (size_t k = 0; k < w.px.size(); ++k) {
+    auto* p = new AcDbPoint(AcGePoint3d(w.px[k], w.py[k], 0));
+    AcDbObjectId id;
+    ms->appendAcDbEntity(id, p);
+    p->close();
+  }
+  ms->close();
+  const AcGePoint3dArray boundary = boundaryArray();
+  AcDbObjectIdArray ids;
+  for (auto _ : state) {
+    ArxSelectEntity::Arx_SelectEntOfPointArr(boundary, ids);
+    benchmark::DoNotOptimize(ids.length());
+  }
+  finish(state, ids.length());
+}
+
+BENCHMARK(BM_JudgePointInRegion_Vertices)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_JudgePointInRegion_Id)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlainEvenOddLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GeosPreparedContains)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SelectEntOfPointArr)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

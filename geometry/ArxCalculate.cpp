@@ -1,10 +1,12 @@
-// Numeric helpers.
+// Numeric helpers, and points inside and outside a boundary.
 #include "geometry/ArxCalculate.h"
 
 #include <cmath>
 #include <cstdlib>
 
 #include "entity/ArxTransClass.h"
+#include "geometry/ArxPolyline.h"
+#include "spatial/ArxJudgeClass.h"
 #include "spatial/ArxLine.h"
 
 VARNOX_DEFINE_UTILITY_CLASS(ArxCalculate)
@@ -107,4 +109,53 @@ int ArxCalculate::Arx_getPLinePointOfLBRT(AcGePoint3dArray pts, AcGePoint3d& lef
   leftBottom = ArxTransClass::Arx_UcsToWcsPoint(AcGePoint3d(minX, minY, 0.0));
   rightTop = ArxTransClass::Arx_UcsToWcsPoint(AcGePoint3d(maxX, maxY, 0.0));
   return 1;
+}
+
+int ArxCalculate::Arx_GetPointInRegion(AcDbObjectId boundary, AcGePoint3d& pt) {
+  AcGePoint3dArray v;
+  ArxPolyline::Arx_TakeAllPLinePtArr(boundary, v);
+  const int n = v.length();
+  if (n < 3) return 0;
+  if (n == 3) {
+    // Midpoint of the median from vertex 2: inside any proper triangle.
+    pt.x = ((v[0].x + v[1].x) * 0.5 + v[2].x) * 0.5;
+    pt.y = ((v[0].y + v[1].y) * 0.5 + v[2].y) * 0.5;
+    return 1;
+  }
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      if (std::abs(i - j) <= 1) continue;
+      pt.x = (v[i].x + v[j].x) * 0.5;
+      pt.y = (v[i].y + v[j].y) * 0.5;
+      if (ArxJudgeClass::Arx_JudgePointInRegion(pt, boundary) == 1) return 1;
+    }
+  }
+  return 0;
+}
+
+int ArxCalculate::Arx_GetPointOutRegion(AcDbObjectId boundary, AcGePoint3d& pt) {
+  AcGePoint3d q = pt;
+  if (Arx_GetPointInRegion(boundary, q) == 0) return 0;
+  pt.x = q.x;
+  pt.y = q.y;
+  // A tool ray straight down from q; it never enters the drawing.
+  auto* ray = new AcDbRay();
+  ray->setBasePoint(q);
+  ray->setUnitDir(AcGeVector3d(0.0, -1.0, 0.0));
+  AcGePoint3dArray crossings;
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenAcDbEntity(ent, boundary, AcDb::kForRead, false) == Acad::eOk) {
+    ray->intersectWith(ent, AcDb::kOnBothOperands, crossings);
+    ent->close();
+  }
+  ray->close();
+  for (int k = 0; k < crossings.length(); ++k) {
+    // The crossing's offset scaled by its own length plus 10: beyond it.
+    double vx = crossings[k].x - q.x, vy = crossings[k].y - q.y;
+    double scale = std::sqrt(vx * vx + vy * vy) + 10.0;
+    pt.x = q.x + vx * scale;
+    pt.y = q.y + vy * scale;
+    if (ArxJudgeClass::Arx_JudgePointInRegion(pt, boundary) == 0) return 1;
+  }
+  return 0;
 }

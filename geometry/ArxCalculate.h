@@ -1,5 +1,6 @@
 // Small numeric helpers: random numbers and angles, turning sense, sorting,
-// the largest element, rounding and reversing identifier arrays.
+// the largest element, rounding and reversing identifier arrays; and points
+// inside and outside a closed boundary.
 #pragma once
 
 #include "host.h"
@@ -40,4 +41,30 @@ class VARNOX_ARX_API ArxCalculate {
   static double Arx_RoundDouble(double x, int digits);
   // Reverses the array in place (the caller's array keeps its identity).
   static void Arx_converseIdArr(AcDbObjectIdArray& ids);
+
+  // ---- Points inside and outside a boundary ----------------------------
+  // The boundary is a polyline of any kind (lightweight, old-style 2d or
+  // 3d), read by its vertices only (bulges play no part). Only pt.x and
+  // pt.y are ever written; pt.z keeps the caller's value. Nothing is
+  // printed.
+  //
+  // A point inside: 0 and pt unchanged for fewer than three vertices (also
+  // for an entity that is not a polyline or does not open). Three vertices:
+  // the midpoint of the median from vertex 2 (inside any non-degenerate
+  // triangle, not tested), 1. More: the midpoints of vertex pairs i, j with
+  // |i - j| > 1, i and then j running 0 .. n - 1 (each pair in both orders,
+  // first and last vertex included), the first one that
+  // ArxJudgeClass::Arx_JudgePointInRegion accepts (inside or on the
+  // boundary); 1. 0 when none is accepted, pt then holding the last
+  // candidate. Up to n^2 candidates are tested at a cost linear in n each.
+  static int Arx_GetPointInRegion(AcDbObjectId boundary, AcGePoint3d& pt);
+  // A point outside: from the inner point q above, a ray straight down the
+  // world y axis; for each crossing s with the boundary (in the host's
+  // order), the candidate q + (s - q) * (|s - q| + 10), which lies beyond
+  // s; the first one that the containment test rejects, 1. 0 when there is
+  // no inner point (pt unchanged), or no crossing or no candidate outside
+  // (pt then holds the inner point or the last candidate). The ray starts
+  // at the caller's pt.z and the crossings are found in space, so a
+  // boundary at another height is never met and gives 0.
+  static int Arx_GetPointOutRegion(AcDbObjectId boundary, AcGePoint3d& pt);
 };

@@ -226,4 +226,78 @@ class VARNOX_ARX_API ArxPolyline {
   // (linetype "Continuous", widths 0). newId is set to null first; 1 when
   // it was made. The source is not changed.
   static int Arx_offsetPline(AcDbObjectId id, AcGePoint3d pick, double dist, AcDbObjectId& newId);
+
+  // ---- Division points along a path ------------------------------------
+  // The points at path distances partLen, 2 partLen, ... from the start of
+  // an open path (no closing segment), the spacing running on across
+  // vertices. The start point is never one of them; the end point is when
+  // the path length is an exact multiple of partLen. Segments are straight
+  // when |bulge| < 1e-10 (a missing bulge is 0). Points come back with
+  // z = 0 (the path's z is dropped). out is emptied first; the answer is
+  // always 1. A path of fewer than two points gives no points. A partLen
+  // that is not positive (0, negative or NaN) gives no points and still 1:
+  // the operations never loop on it. The cost is proportional to the number
+  // of points, path length / partLen.
+  static int Arx_TakePartPoint(AcGePoint3dArray pts, AcGeDoubleArray bulges, double partLen,
+                               AcGePoint3dArray& out);
+  // The same measured from the path's end, out listing the points from the
+  // end backwards; the end point is never one of them, the start point is
+  // when the length is an exact multiple of partLen.
+  static int Arx_TakePartPointFromEnd(AcGePoint3dArray pts, AcGeDoubleArray bulges, double partLen,
+                                      AcGePoint3dArray& out);
+  // One segment of such a division. carry is the distance travelled since
+  // the last point placed (0 at the start of a path): the first point lies
+  // partLen - carry along the segment, the next ones partLen further each;
+  // a point exactly at the segment's far end is placed here. On return
+  // carry is the distance from the last point placed to the segment's far
+  // end, or carry + the segment's length when none was placed. out is
+  // emptied first and holds only this segment's points (z = 0). A line's
+  // points are snapped onto it; an arc's are its start (or end) turned about
+  // the centre by arc length / radius. A partLen that is not positive
+  // places nothing and leaves carry unchanged.
+  static void Arx_getPartPtLineSeg(AcGeLineSeg2d seg, double partLen, double& carry, AcGePoint3dArray& out);
+  static void Arx_getPartPtLineSegFromEnd(AcGeLineSeg2d seg, double partLen, double& carry,
+                                          AcGePoint3dArray& out);
+  static void Arx_getPartPtArcSeg(AcGeCircArc2d seg, double partLen, double& carry, AcGePoint3dArray& out);
+  static void Arx_getPartPtArcSegFromEnd(AcGeCircArc2d seg, double partLen, double& carry,
+                                         AcGePoint3dArray& out);
+
+  // ---- Point on a polyline, extents and length -------------------------
+  // 1 when pt lies on the segment start-end with bulge. Straight for
+  // |bulge| < 1e-5: by path lengths in space, |AB - (AP + PB)| < 1e-5, so
+  // z counts, both ends count as on it, and the distance allowed from the
+  // segment grows with its length (0.01 beside the middle passes on a
+  // segment of length 100, fails on one of length 1). An arc (in plan, the
+  // ends' x and y): pt lies less than 0.001 from its nearest point of the
+  // arc, measured in space from pt (so a z off 0 counts too).
+  static int JudgeOnPLineSeg(AcGePoint3d pt, AcGePoint3d start, AcGePoint3d end, double bulge);
+  static int Tazu_JudgeOnPLineSeg(AcGePoint3d pt, AcGePoint3d start, AcGePoint3d end, double bulge);
+  // The first segment of segs that holds pt (host isOn, default
+  // tolerance) decides: index = -i when pt is its start point (segment i),
+  // -(i + 1) when pt is its end point, else i + 1; answer 1. 0 and index
+  // unchanged when none holds it (an empty list included). Null entries
+  // are skipped.
+  static int Arx_JudgeptOn2dPline(AcArray<AcGeCurve2d*>& segs, AcGePoint2d pt, int& index);
+  // On an open path (no closing segment is tested), by JudgeOnPLineSeg
+  // with bulge i (0 when missing): index = the first segment i that holds
+  // pt (a shared vertex gives the earlier segment), n - 1 when none does.
+  // The answer is 1 for a path with a point, 0 (and index 0) for an empty
+  // path; it does not say whether pt lies on the path.
+  static int Arx_JudgeptOn2dPline(AcGePoint3dArray pts, AcGeDoubleArray bulges, AcGePoint3d pt, int& index);
+  static int Tazu_JudgeptOn2dPline(AcGePoint3dArray pts, AcGeDoubleArray bulges, AcGePoint3d pt, int& index);
+  // The path form on the vertices and bulges of an old-style 2d or
+  // lightweight polyline (the three-argument Arx_TakeAllPLinePtArr); 0 and
+  // index 0 when fewer than two vertices can be read.
+  static int Arx_JudgeptOn2dPline(AcDbObjectId id, AcGePoint3d pt, int& index);
+  static int Tazu_JudgeptOn2dPline(AcDbObjectId id, AcGePoint3d pt, int& index);
+  // The corners of the box round the vertices of a polyline of any kind
+  // in the current UCS (ArxCalculate::Arx_getPLinePointOfLBRT), converted
+  // back to world coordinates; bulges are ignored, so an arc bulging past
+  // its ends does not widen the box. 0 with both outputs unchanged when
+  // fewer than two vertices can be read.
+  static int Arx_getPLinePointOfLBRT(AcDbObjectId id, AcGePoint3d& leftBottom, AcGePoint3d& rightTop);
+  // The length of any curve entity (the distance at its end parameter).
+  // length is set to 0 first; 0 when id does not open as a curve or the
+  // host cannot measure it (an unbounded ray or xline).
+  static int Arx_getPLineDist(AcDbObjectId id, double& length);
 };

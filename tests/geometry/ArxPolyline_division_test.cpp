@@ -1,0 +1,197 @@
+// Division points along a polyline path, from the start and from the end,
+// and the segment operations that carry the spacing across vertices.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "VarnoxArxBase.h"
+#include "support/host_fixture.h"
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+struct XY {
+  double x, y;
+};
+
+AcGePoint3dArray path(const std::vector<XY>& xy, double z = 0.0) {
+  AcGePoint3dArray pts;
+  for (const XY& p : xy) pts.append(AcGePoint3d(p.x, p.y, z));
+  return pts;
+}
+
+AcGeDoubleArray doubles(const std::vector<double>& v) {
+  AcGeDoubleArray a;
+  for (double d : v) a.append(d);
+  return a;
+}
+
+void expectPoints(const AcGePoint3dArray& got, const std::vector<XY>& want, double tol = 1e-9) {
+  ASSERT_EQ(got.length(), static_cast<int>(want.size()));
+  for (int i = 0; i < got.length(); ++i) {
+    SCOPED_TRACE("point " + std::to_string(i));
+    EXPECT_NEAR(got[i].x, want[i].x, tol);
+    EXPECT_NEAR(got[i].y, want[i].y, tol);
+    EXPECT_EQ(got[i].z, 0.0);
+  }
+}
+
+struct PathCase {
+  const char* name;
+  std::vector<XY> pts;
+  std::vector<double> bulges;
+  double partLen;
+  bool fromEnd;
+  std::vector<XY> want;
+};
+
+TEST(PolylineDivisionTest, PlacesPointsAtTheSpacingAlongThePath) {
+  const double r2 = std::sqrt(0.5);
+  const PathCase cases[] = {
+      {"line, spacing 4", {{0, 0}, {10, 0}}, {}, 4, false, {{4, 0}, {8, 0}}},
+      {"line, end point at a multiple", {{0, 0}, {10, 0}}, {}, 5, false, {{5, 0}, {10, 0}}},
+      {"line from the end, start at a multiple", {{0, 0}, {10, 0}}, {}, 5, true, {{5, 0}, {0, 0}}},
+      {"line longer than the spacing", {{0, 0}, {10, 0}}, {}, 11, false, {}},
+      {"spacing runs on across vertices",
+       {{0, 0}, {3, 0}, {3, 3}, {6, 3}},
+       {0, 0, 0},
+       4,
+       false,
+       {{3, 1}, {5, 3}}},
+      {"across vertices from the end",
+       {{0, 0}, {3, 0}, {3, 3}, {6, 3}},
+       {0, 0, 0},
+       4,
+       true,
+       {{3, 2}, {1, 0}}},
+      {"a vertex at a multiple is not repeated", {{0, 0}, {4, 0}, {4, 4}}, {}, 4, false, {{4, 0}, {4, 4}}},
+      {"counter-clockwise half circle", {{0, 0}, {2, 0}}, {1.0}, kPi / 2, false, {{1, -1}, {2, 0}}},
+      {"clockwise half circle",
+       {{0, 0}, {2, 0}},
+       {-1.0},
+       kPi / 4,
+       false,
+       {{1 - r2, r2}, {1, 1}, {1 + r2, r2}, {2, 0}}},
+      {"half circle from the end",
+       {{0, 0}, {2, 0}},
+       {1.0},
+       kPi / 4,
+       true,
+       {{1 + r2, -r2}, {1, -1}, {1 - r2, -r2}, {0, 0}}},
+      {"arc then line",
+       {{0, 0}, {2, 0}, {2, 3}},
+       {1.0, 0.0},
+       2.0,
+       false,
+       {{1 - std::cos(2.0), -std::sin(2.0)}, {2, 4 - kPi}, {2, 6 - kPi}}},
+      {"a bulge below 1e-10 is straight", {{0, 0}, {10, 0}}, {5e-11}, 4, false, {{4, 0}, {8, 0}}},
+      {"missing bulges are straight", {{0, 0}, {3, 0}, {3, 3}}, {}, 2, false, {{2, 0}, {3, 1}, {3, 3}}},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    AcGePoint3dArray out;
+    out.append(AcGePoint3d(99, 99, 99));  // emptied first
+    int r = c.fromEnd ? ArxPolyline::Arx_TakePartPointFromEnd(path(c.pts), doubles(c.bulges), c.partLen, out)
+                      : ArxPolyline::Arx_TakePartPoint(path(c.pts), doubles(c.bulges), c.partLen, out);
+    EXPECT_EQ(r, 1);
+    expectPoints(out, c.want, 1e-7);
+  }
+}
+
+TEST(PolylineDivisionTest, DropsTheZOfThePath) {
+  AcGePoint3dArray out;
+  ASSERT_EQ(ArxPolyline::Arx_TakePartPoint(path({{0, 0}, {10, 0}}, 7.0), AcGeDoubleArray(), 4, out), 1);
+  expectPoints(out, {{4, 0}, {8, 0}});
+}
+
+// Degenerate input never loops and always answers 1 with no points.
+TEST(PolylineDivisionTest, DegenerateInputGivesNoPoints) {
+  struct Case {
+    const char* name;
+    std::vector<XY> pts;
+    double partLen;
+  } cases[] = {
+      {"no point", {}, 4},
+      {"one point", {{1, 1}}, 4},
+      {"zero part length", {{0, 0}, {10, 0}}, 0},
+      {"negative part length", {{0, 0}, {10, 0}}, -4},
+      {"NaN part length", {{0, 0}, {10, 0}}, std::numeric_limits<double>::quiet_NaN()},
+      {"repeated point", {{2, 2}, {2, 2}}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool fromEnd : {false, true}) {
+      AcGePoint3dArray out;
+      out.append(AcGePoint3d(1, 2, 3));
+      int r = fromEnd ? ArxPolyline::Arx_TakePartPointFromEnd(path(c.pts), AcGeDoubleArray(), c.partLen, out)
+                      : ArxPolyline::Arx_TakePartPoint(path(c.pts), AcGeDoubleArray(), c.partLen, out);
+      EXPECT_EQ(r, 1);
+      EXPECT_EQ(out.length(), 0);
+    }
+  }
+}
+
+TEST(PolylineDivisionTest, SegmentOperationsCarryTheRemainder) {
+  const AcGeLineSeg2d line(AcGePoint2d(0, 0), AcGePoint2d(10, 0));
+  // Counter-clockwise quarter circle of radius 4 about the origin, length 2 pi.
+  const AcGeCircArc2d arc(AcGePoint2d(0, 0), 4.0, 0.0, kPi / 2);
+  struct Case {
+    const char* name;
+    bool isArc, fromEnd;
+    double partLen, carryIn, carryOut;
+    std::vector<XY> want;
+  } cases[] = {
+      {"line, carry shortens the first step", false, false, 4, 1, 3, {{3, 0}, {7, 0}}},
+      {"line too short: carry grows", false, false, 14, 1, 11, {}},
+      {"line, point on the end leaves carry 0", false, false, 5, 0, 0, {{5, 0}, {10, 0}}},
+      {"line from the end", false, true, 4, 1, 3, {{7, 0}, {3, 0}}},
+      {"line, no carry", false, false, 4, 0, 2, {{4, 0}, {8, 0}}},
+      {"arc by arc length, with carry",
+       true,
+       false,
+       kPi,
+       kPi / 2,
+       kPi / 2,
+       {{4 * std::cos(kPi / 8), 4 * std::sin(kPi / 8)},
+        {4 * std::cos(3 * kPi / 8), 4 * std::sin(3 * kPi / 8)}}},
+      {"arc from the end, start at a multiple",
+       true,
+       true,
+       kPi,
+       0,
+       0,
+       {{4 * std::cos(kPi / 4), 4 * std::sin(kPi / 4)}, {4, 0}}},
+      {"non-positive part length: nothing, carry kept", false, false, 0, 1.5, 1.5, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double carry = c.carryIn;
+    AcGePoint3dArray out;
+    out.append(AcGePoint3d(9, 9, 9));
+    if (c.isArc && c.fromEnd)
+      ArxPolyline::Arx_getPartPtArcSegFromEnd(arc, c.partLen, carry, out);
+    else if (c.isArc)
+      ArxPolyline::Arx_getPartPtArcSeg(arc, c.partLen, carry, out);
+    else if (c.fromEnd)
+      ArxPolyline::Arx_getPartPtLineSegFromEnd(line, c.partLen, carry, out);
+    else
+      ArxPolyline::Arx_getPartPtLineSeg(line, c.partLen, carry, out);
+    EXPECT_NEAR(carry, c.carryOut, 1e-9);
+    expectPoints(out, c.want);
+  }
+}
+
+// A carry far beyond the part length (only a caller can pass one) makes
+// steps too small to move on; the operation still ends.
+TEST(PolylineDivisionTest, EndsWhenTheStepNoLongerMoves) {
+  const AcGeLineSeg2d line(AcGePoint2d(0, 0), AcGePoint2d(10, 0));
+  double carry = 1e20;
+  AcGePoint3dArray out;
+  ArxPolyline::Arx_getPartPtLineSeg(line, 1.0, carry, out);
+  EXPECT_LE(out.length(), 1);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // polyline comparison and point containment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -349,6 +350,115 @@ TEST(JudgeRegionTest, AgreesWithTheProcedureOnHostEntities) {
     }
   }
   // Both answers occur, so the comparison says something.
+  EXPECT_GT(inside, total / 4);
+  EXPECT_LT(inside, total);
+}
+
+// The direct computation without any screening of edges: every edge goes
+// through the boundary tests and the crossing tests. The library skips edges
+// that its cheap screen shows can affect neither; this is the reference it
+// must agree with exactly.
+int unscreenedLoop(AcGePoint3d pt, AcGePoint3dArray v) {
+  pt.z = 0;
+  if (v.length() < 3) return 0;
+  ArxJudgeClass::Arx_AdjustPointXYCoord(pt, v);
+  const int n = v.length();
+  auto toSegment = [](double px, double py, double qx, double qy) {
+    double ex = qx - px, ey = qy - py, len2 = ex * ex + ey * ey;
+    double t = len2 > 0.0 ? -(px * ex + py * ey) / len2 : 0.0;
+    t = std::min(1.0, std::max(0.0, t));
+    double x = px + t * ex, y = py + t * ey;
+    return std::sqrt(x * x + y * y);
+  };
+  for (int i = 0; i < n; ++i) {
+    const AcGePoint3d &p = v[i], &q = v[(i + 1) % n];
+    double a = std::sqrt(p.x * p.x + p.y * p.y), b = std::sqrt(q.x * q.x + q.y * q.y);
+    if (a < 1e-7 || b < 1e-7) return 1;
+    double c = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y));
+    if (std::fabs(c - b - a) < 1e-7 || toSegment(p.x, p.y, q.x, q.y) < 1e-7) return 1;
+  }
+  auto count = [&](double dx, double dy) {
+    std::vector<double> along;
+    for (int i = 0; i < n; ++i) {
+      const AcGePoint3d &p = v[i], &q = v[(i + 1) % n];
+      double s0 = dx * p.y - dy * p.x, s1 = dx * q.y - dy * q.x;
+      if ((s0 > 1e-10 && s1 > 1e-10) || (s0 < -1e-10 && s1 < -1e-10)) continue;
+      double ex = q.x - p.x, ey = q.y - p.y, len = std::sqrt(ex * ex + ey * ey), den = dx * ey - dy * ex;
+      if (len == 0.0 || std::fabs(den) <= 1e-12 * len) continue;
+      double s = -s0 / den, t = (p.x * ey - p.y * ex) / den;
+      if (s * len < -1e-10 || (s - 1.0) * len > 1e-10 || t < -1e-10) continue;
+      double x = t * dx, y = t * dy;
+      if (toSegment(p.x - x, p.y - y, q.x - x, q.y - y) > 1e-7) continue;
+      along.push_back(t);
+    }
+    std::sort(along.begin(), along.end());
+    int k = 0;
+    double kept = 0;
+    for (double t : along)
+      if (k == 0 || t - kept >= 1e-7) kept = t, ++k;
+    return k;
+  };
+  auto unit = [](double x, double y) { double l = std::sqrt(x * x + y * y); return std::make_pair(x / l, y / l); };
+  auto turned = [&](std::pair<double, double> d) {
+    const double c = std::cos(1.5707963), s = std::sin(1.5707963);
+    return unit(d.first * c - d.second * s, d.first * s + d.second * c);
+  };
+  for (auto d : {unit(1.6348672, -2.718357), unit(2.718357, 1.8049723)}) {
+    int k = count(d.first, d.second);
+    if (k == 1) return 1;
+    if (k % 2 == 1) {
+      auto c = turned(d);
+      if (count(c.first, c.second) % 2 == 1) return 1;
+    }
+  }
+  return 0;
+}
+
+// Random star-shaped rings with long and short edges, repeated vertices and
+// far offsets, points within a few tolerances of edges (where the length
+// test's band is widest) and at vertices: the screened loop answers as the
+// unscreened one does.
+TEST(JudgeRegionTest, ScreenedLoopAgreesWithTheUnscreenedOne) {
+  std::mt19937 rng(4242);
+  std::uniform_real_distribution<double> unit01(0, 1);
+  const double offsets[] = {0.0, 3.7e5, 2.5e7};  // the last one beyond the screen's range
+  int inside = 0, total = 0;
+  for (int poly = 0; poly < 24; ++poly) {
+    const int n = 3 + static_cast<int>(unit01(rng) * 70);
+    const double scale = poly % 4 == 0 ? 1e4 : (poly % 4 == 1 ? 1e-3 : 50.0);
+    const double off = offsets[poly % 3];
+    AcGePoint3dArray v;
+    for (int i = 0; i < n; ++i) {
+      double ang = 6.283185307179586 * (i + 0.8 * unit01(rng)) / n, r = scale * (0.2 + unit01(rng));
+      v.append(AcGePoint3d(off + r * std::cos(ang), off + r * std::sin(ang), 0));
+      if (unit01(rng) < 0.05) v.append(v.last());
+    }
+    for (int k = 0; k < 40; ++k) {
+      AcGePoint3d pt;
+      const int i = static_cast<int>(unit01(rng) * v.length()) % v.length();
+      const AcGePoint3d a = v[i], b = v[(i + 1) % v.length()];
+      if (k % 4 == 0) {
+        pt.set(off + scale * (2.4 * unit01(rng) - 1.2), off + scale * (2.4 * unit01(rng) - 1.2), 0);
+      } else if (k % 4 == 3) {
+        pt = a + AcGeVector3d((unit01(rng) - 0.5) * 3e-7, (unit01(rng) - 0.5) * 3e-7, 0);
+      } else {
+        // Beside the edge, at u along it from an end, off it by up to 1.5
+        // times the length test's band there, sqrt(2 u 1e-7); near the end
+        // (k % 4 == 2) the edge may cross neither ray's line.
+        AcGeVector3d e = b - a;
+        const double t = k % 4 == 1 ? unit01(rng) : 0.01 * std::pow(unit01(rng), 4);
+        const double band = 1.5 * std::sqrt(2 * t * e.length() * 1e-7);
+        AcGeVector3d normal(-e.y, e.x, 0);
+        if (normal.length() > 0) normal.normalize();
+        pt = a + e * t + normal * ((unit01(rng) - 0.5) * 2 * band);
+      }
+      SCOPED_TRACE("polygon " + std::to_string(poly) + ", point " + std::to_string(k));
+      const int expected = unscreenedLoop(pt, v);
+      EXPECT_EQ(ArxJudgeClass::Arx_JudgePointInRegion(pt, v), expected);
+      inside += expected;
+      ++total;
+    }
+  }
   EXPECT_GT(inside, total / 4);
   EXPECT_LT(inside, total);
 }

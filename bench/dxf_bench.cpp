@@ -1,0 +1,90 @@
+// Reading and writing a large drawing in DXF: the 166 MB drawing of the
+// peer baselines (500,000 lines, 50,000 bulged polylines, 20,000 texts,
+// some in Chinese), made by ../shared/bench-peers/gen.py into
+// /tmp/bench-peers-data (or the file VARNOX_BENCH_DXF names).
+//
+// Run: build/default/bench/dxf_bench [--benchmark_filter=...]
+// Reported per case: time, MB/s (bytes of the file per second) and the
+// process's peak resident memory so far (peak_rss_MB; run one case per
+// process with --benchmark_filter for the peak of each).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "db/database.h"
+
+namespace {
+
+std::string benchFile() {
+  const char* env = std::getenv("VARNOX_BENCH_DXF");
+  return env ? env : "/tmp/bench-peers-data/large.dxf";
+}
+
+size_t fileSize() {
+  struct stat st {};
+  return stat(benchFile().c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+}
+
+double peakRssMb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+// The whole file from disk into a new drawing, as readDwgFile does.
+void BM_ReadFile(benchmark::State& state) {
+  CString name = CString::fromUtf8(benchFile());
+  size_t size = fileSize();
+  if (size == 0) {
+    state.SkipWithError("no benchmark drawing; run ../shared/bench-peers/gen.py /tmp/bench-peers-data");
+    return;
+  }
+  for (auto _ : state) {
+    auto* db = new AcDbDatabase(true, true);
+    Acad::ErrorStatus es = db->readDwgFile(name);
+    if (es != Acad::eOk) state.SkipWithError("the read failed");
+    state.PauseTiming();
+    delete db;
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  state.counters["peak_rss_MB"] = peakRssMb();
+}
+BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The drawing as DXF text into memory, then saved through a temporary file.
+void BM_WriteFile(benchmark::State& state) {
+  if (fileSize() == 0) {
+    state.SkipWithError("no benchmark drawing");
+    return;
+  }
+  auto* db = new AcDbDatabase(true, true);
+  if (db->readDwgFile(CString::fromUtf8(benchFile())) != Acad::eOk) {
+    state.SkipWithError("the read failed");
+    delete db;
+    return;
+  }
+  CString out = CString::fromUtf8("/tmp/vx_dxf_bench_out.dxf");
+  size_t written = 0;
+  for (auto _ : state) {
+    if (db->saveAs(out) != Acad::eOk) state.SkipWithError("the save failed");
+    state.PauseTiming();
+    std::ifstream f("/tmp/vx_dxf_bench_out.dxf", std::ios::binary | std::ios::ate);
+    written = static_cast<size_t>(f.tellg());
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written));
+  state.counters["peak_rss_MB"] = peakRssMb();
+  std::remove("/tmp/vx_dxf_bench_out.dxf");
+  delete db;
+}
+BENCHMARK(BM_WriteFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,160 @@
+// Files of a database: reading, saving through a temporary file, writing
+// entities out and inserting another drawing as a block.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/cstring.h"
+#include "db/entity.h"
+#include "dxf/dxf_files_internal.h"
+#include "dxf/dxf_internal.h"
+
+namespace vxhost {
+
+DxfReport& mutableDxfReport();
+
+namespace dxf {
+namespace {
+
+std::string systemName(const ACHAR* name) { return CString(name ? name : L"").toUtf8(); }
+
+void fail(const std::string& why) {
+  auto& r = mutableDxfReport();
+  r.errors.push_back(why);
+}
+
+}  // namespace
+
+Acad::ErrorStatus readFile(AcDbDatabase* db, const ACHAR* fileName) {
+  if (!db) return Acad::eNullPtr;
+  if (!fileName || !*fileName) return Acad::eInvalidFileName;
+  std::string path = systemName(fileName);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    mutableDxfReport() = DxfReport();
+    fail(path + ": " + std::strerror(errno));
+    return errno == ENOENT ? Acad::eFileNotFound : Acad::eFileAccessErr;
+  }
+  // The whole file in one buffer of its size (growing one would copy it).
+  struct stat st {};
+  std::string data;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) data.resize(static_cast<size_t>(st.st_size));
+  size_t have = 0;
+  for (;;) {
+    if (have == data.size()) data.resize(data.size() + (1 << 16));
+    ssize_t n = ::read(fd, &data[have], data.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      mutableDxfReport() = DxfReport();
+      fail(path + ": " + std::strerror(errno));
+      return Acad::eFileAccessErr;
+    }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  data.resize(have);
+  ::close(fd);
+  Acad::ErrorStatus es = readDxfText(db, data.data(), data.size(), nullptr);
+  if (es == Acad::eOk) db->vxSetFilename(fileName);
+  return es;
+}
+
+Acad::ErrorStatus saveFile(AcDbDatabase* db, const ACHAR* fileName) {
+  mutableDxfReport() = DxfReport();
+  if (!db) return Acad::eNullPtr;
+  if (!fileName || !*fileName) return Acad::eInvalidFileName;
+  std::string head, body;
+  Acad::ErrorStatus es = writeDxfText(db, head, body, nullptr);
+  if (es != Acad::eOk) return es;
+  std::string path = systemName(fileName);
+  static std::atomic<unsigned> counter{0};
+  std::string temp = path + ".vxsave-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    fail(temp + ": " + std::strerror(errno));
+    return Acad::eFileAccessErr;
+  }
+  bool ok = true;
+  for (const std::string* part : {&head, &body}) {
+    const char* p = part->data();
+    size_t left = part->size();
+    while (ok && left > 0) {
+      ssize_t n = ::write(fd, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = false;
+        break;
+      }
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  int err = errno;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    fail(path + ": " + std::strerror(err));
+    return Acad::eFileAccessErr;
+  }
+  db->vxSetFilename(fileName);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus wblockEntities(AcDbDatabase* db, AcDbDatabase*& newDb, const AcDbObjectIdArray& ids,
+                                 const AcGePoint3d& base) {
+  newDb = nullptr;
+  if (!db) return Acad::eNullPtr;
+  if (ids.isEmpty()) return Acad::eInvalidInput;
+  WriteOptions opt;
+  opt.base = base;
+  for (const AcDbObjectId& id : ids) {
+    if (id.database() != db) return id.isNull() ? Acad::eNullObjectId : Acad::eWrongDatabase;
+    if (!id.objectClass() || !id.objectClass()->isDerivedFrom(AcDbEntity::desc())) return Acad::eNotAnEntity;
+    opt.entities.push_back(id);
+  }
+  // The copies travel through the file form, so that they find the records
+  // they need by name in the new drawing.
+  std::string text;
+  Acad::ErrorStatus es = writeDxfText(db, text, &opt);
+  if (es != Acad::eOk) return es;
+  auto* made = new AcDbDatabase(true, true);
+  es = readDxfText(made, text.data(), text.size(), nullptr);
+  if (es != Acad::eOk) {
+    delete made;
+    return es;
+  }
+  newDb = made;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus insertDatabase(AcDbDatabase* db, AcDbObjectId& blockId, const ACHAR* blockName,
+                                 AcDbDatabase* source) {
+  blockId.setNull();
+  if (!db || !source) return Acad::eNullPtr;
+  if (!blockName || !*blockName) return Acad::eInvalidInput;
+  if (source == db) return Acad::eSelfReference;
+  std::string text;
+  Acad::ErrorStatus es = writeDxfText(source, text, nullptr);
+  if (es != Acad::eOk) return es;
+  ReadOptions opt;
+  opt.insertAsBlock = blockName;
+  opt.blockId = &blockId;
+  es = readDxfText(db, text.data(), text.size(), &opt);
+  if (es != Acad::eOk) blockId.setNull();
+  return es;
+}
+
+}  // namespace dxf
+}  // namespace vxhost

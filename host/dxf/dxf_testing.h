@@ -1,0 +1,49 @@
+// What the host offers on drawing files beyond the platform's names: the
+// messages of the last read, and reading and writing DXF text in memory
+// (for tests, tools, benchmarks and the fuzz target).
+//
+// Reading (into a database that holds only the default drawing) accepts
+// text DXF from R12 to R2018. Errors stop the read and give a status:
+//   eBadDwgFile          binary DXF, a DWG file, or bytes that are no DXF
+//   eBadDxfSequence      a group code that is not a number, a group without
+//                        its value (a truncated file), a value that is not a
+//                        number where the code needs one, NaN or infinity
+//   eFileNotFound / eFileAccessErr   the file cannot be opened or read
+//   eNoDatabase          the database has no tables to read into (made
+//                        without the default drawing)
+// After an error the database holds what was read before it.
+// Faults that can be repaired give a warning and the read goes on: missing
+// ENDSEC/EOF, unknown entities and objects (skipped), a handle used twice
+// (the second object gets a new one), an owner that does not exist, a block
+// that contains itself (the reference that closes the cycle is dropped), a
+// count that does not match its items, texts not valid in their encoding.
+// Every message says the line of the file and the reason.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/acad_status.h"
+#include "base/export.h"
+
+class AcDbDatabase;
+
+namespace vxhost {
+
+struct VXHOST_API DxfReport {
+  std::vector<std::string> errors;    // "line 12: ..." (the read failed)
+  std::vector<std::string> warnings;  // "line 40: ..." (repaired or skipped)
+};
+
+// The messages of the last read or save in this process.
+VXHOST_API const DxfReport& lastDxfReport();
+
+// Reads DXF text into db, which must hold the default drawing and nothing
+// else; what the file holds is merged into it (its tables, layer "0",
+// "Standard", model and paper space are the file's records). Handles of the
+// file are kept where they are free.
+VXHOST_API Acad::ErrorStatus readDxf(AcDbDatabase* db, const char* data, size_t size);
+// Writes the drawing as R2007 text DXF (UTF-8) into out.
+VXHOST_API Acad::ErrorStatus writeDxf(AcDbDatabase* db, std::string& out);
+
+}  // namespace vxhost

@@ -1,0 +1,777 @@
+// The DXF writer: a whole drawing as R2007 text DXF (AC1021, UTF-8).
+//
+// Sections in order: HEADER, CLASSES, TABLES, BLOCKS, ENTITIES, OBJECTS.
+// Each entity writes its own fields through dxfOutFields; the writer puts
+// the handle, the extension dictionary and the owner before them and the
+// extended data after them. What the host does not keep as objects (the
+// BLOCK/ENDBLK pair of a block, the SEQEND after sub-entities, layouts)
+// gets handles above the drawing's handle seed, and $HANDSEED is written
+// past them.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "db/database.h"
+#include "db/db_internal.h"
+#include "db/dictionary.h"
+#include "db/entity.h"
+#include "db/group.h"
+#include "db/symtab.h"
+#include "dxf/dxf_internal.h"
+#include "rx/rxdict.h"
+
+namespace vxhost {
+namespace dxf {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Opens an object for reading; an object the caller holds open for write
+// is read as it is.
+class Reader {
+ public:
+  explicit Reader(AcDbObjectId id) {
+    if (acdbOpenAcDbObject(obj_, id, AcDb::kForRead) == Acad::eOk) {
+      opened_ = true;
+    } else if (Slot* s = lookupSlot(id)) {
+      if (!s->obj->isErased() && s->obj->isReadEnabled()) obj_ = s->obj;
+    }
+  }
+  ~Reader() {
+    if (opened_) obj_->close();
+  }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+  AcDbObject* get() const { return obj_; }
+  template <typename T>
+  T* as() const {
+    return obj_ ? T::cast(obj_) : nullptr;
+  }
+
+ private:
+  AcDbObject* obj_ = nullptr;
+  bool opened_ = false;
+};
+
+std::uint64_t handleOf(AcDbObjectId id) { return id.isNull() ? 0 : id.handle().value(); }
+
+class Writer {
+ public:
+  Writer(AcDbDatabase* db, std::string& head, std::string& out, const WriteOptions* opt)
+      : db_(db), head_(head), out_(out), f_(out, db), opt_(opt) {}
+
+  Acad::ErrorStatus run();
+
+ private:
+  std::uint64_t synth() { return next_++; }
+  void objectHead(const char* type, AcDbObject* obj, AcDbObjectId owner, bool reactors, int handleCode = 5);
+  void xdata(const AcDbObject* obj);
+  void classes(OutFiler& f);
+  void tables();
+  template <typename Table>
+  void table(const char* name, AcDbObjectId tableId, void (Writer::*rec)(AcDbObject*));
+  void layer(AcDbObject* o);
+  void linetype(AcDbObject* o);
+  void style(AcDbObject* o);
+  void view(AcDbObject* o);
+  void viewport(AcDbObject* o);
+  void ucs(AcDbObject* o);
+  void appid(AcDbObject* o);
+  void dimstyle(AcDbObject* o);
+  void blockRecord(AcDbObject* o);
+  void blocks();
+  void entities();
+  void entity(AcDbObjectId id, bool paper);
+  void objects();
+  void object(AcDbObjectId id);
+  void layouts();
+
+  AcDbDatabase* db_;
+  std::string& head_;
+  std::string& out_;
+  OutFiler f_;
+  std::uint64_t next_ = 1;
+  std::vector<AcDbObjectId> pendingObjects_;
+  AcDbObjectId modelSpace_, paperSpace_;
+  std::uint64_t activeVport_ = 0, layoutDict_ = 0, modelLayout_ = 0, paperLayout_ = 0;
+  std::unordered_map<const AcRxClass*, int> customCounts_;
+  const WriteOptions* opt_;
+};
+
+void Writer::objectHead(const char* type, AcDbObject* obj, AcDbObjectId owner, bool reactors,
+                        int handleCode) {
+  f_.str(0, type);
+  f_.handle(handleCode, handleOf(obj->objectId()));
+  if (reactors && !owner.isNull()) {
+    f_.str(102, "{ACAD_REACTORS");
+    f_.id(330, owner);
+    f_.str(102, "}");
+  }
+  AcDbObjectId xd = obj->extensionDictionary();
+  if (!xd.isNull() && xd.isValid() && !xd.isErased()) {
+    f_.str(102, "{ACAD_XDICTIONARY");
+    f_.id(360, xd);
+    f_.str(102, "}");
+    pendingObjects_.push_back(xd);
+  }
+  f_.id(330, owner);
+}
+
+void Writer::xdata(const AcDbObject* obj) {
+  resbuf* chain = obj->xData(nullptr);
+  for (resbuf* rb = chain; rb; rb = rb->rbnext) f_.writeItem(*rb);
+  acutRelRb(chain);
+}
+
+Acad::ErrorStatus Writer::run() {
+  // Handles of what the writer adds start past the drawing's own.
+  next_ = db_->handseed().value();
+  {
+    Reader bt(db_->blockTableId());
+    if (auto* t = bt.as<AcDbBlockTable>()) {
+      t->getAt(ACDB_MODEL_SPACE, modelSpace_);
+      t->getAt(ACDB_PAPER_SPACE, paperSpace_);
+    }
+  }
+  if (modelSpace_.isNull()) return Acad::eNoDatabase;
+  // About 200 bytes an entity in common drawings; growing the text later
+  // copies it. (The handle seed says nothing of the size: a file may set it
+  // anywhere.)
+  size_t entityCount = 0;
+  for (AcDbObjectId space : {modelSpace_, paperSpace_}) {
+    Reader r(space);
+    if (auto* b = r.as<AcDbBlockTableRecord>()) entityCount += static_cast<size_t>(b->entityIds().length());
+  }
+  out_.reserve(entityCount * 200 + 65536);
+  activeVport_ = synth();
+  layoutDict_ = synth();
+  modelLayout_ = synth();
+  paperLayout_ = paperSpace_.isNull() ? 0 : synth();
+
+  tables();
+  blocks();
+  entities();
+  objects();
+  f_.str(0, "EOF");
+
+  // The header and the classes come first in the file but are known last
+  // (the handle seed, the count of custom objects).
+  head_.clear();
+  OutFiler h(head_, db_);
+  h.str(0, "SECTION");
+  h.str(2, "HEADER");
+  h.str(9, "$ACADVER");
+  h.str(1, "AC1021");
+  h.str(9, "$DWGCODEPAGE");
+  h.str(3, "ANSI_1252");
+  h.str(9, "$INSBASE");
+  AcGePoint3d ib = opt_ ? opt_->base : db_->insbase();
+  h.point(10, ib.x, ib.y, ib.z);
+  h.str(9, "$LTSCALE");
+  h.real(40, db_->ltscale());
+  h.str(9, "$TEXTSIZE");
+  h.real(40, db_->textsize());
+  h.str(9, "$PDMODE");
+  h.integer(70, db_->pdmode());
+  h.str(9, "$PDSIZE");
+  h.real(40, db_->pdsize());
+  h.str(9, "$TILEMODE");
+  h.integer(70, db_->tilemode() ? 1 : 0);
+  auto recName = [](AcDbObjectId id) {
+    Reader r(id);
+    auto* rec = r.as<AcDbSymbolTableRecord>();
+    return std::wstring(rec ? rec->name() : L"");
+  };
+  h.str(9, "$CLAYER");
+  h.str(8, recName(db_->clayer()).c_str());
+  h.str(9, "$CELTYPE");
+  h.str(6, recName(db_->celtype()).c_str());
+  h.str(9, "$CELTSCALE");
+  h.real(40, db_->celtscale());
+  h.str(9, "$CELWEIGHT");
+  h.integer(370, db_->celweight());
+  h.str(9, "$TEXTSTYLE");
+  h.str(7, recName(db_->textstyle()).c_str());
+  h.str(9, "$UCSNAME");
+  h.str(2, recName(db_->ucsname()).c_str());
+  AcGePoint3d uo = db_->ucsorg();
+  AcGeVector3d ux = db_->ucsxdir(), uy = db_->ucsydir();
+  h.str(9, "$UCSORG");
+  h.point(10, uo.x, uo.y, uo.z);
+  h.str(9, "$UCSXDIR");
+  h.point(10, ux.x, ux.y, ux.z);
+  h.str(9, "$UCSYDIR");
+  h.point(10, uy.x, uy.y, uy.z);
+  h.str(9, "$HANDSEED");
+  h.handle(5, next_);
+  h.str(0, "ENDSEC");
+  classes(h);
+  return f_.filerStatus();
+}
+
+void Writer::classes(OutFiler& f) {
+  f.str(0, "SECTION");
+  f.str(2, "CLASSES");
+  AcRxDictionary* dict = acrxClassDictionary;
+  if (dict) {
+    AcRxDictionaryIterator* it = dict->newIterator();
+    for (; !it->done(); it->next()) {
+      AcRxClass* cls = AcRxClass::cast(it->object());
+      if (!cls || !cls->appName() || !*cls->appName() || !cls->dxfName() || !*cls->dxfName()) continue;
+      auto count = customCounts_.find(cls);
+      if (count == customCounts_.end()) continue;
+      f.str(0, "CLASS");
+      f.str(1, cls->dxfName());
+      f.str(2, cls->name());
+      f.str(3, cls->appName());
+      f.integer(90, cls->proxyFlags());
+      f.integer(91, count->second);
+      f.integer(280, 0);
+      f.integer(281, cls->isDerivedFrom(AcDbEntity::desc()) ? 1 : 0);
+    }
+    delete it;
+  }
+  f.str(0, "ENDSEC");
+}
+
+template <typename Table>
+void Writer::table(const char* name, AcDbObjectId tableId, void (Writer::*rec)(AcDbObject*)) {
+  Reader tr(tableId);
+  auto* t = tr.as<AcDbSymbolTable>();
+  if (!t) return;
+  std::vector<AcDbObjectId> live;
+  for (const AcDbObjectId& id : t->recordIds())
+    if (!id.isErased()) live.push_back(id);
+  f_.str(0, "TABLE");
+  f_.str(2, name);
+  f_.handle(5, handleOf(tableId));
+  AcDbObjectId xd = t->extensionDictionary();
+  if (!xd.isNull() && !xd.isErased()) {
+    f_.str(102, "{ACAD_XDICTIONARY");
+    f_.id(360, xd);
+    f_.str(102, "}");
+    pendingObjects_.push_back(xd);
+  }
+  f_.handle(330, 0);
+  f_.str(100, "AcDbSymbolTable");
+  bool addActive = std::strcmp(name, "VPORT") == 0 && !t->has(L"*Active");
+  f_.integer(70, static_cast<long long>(live.size() + (addActive ? 1 : 0)));
+  if (std::strcmp(name, "DIMSTYLE") == 0) {
+    f_.str(100, "AcDbDimStyleTable");
+    f_.integer(71, 0);
+  }
+  xdata(t);
+  if (addActive) {
+    // Readers expect the active viewport; a drawing without one gets a
+    // record of the default view.
+    f_.str(0, "VPORT");
+    f_.handle(5, activeVport_);
+    f_.id(330, tableId);
+    f_.str(100, "AcDbSymbolTableRecord");
+    f_.str(100, "AcDbViewportTableRecord");
+    f_.str(2, "*Active");
+    f_.integer(70, 0);
+    f_.point2(10, 0.0, 0.0);
+    f_.point2(11, 1.0, 1.0);
+    f_.point2(12, 0.0, 0.0);
+    f_.point2(13, 0.0, 0.0);
+    f_.point2(14, 10.0, 10.0);
+    f_.point2(15, 10.0, 10.0);
+    f_.point(16, 0.0, 0.0, 1.0);
+    f_.point(17, 0.0, 0.0, 0.0);
+    f_.real(40, 1.0);
+    f_.real(41, 1.0);
+    f_.real(42, 50.0);
+    f_.real(43, 0.0);
+    f_.real(44, 0.0);
+    f_.real(50, 0.0);
+    f_.real(51, 0.0);
+    f_.integer(71, 0);
+    f_.integer(72, 1000);
+    f_.integer(73, 1);
+    f_.integer(74, 3);
+    f_.integer(75, 0);
+    f_.integer(76, 0);
+    f_.integer(77, 0);
+    f_.integer(78, 0);
+  }
+  for (AcDbObjectId id : live) {
+    Reader r(id);
+    if (!r.get()) continue;
+    (this->*rec)(r.get());
+    xdata(r.get());
+  }
+  f_.str(0, "ENDTAB");
+}
+
+void Writer::tables() {
+  f_.str(0, "SECTION");
+  f_.str(2, "TABLES");
+  table<AcDbViewportTable>("VPORT", db_->viewportTableId(), &Writer::viewport);
+  table<AcDbLinetypeTable>("LTYPE", db_->linetypeTableId(), &Writer::linetype);
+  table<AcDbLayerTable>("LAYER", db_->layerTableId(), &Writer::layer);
+  table<AcDbTextStyleTable>("STYLE", db_->textStyleTableId(), &Writer::style);
+  table<AcDbViewTable>("VIEW", db_->viewTableId(), &Writer::view);
+  table<AcDbUCSTable>("UCS", db_->UCSTableId(), &Writer::ucs);
+  table<AcDbRegAppTable>("APPID", db_->regAppTableId(), &Writer::appid);
+  table<AcDbDimStyleTable>("DIMSTYLE", db_->dimStyleTableId(), &Writer::dimstyle);
+  table<AcDbBlockTable>("BLOCK_RECORD", db_->blockTableId(), &Writer::blockRecord);
+  f_.str(0, "ENDSEC");
+}
+
+void Writer::layer(AcDbObject* o) {
+  auto* r = static_cast<AcDbLayerTableRecord*>(o);
+  objectHead("LAYER", r, r->ownerId(), false);
+  f_.str(100, "AcDbSymbolTableRecord");
+  f_.str(100, "AcDbLayerTableRecord");
+  f_.str(2, r->name());
+  f_.integer(70, (r->isFrozen() ? 1 : 0) | (r->isLocked() ? 4 : 0));
+  AcCmColor c = r->color();
+  int aci = c.colorIndex();
+  if (aci < 1 || aci > 255) aci = 7;
+  f_.integer(62, r->isOff() ? -aci : aci);
+  if (c.isByColor()) f_.integer(420, (static_cast<long long>(c.red()) << 16) | (c.green() << 8) | c.blue());
+  Reader lt(r->linetypeObjectId());
+  auto* ltr = lt.as<AcDbSymbolTableRecord>();
+  f_.str(6, ltr ? ltr->name() : L"Continuous");
+  if (!r->isPlottable()) f_.integer(290, 0);
+  f_.integer(370, r->lineWeight());
+}
+
+void Writer::linetype(AcDbObject* o) {
+  auto* r = static_cast<AcDbLinetypeTableRecord*>(o);
+  objectHead("LTYPE", r, r->ownerId(), false);
+  f_.str(100, "AcDbSymbolTableRecord");
+  f_.str(100, "AcDbLinetypeTableRecord");
+  f_.str(2, r->name());
+  f_.integer(70, 0);
+  const ACHAR* text = nullptr;
+  r->comments(text);
+  f_.str(3, text ? text : L"");
+  f_.integer(72, 65);
+  f_.integer(73, r->numDashes());
+  f_.real(40, r->patternLength());
+  for (int i = 0; i < r->numDashes(); ++i) {
+    f_.real(49, r->dashLengthAt(i));
+    f_.integer(74, 0);
+  }
+}
+
+void Writer::style(AcDbObject* o) {
+  auto* r = static_cast<AcDbTextStyleTableRecord*>(o);
+  objectHead("STYLE", r, r->ownerId(), false);
+  f_.str(100, "AcDbSymbolTableRecord");
+  f_.str(100, "AcDbTextStyleTableRecord");
+  f_.str(2, r->name());
+  f_.integer(70, r->isVertical() ? 4 : 0);
+  f_.real(40, r->textSize());
+  f_.real(41, r->xScale());
+  f_.real(50, r->obliquingAngle() * 180.0 / kPi);
+  f_.integer(71, r->flagBits());
+  f_.real(42, r->priorSize());
+  const ACHAR* file = nullptr;
+  const ACHAR* big = nullptr;
+  r->fileName(file);
+  r->bigFontFileName(big);
+  f_.str(3, file ? file : L"");
+  f_.str(4, big ? big : L"");
+}
+
+namespace {
+int viewMode(const AcDbAbstractViewTableRecord* r) {
+  return (r->perspectiveEnabled() ? 1 : 0) | (r->frontClipEnabled() ? 2 : 0) |
+         (r->backClipEnabled() ? 4 : 0) | (r->frontClipAtEye() ? 0 : 16);
+}
+}  // namespace
+
+void Writer::view(AcDbObject* o) {
+  auto* r = static_cast<AcDbViewTableRecord*>(o);
+  objectHead("VIEW", r, r->ownerId(), false);
+  f_.str(100, "AcDbSymbolTableRecord");
+  f_.str(100, "AcDbViewTableRecord");
+  f_.str(2, r->name());
+  f_.integer(70, r->isPaperspaceView() ? 1 : 0);
+  f_.real(40, r->height());
+  f_.point2(10, r->centerPoint().x, r->centerPoint().y);
+  f_.real(41, r->width());
+  AcGeVector3d d = r->viewDirection();
+  f_.point(11, d.x, d.y, d.z);
+  AcGePoint3d t = r->target();
+  f_.point(12, t.x, t.y, t.z);
+  f_.real(42, r->lensLength());
+  f_.real(43, r->frontClipDistance());
+  f_.real(44, r->backClipDistance());
+  f_.real(50, r->viewTwist() * 180.0 / kPi);
+  f_.integer(71, viewMode(r));
+}
+
+void Writer::viewport(AcDbObject* o) {
+  auto* r = static_cast<AcDbViewportTableRecord*>(o);
+  objectHead("VPORT", r, r->ownerId(), false);
+  f_.str(100, "AcDbSymbolTableRecord");
+  f_.str(100, "AcDbViewportTableRecord");
+  f_.str(2, r->name());
+  f_.integer(70, 0);
+  f_.point2(10, 0.0, 0.0);
+  f_.point2(11, 1.0, 1.0);
+  f_.point2(12, r->centerPoint().x, r->centerPoint().y);
+  f_.point2(13, 0.0, 0.0);
+  f_.point2(14, 10.0, 10.0);
+  f_.point2(15, 10.0, 10.0);
+  AcGeVector3d d = r->viewDirection();
+  f_.point(16, d.x, d.y, d.z);
+  AcGePoint3d t = r->target();
+  f_.point(17, t.x, t.y, t.z);
+  f_.real(40, r->height());
+  // The file keeps the aspect ratio; the width is height times it.
+  f_.real(41, r->height() != 0.0 ? r->width() / r->height() : 1.0);
+  f_.real(42, r->lensLength());
+  f_.real(43, r->frontClipDistance());
+  f_.real(44, r->backClipDistance());
+  f_.real(50, 0.0);
+  f_.real(51, r->viewTwist() * 180.0 / kPi);
+  f_.integer(71, viewMode(r));
+  f_.integer(72, 1000);
+  f_.integer(73, 1);
+  f_.integer(74, 3);
+  f_.integer(75, 0);
+  f_.integer(76, 0);
+  f_.integer(77, 0);
+  f_.integer(78, 0);
+}
+
+void Writer::ucs(AcDbObject* o) {
+  auto* r = static_cast<AcDbUCSTableRecord*>(o);
+  objectHead("UCS", r, r->ownerId(), false);
+  f_.str(100, "AcDbSymbolTableRecord");
+  f_.str(100, "AcDbUCSTableRecord");
+  f_.str(2, r->name());
+  f_.integer(70, 0);
+  AcGePoint3d p = r->origin();
+  AcGeVector3d x = r->xAxis(), y = r->yAxis();
+  f_.point(10, p.x, p.y, p.z);
+  f_.point(11, x.x, x.y, x.z);
+  f_.point(12, y.x, y.y, y.z);
+  f_.integer(79, 0);
+  f_.real(146, 0.0);
+}
+
+void Writer::appid(AcDbObject* o) {
+  auto* r = static_cast<AcDbRegAppTableRecord*>(o);
+  objectHead("APPID", r, r->ownerId(), false);
+  f_.str(100, "AcDbSymbolTableRecord");
+  f_.str(100, "AcDbRegAppTableRecord");
+  f_.str(2, r->name());
+  f_.integer(70, 0);
+}
+
+void Writer::dimstyle(AcDbObject* o) {
+  auto* r = static_cast<AcDbDimStyleTableRecord*>(o);
+  objectHead("DIMSTYLE", r, r->ownerId(), false, 105);
+  f_.str(100, "AcDbSymbolTableRecord");
+  f_.str(100, "AcDbDimStyleTableRecord");
+  f_.str(2, r->name());
+  f_.integer(70, 0);
+}
+
+void Writer::blockRecord(AcDbObject* o) {
+  auto* r = static_cast<AcDbBlockTableRecord*>(o);
+  objectHead("BLOCK_RECORD", r, r->ownerId(), false);
+  f_.str(100, "AcDbSymbolTableRecord");
+  f_.str(100, "AcDbBlockTableRecord");
+  f_.str(2, r->name());
+  std::uint64_t layout = r->objectId() == modelSpace_   ? modelLayout_
+                         : r->objectId() == paperSpace_ ? paperLayout_
+                                                        : 0;
+  f_.handle(340, layout);
+  f_.integer(70, 0);
+  f_.integer(280, 1);
+  f_.integer(281, 0);
+}
+
+void Writer::blocks() {
+  f_.str(0, "SECTION");
+  f_.str(2, "BLOCKS");
+  Reader bt(db_->blockTableId());
+  auto* t = bt.as<AcDbBlockTable>();
+  std::vector<AcDbObjectId> ids;
+  if (t)
+    for (const AcDbObjectId& id : t->recordIds())
+      if (!id.isErased()) ids.push_back(id);
+  for (AcDbObjectId id : ids) {
+    Reader r(id);
+    auto* b = r.as<AcDbBlockTableRecord>();
+    if (!b) continue;
+    bool paper = id == paperSpace_;
+    f_.str(0, "BLOCK");
+    f_.handle(5, synth());
+    f_.id(330, id);
+    f_.str(100, "AcDbEntity");
+    if (paper) f_.integer(67, 1);
+    f_.str(8, "0");
+    f_.str(100, "AcDbBlockBegin");
+    f_.str(2, b->name());
+    f_.integer(70, (b->isAnonymous() ? 1 : 0) | (b->hasAttributeDefinitions() ? 2 : 0));
+    AcGePoint3d org = b->origin();
+    f_.point(10, org.x, org.y, org.z);
+    f_.str(3, b->name());
+    f_.str(1, "");
+    ACHAR* comments = nullptr;
+    b->comments(comments);
+    if (comments && *comments) f_.str(4, comments);
+    acutDelString(comments);
+    if (id != modelSpace_ && id != paperSpace_)
+      for (const AcDbObjectId& e : b->entityIds())
+        if (!e.isErased()) entity(e, false);
+    f_.str(0, "ENDBLK");
+    f_.handle(5, synth());
+    f_.id(330, id);
+    f_.str(100, "AcDbEntity");
+    if (paper) f_.integer(67, 1);
+    f_.str(8, "0");
+    f_.str(100, "AcDbBlockEnd");
+  }
+  f_.str(0, "ENDSEC");
+}
+
+void Writer::entity(AcDbObjectId id, bool paper) {
+  Reader r(id);
+  auto* ent = r.as<AcDbEntity>();
+  if (!ent) return;
+  const AcRxClass* cls = ent->isA();
+  const AcRxClass* named = cls;
+  while (named && (!named->dxfName() || !*named->dxfName())) named = named->myParent();
+  if (!named) return;  // a class with no file form
+  if (cls->appName() && *cls->appName()) ++customCounts_[cls];
+  std::string type;
+  appendUtf8(type, named->dxfName());
+  AcDbObjectId owner = ent->ownerId();
+  // Entities written out on their own go to model space of the new drawing.
+  if (opt_ && owner.objectClass() && owner.objectClass()->isDerivedFrom(AcDbBlockTableRecord::desc()) &&
+      std::find(opt_->entities.begin(), opt_->entities.end(), id) != opt_->entities.end())
+    owner = modelSpace_;
+  objectHead(type.c_str(), ent, owner, false);
+  f_.setPaperSpace(paper);
+  ent->dxfOutFields(&f_);
+  f_.setPaperSpace(false);
+  xdata(ent);
+  AcDbObjectIdArray subs;
+  ent->vxOwnedSubentities(subs);
+  if (subs.isEmpty()) return;
+  for (const AcDbObjectId& s : subs)
+    if (!s.isErased()) entity(s, paper);
+  f_.str(0, "SEQEND");
+  f_.handle(5, synth());
+  f_.id(330, id);
+  f_.str(100, "AcDbEntity");
+  if (paper) f_.integer(67, 1);
+  ACHAR* lname = ent->layer();
+  f_.str(8, lname);
+  acutDelString(lname);
+}
+
+void Writer::entities() {
+  f_.str(0, "SECTION");
+  f_.str(2, "ENTITIES");
+  if (opt_) {
+    for (const AcDbObjectId& e : opt_->entities)
+      if (!e.isErased() && e.database() == db_) entity(e, false);
+    f_.str(0, "ENDSEC");
+    return;
+  }
+  for (AcDbObjectId space : {modelSpace_, paperSpace_}) {
+    if (space.isNull()) continue;
+    Reader r(space);
+    auto* b = r.as<AcDbBlockTableRecord>();
+    if (!b) continue;
+    for (const AcDbObjectId& e : b->entityIds())
+      if (!e.isErased()) entity(e, space == paperSpace_);
+  }
+  f_.str(0, "ENDSEC");
+}
+
+void Writer::layouts() {
+  // The layout dictionary and one layout per space, in the form readers of
+  // R2000 and later expect.
+  f_.str(0, "DICTIONARY");
+  f_.handle(5, layoutDict_);
+  f_.str(102, "{ACAD_REACTORS");
+  f_.id(330, db_->namedObjectsDictionaryId());
+  f_.str(102, "}");
+  f_.id(330, db_->namedObjectsDictionaryId());
+  f_.str(100, "AcDbDictionary");
+  f_.integer(281, 1);
+  f_.str(3, "Model");
+  f_.handle(350, modelLayout_);
+  if (paperLayout_) {
+    f_.str(3, "Layout1");
+    f_.handle(350, paperLayout_);
+  }
+  auto one = [&](std::uint64_t h, const char* name, int tab, AcDbObjectId block) {
+    f_.str(0, "LAYOUT");
+    f_.handle(5, h);
+    f_.str(102, "{ACAD_REACTORS");
+    f_.handle(330, layoutDict_);
+    f_.str(102, "}");
+    f_.handle(330, layoutDict_);
+    f_.str(100, "AcDbPlotSettings");
+    f_.str(1, "");
+    f_.str(2, "none_device");
+    f_.str(4, "");
+    f_.str(6, "");
+    for (int c : {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 140, 141}) f_.real(c, 0.0);
+    f_.real(142, 1.0);
+    f_.real(143, 1.0);
+    f_.integer(70, tab == 0 ? 1712 : 688);
+    f_.integer(72, 0);
+    f_.integer(73, 0);
+    f_.integer(74, 5);
+    f_.str(7, "");
+    f_.integer(75, 16);
+    f_.real(147, 1.0);
+    f_.point2(148, 0.0, 0.0);
+    f_.str(100, "AcDbLayout");
+    f_.str(1, name);
+    f_.integer(70, 1);
+    f_.integer(71, tab);
+    f_.point2(10, 0.0, 0.0);
+    f_.point2(11, 420.0, 297.0);
+    f_.point(12, 0.0, 0.0, 0.0);
+    f_.point(14, 0.0, 0.0, 0.0);
+    f_.point(15, 0.0, 0.0, 0.0);
+    f_.real(146, 0.0);
+    f_.point(13, 0.0, 0.0, 0.0);
+    f_.point(16, 1.0, 0.0, 0.0);
+    f_.point(17, 0.0, 1.0, 0.0);
+    f_.integer(76, 0);
+    f_.id(330, block);
+  };
+  one(modelLayout_, "Model", 0, modelSpace_);
+  if (paperLayout_) one(paperLayout_, "Layout1", 1, paperSpace_);
+}
+
+void Writer::object(AcDbObjectId id) {
+  Reader r(id);
+  AcDbObject* o = r.get();
+  if (!o) return;
+  AcDbObjectId owner = o->ownerId();
+  if (auto* d = AcDbDictionary::cast(o)) {
+    objectHead("DICTIONARY", d, owner, !owner.isNull());
+    f_.str(100, "AcDbDictionary");
+    f_.integer(281, 1);
+    AcDbDictionaryIterator* it = d->newIterator();
+    for (; !it->done(); it->next()) {
+      f_.str(3, it->name());
+      f_.id(id == db_->namedObjectsDictionaryId() ? 350 : 360, it->objectId());
+      pendingObjects_.push_back(it->objectId());
+    }
+    delete it;
+    if (id == db_->namedObjectsDictionaryId()) {
+      f_.str(3, "ACAD_LAYOUT");
+      f_.handle(350, layoutDict_);
+    }
+    xdata(d);
+    return;
+  }
+  if (auto* x = AcDbXrecord::cast(o)) {
+    objectHead("XRECORD", x, owner, true);
+    f_.str(100, "AcDbXrecord");
+    f_.integer(280, 1);
+    resbuf* chain = nullptr;
+    x->rbChain(&chain);
+    for (resbuf* rb = chain; rb; rb = rb->rbnext) f_.writeItem(*rb);
+    acutRelRb(chain);
+    xdata(x);
+    return;
+  }
+  // A drawing written from some entities has no groups or draw order of
+  // the old one.
+  if (opt_ && (AcDbGroup::cast(o) || AcDbSortentsTable::cast(o))) return;
+  if (auto* g = AcDbGroup::cast(o)) {
+    objectHead("GROUP", g, owner, true);
+    f_.str(100, "AcDbGroup");
+    f_.str(300, g->description());
+    f_.integer(70, g->isAnonymous() ? 1 : 0);
+    f_.integer(71, g->isSelectable() ? 1 : 0);
+    AcDbObjectIdArray members;
+    g->allEntityIds(members);
+    for (const AcDbObjectId& m : members) f_.id(340, m);
+    xdata(g);
+    return;
+  }
+  if (auto* s = AcDbSortentsTable::cast(o)) {
+    objectHead("SORTENTSTABLE", s, owner, true);
+    f_.str(100, "AcDbSortentsTable");
+    f_.id(330, s->blockId());
+    // Entity i of the draw order gets the sort handle of the entity at
+    // place i in block order, so that sorting by it gives the draw order.
+    AcDbObjectIdArray order;
+    s->getFullDrawOrder(order);
+    std::vector<std::uint64_t> sortHandles;
+    for (const AcDbObjectId& e : order) sortHandles.push_back(handleOf(e));
+    std::vector<std::uint64_t> sorted = sortHandles;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < order.length(); ++i) {
+      f_.id(331, order[i]);
+      f_.handle(5, sorted[static_cast<size_t>(i)]);
+    }
+    xdata(s);
+    return;
+  }
+  const AcRxClass* cls = o->isA();
+  if (!cls->dxfName() || !*cls->dxfName()) return;
+  if (cls->appName() && *cls->appName()) ++customCounts_[cls];
+  std::string type;
+  appendUtf8(type, cls->dxfName());
+  objectHead(type.c_str(), o, owner, true);
+  o->dxfOutFields(&f_);
+  xdata(o);
+}
+
+void Writer::objects() {
+  f_.str(0, "SECTION");
+  f_.str(2, "OBJECTS");
+  // The named objects dictionary first, then whatever it and the extension
+  // dictionaries hold, each object once.
+  std::vector<AcDbObjectId> queue;
+  queue.push_back(db_->namedObjectsDictionaryId());
+  std::unordered_map<Adesk::UInt64, bool> done;
+  bool layoutsWritten = false;
+  // Extension dictionaries met in the earlier sections.
+  for (AcDbObjectId x : pendingObjects_) queue.push_back(x);
+  pendingObjects_.clear();
+  for (size_t i = 0; i < queue.size(); ++i) {
+    AcDbObjectId id = queue[i];
+    if (id.isNull() || id.isErased() || id.database() != db_ || done[id.rawValue()]) continue;
+    done[id.rawValue()] = true;
+    object(id);
+    if (!layoutsWritten) {
+      layouts();
+      layoutsWritten = true;
+    }
+    for (AcDbObjectId p : pendingObjects_) queue.push_back(p);
+    pendingObjects_.clear();
+  }
+  f_.str(0, "ENDSEC");
+}
+
+}  // namespace
+
+Acad::ErrorStatus writeDxfText(AcDbDatabase* db, std::string& head, std::string& body,
+                               const WriteOptions* opt) {
+  body.clear();
+  Writer w(db, head, body, opt);
+  return w.run();
+}
+
+Acad::ErrorStatus writeDxfText(AcDbDatabase* db, std::string& out, const WriteOptions* opt) {
+  std::string body;
+  Acad::ErrorStatus es = writeDxfText(db, out, body, opt);
+  out += body;
+  return es;
+}
+
+}  // namespace dxf
+}  // namespace vxhost

@@ -1,0 +1,186 @@
+// Drawing files of a database: readDwgFile and saveAs on files whose names
+// hold spaces and Chinese characters, saving through a temporary file,
+// wblock and insert.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "db/blockref.h"
+#include "db/curves.h"
+#include "dxf_test_util.h"
+#include "support/host_fixture.h"
+
+namespace {
+
+class DxfFiles : public HostTest {
+ protected:
+  AcDbObjectId addLine(const AcGePoint3d& a, const AcGePoint3d& b, const ACHAR* layer = nullptr) {
+    auto* l = new AcDbLine(a, b);
+    if (layer) {
+      EXPECT_EQ(l->setLayer(layer), Acad::eOk);
+    }
+    return append(l);
+  }
+  static int filesIn(const std::string& dir) {
+    int n = 0;
+    if (DIR* d = opendir(dir.c_str())) {
+      while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.') ++n;
+      closedir(d);
+    }
+    return n;
+  }
+};
+
+TEST_F(DxfFiles, SaveAndReadBackUnderANameWithSpacesAndChinese) {
+  addLayer(L"图层 A");
+  addLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0), L"图层 A");
+  addLine(AcGePoint3d(2, 0, 0), AcGePoint3d(3, 1, 0));
+  std::string dir = dxftest::tempDir() + "/文件 夹";
+  mkdir(dir.c_str(), 0777);
+  CString name = CString::fromUtf8(dir + "/平面 图.dxf");
+  ASSERT_EQ(db->saveAs(name), Acad::eOk) << dxftest::joinMessages(vxhost::lastDxfReport().errors);
+  EXPECT_EQ(filesIn(dir), 1);  // no temporary file left behind
+  auto* back = new AcDbDatabase(true, true);
+  ASSERT_EQ(back->readDwgFile(name), Acad::eOk) << dxftest::joinMessages(vxhost::lastDxfReport().errors);
+  const ACHAR* got = nullptr;
+  back->getFilename(got);
+  EXPECT_STREQ(got, name.GetString());
+  EXPECT_EQ(dxftest::modelSpaceCounts(back), dxftest::modelSpaceCounts(db));
+  AcDbLayerTable* lt = nullptr;
+  ASSERT_EQ(back->getLayerTable(lt, AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(lt->has(L"图层 A"));
+  lt->close();
+  delete back;
+}
+
+TEST_F(DxfFiles, AFailedSaveLeavesTheOldFileAsItWas) {
+  addLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0));
+  std::string dir = dxftest::tempDir() + "/failed save";
+  mkdir(dir.c_str(), 0777);
+  // The target is a folder holding a file: the rename into place fails.
+  std::string target = dir + "/old.dxf";
+  mkdir(target.c_str(), 0777);
+  std::string inside = target + "/keep.txt";
+  FILE* f = std::fopen(inside.c_str(), "w");
+  ASSERT_TRUE(f);
+  std::fputs("old", f);
+  std::fclose(f);
+  EXPECT_EQ(db->saveAs(CString::fromUtf8(target)), Acad::eFileAccessErr);
+  EXPECT_FALSE(vxhost::lastDxfReport().errors.empty());
+  EXPECT_EQ(dxftest::readFileBytes(inside), "old");
+  EXPECT_EQ(filesIn(dir), 1);
+  // A name in a folder that does not exist fails the same way.
+  EXPECT_EQ(db->saveAs(CString::fromUtf8(dir + "/missing/x.dxf")), Acad::eFileAccessErr);
+}
+
+TEST_F(DxfFiles, ReadingAMissingOrBadFileGivesAStatus) {
+  auto* d = new AcDbDatabase(true, true);
+  EXPECT_EQ(d->readDwgFile(CString::fromUtf8(dxftest::tempDir() + "/none.dxf")), Acad::eFileNotFound);
+  EXPECT_EQ(d->readDwgFile(L""), Acad::eInvalidFileName);
+  delete d;
+}
+
+TEST_F(DxfFiles, WblockMakesADrawingOfCopiesWithTheBasePoint) {
+  AcDbObjectId walls = addLayer(L"Walls");
+  AcDbObjectId a = addLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0), L"Walls");
+  addLine(AcGePoint3d(5, 5, 0), AcGePoint3d(6, 6, 0));
+  AcDbObjectId c = append(new AcDbCircle(AcGePoint3d(2, 2, 0), AcGeVector3d::kZAxis, 1.0));
+  AcDbObjectIdArray ids;
+  ids.append(a);
+  ids.append(c);
+  AcDbDatabase* out = nullptr;
+  ASSERT_EQ(db->wblock(out, ids, AcGePoint3d(10, 20, 0)), Acad::eOk);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->insbase(), AcGePoint3d(10, 20, 0));
+  auto counts = dxftest::modelSpaceCounts(out);
+  EXPECT_EQ(counts["LINE"], 1);
+  EXPECT_EQ(counts["CIRCLE"], 1);
+  AcDbLayerTable* lt = nullptr;
+  ASSERT_EQ(out->getLayerTable(lt, AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(lt->has(L"Walls"));
+  lt->close();
+  // The source is untouched.
+  EXPECT_EQ(dxftest::modelSpaceCounts(db)["LINE"], 2);
+  std::string file = dxftest::tempDir() + "/wblock out.dxf";
+  EXPECT_EQ(out->saveAs(CString::fromUtf8(file)), Acad::eOk);
+  delete out;
+  AcDbObjectIdArray none;
+  EXPECT_EQ(db->wblock(out, none, AcGePoint3d()), Acad::eInvalidInput);
+  EXPECT_EQ(out, nullptr);
+  (void)walls;
+}
+
+TEST_F(DxfFiles, InsertBringsADrawingInAsABlockWithWhatItNeeds) {
+  // The other drawing, read from a file as a block operation does.
+  auto* src = new AcDbDatabase(true, true);
+  {
+    AcDbLayerTable* lt = nullptr;
+    ASSERT_EQ(src->getLayerTable(lt, AcDb::kForWrite), Acad::eOk);
+    auto* rec = new AcDbLayerTableRecord();
+    rec->setName(L"Doors");
+    AcCmColor red;
+    red.setColorIndex(1);
+    rec->setColor(red);
+    AcDbObjectId doorsSrc;
+    ASSERT_EQ(lt->add(doorsSrc, rec), Acad::eOk);
+    rec->close();
+    lt->close();
+    src->setInsbase(AcGePoint3d(1, 2, 0));
+    AcDbBlockTable* bt = nullptr;
+    ASSERT_EQ(src->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
+    AcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForWrite), Acad::eOk);
+    bt->close();
+    auto* l = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0));
+    l->setDatabaseDefaults(src);
+    ASSERT_EQ(l->setLayer(doorsSrc), Acad::eOk);
+    ASSERT_EQ(ms->appendAcDbEntity(l), Acad::eOk);
+    l->close();
+    auto* c = new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 2.0);
+    ASSERT_EQ(ms->appendAcDbEntity(c), Acad::eOk);
+    c->close();
+    ms->close();
+  }
+  std::string file = dxftest::tempDir() + "/door 门.dxf";
+  ASSERT_EQ(src->saveAs(CString::fromUtf8(file)), Acad::eOk);
+  delete src;
+  auto* tmp = new AcDbDatabase(true, true);
+  ASSERT_EQ(tmp->readDwgFile(CString::fromUtf8(file), 0x20), Acad::eOk);
+  // A layer of the same name here keeps its own colour.
+  AcDbObjectId doors = addLayer(L"Doors");
+  AcDbObjectId blockId;
+  ASSERT_EQ(db->insert(blockId, L"DOOR", tmp, true), Acad::eOk)
+      << dxftest::joinMessages(vxhost::lastDxfReport().errors);
+  ASSERT_FALSE(blockId.isNull());
+  AcDbBlockTableRecord* b = nullptr;
+  ASSERT_EQ(acdbOpenObject(b, blockId, AcDb::kForRead), Acad::eOk);
+  EXPECT_STREQ(b->name(), L"DOOR");
+  EXPECT_EQ(b->origin(), AcGePoint3d(1, 2, 0));
+  int lines = 0, circles = 0;
+  for (const AcDbObjectId& id : b->entityIds()) {
+    AcDbEntity* e = nullptr;
+    ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForRead), Acad::eOk);
+    if (AcDbLine::cast(e)) {
+      ++lines;
+      EXPECT_EQ(e->layerId(), doors);
+    }
+    if (AcDbCircle::cast(e)) ++circles;
+    e->close();
+  }
+  b->close();
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(circles, 1);
+  AcDbLayerTableRecord* layer = nullptr;
+  ASSERT_EQ(acdbOpenObject(layer, doors, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(layer->color().colorIndex(), 7);
+  layer->close();
+  // Model space here is as it was, and a second block of that name is refused.
+  EXPECT_TRUE(dxftest::modelSpaceCounts(db).empty());
+  EXPECT_EQ(db->insert(blockId, L"DOOR", tmp, true), Acad::eDuplicateRecordName);
+  delete tmp;
+}
+
+}  // namespace

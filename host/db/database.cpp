@@ -142,21 +142,28 @@ AcDbObjectId addRecord(AcDbObjectId tableId, const ACHAR* name, Record* rec = nu
 AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing, bool) : impl_(new Impl()) {
   impl_->self = this;
   impl_->tm = new AcDbTransactionManager(this);
-  if (!buildDefaultDrawing) return;
-  Impl& d = *impl_;
+  if (buildDefaultDrawing) vxhost::buildDefaultDrawing(this);
+}
+
+// The records every drawing has; an empty database gets them before a file
+// is read into it.
+void vxhost::buildDefaultDrawing(AcDbDatabase* db) {
+  if (!db->blockTableId().isNull()) return;
+  AcDbDatabase* self = db;
+  AcDbDatabase::Impl& d = *db->impl();
   // Tables and the named objects dictionary first, so that handles of the
   // default drawing are the same in every new drawing.
-  addTable<AcDbBlockTable>(this, d.blockTable);
-  addTable<AcDbLayerTable>(this, d.layerTable);
-  addTable<AcDbTextStyleTable>(this, d.textStyleTable);
-  addTable<AcDbLinetypeTable>(this, d.linetypeTable);
-  addTable<AcDbViewTable>(this, d.viewTable);
-  addTable<AcDbUCSTable>(this, d.ucsTable);
-  addTable<AcDbViewportTable>(this, d.viewportTable);
-  addTable<AcDbRegAppTable>(this, d.regAppTable);
-  addTable<AcDbDimStyleTable>(this, d.dimStyleTable);
+  addTable<AcDbBlockTable>(self, d.blockTable);
+  addTable<AcDbLayerTable>(self, d.layerTable);
+  addTable<AcDbTextStyleTable>(self, d.textStyleTable);
+  addTable<AcDbLinetypeTable>(self, d.linetypeTable);
+  addTable<AcDbViewTable>(self, d.viewTable);
+  addTable<AcDbUCSTable>(self, d.ucsTable);
+  addTable<AcDbViewportTable>(self, d.viewportTable);
+  addTable<AcDbRegAppTable>(self, d.regAppTable);
+  addTable<AcDbDimStyleTable>(self, d.dimStyleTable);
   auto* nod = new AcDbDictionary();
-  addAcDbObject(d.nod, nod);
+  self->addAcDbObject(d.nod, nod);
   auto* groups = new AcDbDictionary();
   AcDbObjectId gid;
   nod->setAt(L"ACAD_GROUP", groups, gid);

@@ -4,9 +4,13 @@
 #include <string>
 
 #include "db/database.h"
+#include "db/db_internal.h"
 #include "dxf/dxf_files_internal.h"
 
 Acad::ErrorStatus AcDbDatabase::readDwgFile(const ACHAR* fileName, int, bool, const wchar_t*) {
+  // A database made empty gets the default drawing's records, which the
+  // file's tables are read onto.
+  vxhost::buildDefaultDrawing(this);
   return vxhost::dxf::readFile(this, fileName);
 }
 

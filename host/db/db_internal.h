@@ -44,6 +44,8 @@ void notifyEntityModified(AcDbObject* obj);
 void destroyObject(AcDbObject* obj);
 
 bool isDestroying(const AcDbDatabase* db);
+// Gives an empty database the records of the default drawing (once).
+void buildDefaultDrawing(AcDbDatabase* db);
 bool isRestoring();
 // eOnLockedLayer when the entity lies on a locked layer.
 Acad::ErrorStatus checkLayerUnlocked(const class ::AcDbEntity* ent);

@@ -301,7 +301,10 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
       }
       case AcDb::kDxfColor: aci = rb.resval.rint; break;
       case AcDb::kDxfColorRGB: hasRgb = true; rgb = static_cast<Adesk::UInt32>(rb.resval.rlong); break;
-      case AcDb::kDxfLineWeight: weight_ = static_cast<AcDb::LineWeight>(rb.resval.rint); break;
+      case AcDb::kDxfLineWeight:
+        // A weight that is not a standard value (a damaged file) reads as by layer.
+        weight_ = isStandardWeight(rb.resval.rint) ? static_cast<AcDb::LineWeight>(rb.resval.rint) : AcDb::kLnWtByLayer;
+        break;
       case AcDb::kDxfLinetypeScale: ltScale_ = rb.resval.rreal; break;
       case AcDb::kDxfVisibility: visible_ = rb.resval.rint ? AcDb::kInvisible : AcDb::kVisible; break;
       default:

@@ -409,8 +409,15 @@ Acad::ErrorStatus AcDbText::dxfInText(AcDbDxfFiler* filer) {
       case 51: oblique_ = rb.resval.rreal; return true;
       case 7: style_ = styleByName(filer, rb.resval.rstring); return true;
       case 71: generation_ = rb.resval.rint; return true;
-      case 72: hmode_ = static_cast<AcDb::TextHorzMode>(rb.resval.rint); return true;
-      case 73: vmode_ = static_cast<AcDb::TextVertMode>(rb.resval.rint); return true;
+      // Modes outside their range (a damaged file) read as the defaults.
+      case 72:
+        hmode_ = (rb.resval.rint >= 0 && rb.resval.rint <= 5) ? static_cast<AcDb::TextHorzMode>(rb.resval.rint)
+                                                              : AcDb::kTextLeft;
+        return true;
+      case 73:
+        vmode_ = (rb.resval.rint >= 0 && rb.resval.rint <= 3) ? static_cast<AcDb::TextVertMode>(rb.resval.rint)
+                                                              : AcDb::kTextBase;
+        return true;
       case 210: normal_ = unitOr(vxhost::rbVector(rb), AcGeVector3d::kZAxis); return true;
       default: return false;
     }

@@ -11,6 +11,10 @@
 #include "dxf/dxf_internal.h"
 
 namespace vxhost {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+}  // namespace
 namespace dxf {
 
 // ---- numbers ----
@@ -456,8 +460,9 @@ Acad::ErrorStatus OutFiler::writeVector3d(AcDb::DxfCode c, const AcGeVector3d& v
 }
 // Angles are radians inside the host; the file keeps whatever the class
 // writes, so this writes the value as given.
+// Angles travel in degrees in the file.
 Acad::ErrorStatus OutFiler::writeAngle(AcDb::DxfCode c, double radians, int) {
-  real(c, radians);
+  real(c, radians * 180.0 / kPi);
   return Acad::eOk;
 }
 Acad::ErrorStatus OutFiler::writeBinaryChunk(AcDb::DxfCode c, const ads_binary& v) {
@@ -496,6 +501,7 @@ void InFiler::toResbuf(const Item& it, resbuf* rb) {
   switch (rbKindOf(it.code)) {
     case RbKind::kReal:
       rb->resval.rreal = it.pt[0];
+      if (degreeAngles_ && (it.code == 50 || it.code == 51)) rb->resval.rreal *= kPi / 180.0;
       break;
     case RbKind::kPoint:
       rb->resval.rpoint[0] = it.pt[0];

@@ -138,10 +138,14 @@ class InFiler : public AcDbDxfFiler {
   // Without subclass markers (R12 and writers that leave them out) every
   // subclass test passes without consuming anything.
   void setLenientMarkers(bool lenient) { lenient_ = lenient; }
+  // Entities whose groups 50 and 51 are angles hold them in degrees in the
+  // file; with this on they reach the entity in radians.
+  void setDegreeAngles(bool on) { degreeAngles_ = on; }
   size_t position() const { return pos_; }
   // Fills rb from an item (strings owned by the filer).
   void toResbuf(const Item& it, resbuf* rb);
   bool badText() const { return badText_; }
+  bool degreeAngles_ = false;
 
   Acad::ErrorStatus filerStatus() const override { return status_; }
   AcDb::FilerType filerType() const override { return AcDb::kFileFiler; }

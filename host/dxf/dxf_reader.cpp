@@ -1343,6 +1343,8 @@ void Reader::fillEntities() {
     if (!prepare(r, true)) return false;
     f.reset(items_.data(), items_.size());
     f.setLenientMarkers(!hasMarkers_);
+    f.setDegreeAngles(r.type == "ARC" || r.type == "TEXT" || r.type == "ATTDEF" || r.type == "ATTRIB" ||
+                      r.type == "INSERT" || r.type == "POINT" || r.type == "VERTEX");
     Acad::ErrorStatus es = ent->dxfInFields(&f);
     if (es != Acad::eOk)
       warn(recLine(r),

@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "VarnoxArxBase.h"
+#include "support/python_peer.h"
 
 namespace {
 
-bool havePeer() { return std::system("/usr/bin/python3 -c 'import shapely.geometry' >/dev/null 2>&1") == 0; }
+bool havePeer() { return peer::haveShapely(); }
 
 struct Case {
   AcGePoint3dArray pts;
@@ -70,24 +71,7 @@ std::vector<std::vector<double>> shapelyPoints(const std::vector<Case>& cases, b
       "        out.append('%.17g %.17g' % (p.x, p.y))\n"
       "        k += 1\n"
       "    print(' '.join(out))\n";
-  std::string scriptFile = ::testing::TempDir() + "division_peer.py";
-  std::ofstream(scriptFile) << script;
-  std::string cmd = "/usr/bin/python3 " + scriptFile + " " + input + (fromEnd ? " 1" : " 0");
-  std::vector<std::vector<double>> out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  std::string text;
-  char buf[4096];
-  while (size_t k = fread(buf, 1, sizeof buf, p)) text.append(buf, k);
-  pclose(p);
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream vals(line);
-    std::vector<double> v;
-    for (double x; vals >> x;) v.push_back(x);
-    out.push_back(v);
-  }
-  return out;
+  return peer::runPythonNumbers("division_peer.py", script, input + (fromEnd ? " 1" : " 0"));
 }
 
 TEST(DivisionPeerTest, StraightPathsAgreeWithShapelyInterpolate) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "VarnoxArxBase.h"
+#include "support/python_peer.h"
 
 namespace {
 
@@ -66,9 +67,7 @@ Case randomCase(std::mt19937& rng, int n, bool arcs) {
 // Nothing dropped: one output point per input point.
 bool nothingCollapsed(const Case& c) { return c.side != 0 && c.outPts.length() == c.pts.length(); }
 
-bool havePeer() {
-  return std::system("/usr/bin/python3 -c 'import shapely.geometry' >/dev/null 2>&1") == 0;
-}
+bool havePeer() { return peer::haveShapely(); }
 
 // Runs Shapely over the cases (one line each: dist, then x y pairs) and
 // answers one line of x y pairs per case.
@@ -102,24 +101,7 @@ std::vector<std::vector<double>> shapelyOffsets(const std::vector<const Case*>& 
       "    dist2 = lambda q: (q[0] - p0[0]) ** 2 + (q[1] - p0[1]) ** 2\n"
       "    if dist2(o[-1]) < dist2(o[0]): o.reverse()\n"
       "    print(' '.join('%.17g %.17g' % p for p in o))\n";
-  std::string scriptFile = ::testing::TempDir() + "offset_peer.py";
-  std::ofstream(scriptFile) << script;
-  std::string cmd = "/usr/bin/python3 " + scriptFile + " " + input;
-  std::vector<std::vector<double>> out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  std::string text;
-  char buf[4096];
-  while (size_t k = fread(buf, 1, sizeof buf, p)) text.append(buf, k);
-  pclose(p);
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream vals(line);
-    std::vector<double> v;
-    for (double x; vals >> x;) v.push_back(x);
-    out.push_back(v);
-  }
-  return out;
+  return peer::runPythonNumbers("offset_peer.py", script, input);
 }
 
 TEST(OffsetPeerTest, StraightPathsMatchTheMitredParallelCurve) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "VarnoxArxBase.h"
+#include "support/python_peer.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ Case randomCase(std::mt19937& rng, int n, bool convex) {
   return c;
 }
 
-bool havePeer() { return std::system("/usr/bin/python3 -c 'import shapely.geometry' >/dev/null 2>&1") == 0; }
+bool havePeer() { return peer::haveShapely(); }
 
 // Shapely's answers, one line of 0/1 per case.
 std::vector<std::string> shapelyContains(const std::vector<Case>& cases) {
@@ -79,19 +80,7 @@ std::vector<std::string> shapelyContains(const std::vector<Case>& cases) {
       "    assert poly.is_valid\n"
       "    pts = v[1 + 2 * n:]\n"
       "    print(''.join('1' if poly.contains(Point(x, y)) else '0' for x, y in zip(pts[0::2], pts[1::2])))\n";
-  std::string scriptFile = ::testing::TempDir() + "containment_peer.py";
-  std::ofstream(scriptFile) << script;
-  std::string cmd = "/usr/bin/python3 " + scriptFile + " " + input;
-  std::vector<std::string> out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  std::string text;
-  char buf[4096];
-  while (size_t k = fread(buf, 1, sizeof buf, p)) text.append(buf, k);
-  pclose(p);
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) out.push_back(line);
-  return out;
+  return peer::runPython("containment_peer.py", script, input);
 }
 
 std::vector<Case> cases() {

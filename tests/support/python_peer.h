@@ -1,0 +1,55 @@
+// Running a Python peer (Debian's /usr/bin/python3 with its packages) from a
+// test: whether a module is there, and the lines a script prints.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace peer {
+
+inline bool havePythonModule(const char* module) {
+  std::string cmd = std::string("/usr/bin/python3 -c 'import ") + module + "' >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+inline bool haveShapely() { return havePythonModule("shapely.geometry"); }
+
+// Writes the script to the test's temporary folder, runs it with args and
+// answers the lines it printed (none when it could not run).
+inline std::vector<std::string> runPython(const std::string& name, const std::string& script,
+                                          const std::string& args) {
+  std::string scriptFile = ::testing::TempDir() + name;
+  std::ofstream(scriptFile) << script;
+  std::string cmd = "/usr/bin/python3 " + scriptFile + " " + args;
+  std::vector<std::string> out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return out;
+  std::string text;
+  char buf[4096];
+  while (size_t k = fread(buf, 1, sizeof buf, p)) text.append(buf, k);
+  pclose(p);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) out.push_back(line);
+  return out;
+}
+
+// The same, each line read as numbers.
+inline std::vector<std::vector<double>> runPythonNumbers(const std::string& name, const std::string& script,
+                                                         const std::string& args) {
+  std::vector<std::vector<double>> out;
+  for (const std::string& line : runPython(name, script, args)) {
+    std::istringstream vals(line);
+    std::vector<double> v;
+    for (double x; vals >> x;) v.push_back(x);
+    out.push_back(v);
+  }
+  return out;
+}
+
+}  // namespace peer

@@ -439,7 +439,8 @@ Acad::ErrorStatus AcDbText::vxDxfInGeometry(AcDbDxfFiler* filer) {
   if (es != Acad::eOk) return es;
   return vxhost::readDxfSubclass(filer, L"AcDbText", [&](const resbuf& rb) {
     if (rb.restype != 73) return false;
-    vmode_ = static_cast<AcDb::TextVertMode>(rb.resval.rint);
+    vmode_ = (rb.resval.rint >= 0 && rb.resval.rint <= 3) ? static_cast<AcDb::TextVertMode>(rb.resval.rint)
+                                                          : AcDb::kTextBase;
     return true;
   });
 }
@@ -559,7 +560,7 @@ Acad::ErrorStatus AcDbAttributeDefinition::vxDxfInGeometry(AcDbDxfFiler* filer) 
       default: return false;
     }
   });
-  if (vmode >= 0) setVerticalMode(static_cast<AcDb::TextVertMode>(vmode));
+  if (vmode >= 0 && vmode <= 3) setVerticalMode(static_cast<AcDb::TextVertMode>(vmode));
   return es;
 }
 
@@ -670,7 +671,7 @@ Acad::ErrorStatus AcDbAttribute::vxDxfInGeometry(AcDbDxfFiler* filer) {
       default: return false;
     }
   });
-  if (vmode >= 0) setVerticalMode(static_cast<AcDb::TextVertMode>(vmode));
+  if (vmode >= 0 && vmode <= 3) setVerticalMode(static_cast<AcDb::TextVertMode>(vmode));
   return es;
 }
 

@@ -78,34 +78,10 @@ bool segmentsMeet(const AcGePoint2d& a, const AcGePoint2d& b, const AcGePoint2d&
   return onSegment(a, c, d) || onSegment(b, c, d) || onSegment(c, a, b) || onSegment(d, a, b);
 }
 
-// Inside or on the boundary of a closed polygon (even-odd rule).
-bool inPolygon(const AcGePoint2d& p, const Poly& poly) {
-  bool in = false;
-  size_t n = poly.size();
-  for (size_t i = 0, j = n - 1; i < n; j = i++) {
-    if (onSegment(p, poly[j], poly[i])) return true;
-    const AcGePoint2d& a = poly[i];
-    const AcGePoint2d& b = poly[j];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
-  }
-  return in;
-}
-
 struct Box {
   AcGePoint2d lo, hi;
   Poly corners() const { return {lo, AcGePoint2d(hi.x, lo.y), hi, AcGePoint2d(lo.x, hi.y)}; }
 };
-
-bool boxInside(const Box& b, const Poly& poly) {
-  Poly c = b.corners();
-  for (const AcGePoint2d& p : c)
-    if (!inPolygon(p, poly)) return false;
-  // A concave boundary may still cut into the box: its vertices must not
-  // lie strictly inside the box.
-  for (const AcGePoint2d& v : poly)
-    if (v.x > b.lo.x + kEps && v.x < b.hi.x - kEps && v.y > b.lo.y + kEps && v.y < b.hi.y - kEps) return false;
-  return true;
-}
 
 bool pathMeetsBox(const Poly& path, bool closed, const Box& b) {
   Poly c = b.corners();
@@ -121,11 +97,110 @@ bool pathMeetsBox(const Poly& path, bool closed, const Box& b) {
   return false;
 }
 
-bool boxMeetsPolygon(const Box& b, const Poly& poly) {
-  for (const AcGePoint2d& p : b.corners())
-    if (inPolygon(p, poly)) return true;
-  return pathMeetsBox(poly, true, b);
-}
+// A closed polygon prepared for many questions: its edges bucketed by the
+// y-range they can touch (their tolerance included), so a question visits
+// only the edges that can change its answer; each answer is the one a walk
+// over every edge gives, computed over the same edges in the same
+// orientation.
+class PreparedPolygon {
+ public:
+  explicit PreparedPolygon(const Poly& poly) : poly_(poly) {
+    const size_t n = poly.size();
+    if (n == 0) return;
+    double lo = poly[0].y, hi = poly[0].y;
+    for (const AcGePoint2d& p : poly) {
+      lo = std::min(lo, p.y);
+      hi = std::max(hi, p.y);
+    }
+    buckets_.assign(std::max<size_t>(1, std::min<size_t>(n, 4096)), {});
+    y0_ = lo;
+    inv_ = hi > lo ? static_cast<double>(buckets_.size()) / (hi - lo) : 0.0;
+    stamp_.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+      const AcGePoint2d& a = poly[i];
+      const AcGePoint2d& b = poly[(i + 1) % n];
+      double len = std::hypot(b.x - a.x, b.y - a.y);
+      // The larger of the tolerances onSegment uses for this edge, either way round.
+      double tol = kEps * (1.0 + len + std::max(std::fabs(a.x) + std::fabs(a.y), std::fabs(b.x) + std::fabs(b.y)));
+      size_t first = bucket(std::min(a.y, b.y) - tol), last = bucket(std::max(a.y, b.y) + tol);
+      for (size_t k = first; k <= last; ++k) buckets_[k].push_back(static_cast<Adesk::UInt32>(i));
+    }
+  }
+
+  // Inside or on the boundary (even-odd rule).
+  bool contains(const AcGePoint2d& p) const {
+    const size_t n = poly_.size();
+    if (n == 0) return false;
+    bool in = false;
+    for (Adesk::UInt32 e : buckets_[bucket(p.y)]) {
+      // Edge e joins poly[e] and poly[e + 1], taken from its end (e + 1) as the even-odd walk does.
+      size_t i = (e + 1) % n, j = e;
+      if (onSegment(p, poly_[j], poly_[i])) return true;
+      const AcGePoint2d& a = poly_[i];
+      const AcGePoint2d& b = poly_[j];
+      if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+    }
+    return in;
+  }
+
+  // The boundary passes through the box (as pathMeetsBox of the closed polygon).
+  bool meetsBox(const Box& b) const {
+    const size_t n = poly_.size();
+    if (n == 0) return false;
+    Poly c = b.corners();
+    double boxTol = 0.0;
+    for (int k = 0; k < 4; ++k) {
+      const AcGePoint2d& u = c[static_cast<size_t>(k)];
+      const AcGePoint2d& v = c[static_cast<size_t>((k + 1) % 4)];
+      boxTol = std::max(boxTol, kEps * (1.0 + std::hypot(v.x - u.x, v.y - u.y) + std::fabs(u.x) + std::fabs(u.y)));
+    }
+    ++visit_;
+    size_t first = bucket(b.lo.y - boxTol), last = bucket(b.hi.y + boxTol);
+    for (size_t k = first; k <= last; ++k) {
+      for (Adesk::UInt32 e : buckets_[k]) {
+        if (stamp_[e] == visit_) continue;
+        stamp_[e] = visit_;
+        const AcGePoint2d& p = poly_[e];
+        const AcGePoint2d& q = poly_[(e + 1) % n];
+        if (p.x >= b.lo.x && p.x <= b.hi.x && p.y >= b.lo.y && p.y <= b.hi.y) return true;
+        for (int m = 0; m < 4; ++m)
+          if (segmentsMeet(p, q, c[static_cast<size_t>(m)], c[static_cast<size_t>((m + 1) % 4)])) return true;
+      }
+    }
+    return false;
+  }
+
+  // The box lies inside: its corners inside and no vertex strictly inside it.
+  bool holdsBox(const Box& b) const {
+    for (const AcGePoint2d& p : b.corners())
+      if (!contains(p)) return false;
+    // A box without area holds no vertex strictly inside it.
+    if (b.hi.x - b.lo.x <= 2 * kEps || b.hi.y - b.lo.y <= 2 * kEps) return true;
+    for (const AcGePoint2d& v : poly_)
+      if (v.x > b.lo.x + kEps && v.x < b.hi.x - kEps && v.y > b.lo.y + kEps && v.y < b.hi.y - kEps) return false;
+    return true;
+  }
+
+  // The box and the polygon meet.
+  bool meetsPolygon(const Box& b) const {
+    for (const AcGePoint2d& p : b.corners())
+      if (contains(p)) return true;
+    return meetsBox(b);
+  }
+
+ private:
+  size_t bucket(double y) const {
+    double f = (y - y0_) * inv_;
+    if (!(f > 0)) return 0;
+    size_t k = f >= static_cast<double>(buckets_.size()) ? buckets_.size() - 1 : static_cast<size_t>(f);
+    return k;
+  }
+  const Poly& poly_;  // the caller's polygon, which outlives this
+  std::vector<std::vector<Adesk::UInt32>> buckets_;
+  double y0_ = 0.0, inv_ = 0.0;
+  mutable std::vector<Adesk::UInt32> stamp_;
+  mutable Adesk::UInt32 visit_ = 0;
+};
 
 // ---- Exact tests through the entity's own intersection, where the
 // entity classes allow it. Answers -1 when no exact answer is available.
@@ -486,6 +561,7 @@ void selectArea(const std::vector<AcGePoint3d>& ucsPts, AreaMode mode, const res
   std::vector<AcDbObjectId> candidates;
   queryBox(db->currentSpaceId(), bound.lo, bound.hi, candidates);
   Selector sel(f, true);
+  const PreparedPolygon prepared(path);
   for (AcDbObjectId id : candidates) {
     AcDbEntity* e = nullptr;
     if (acdbOpenObject(e, id, AcDb::kForRead) != Acad::eOk) continue;
@@ -498,15 +574,15 @@ void selectArea(const std::vector<AcGePoint3d>& ucsPts, AreaMode mode, const res
           int exact = path.size() >= 2 ? exactMeets(e, path, false) : -1;
           take = exact != 0;
         }
-      } else if (boxInside(b, path)) {
+      } else if (prepared.holdsBox(b)) {
         take = true;
-      } else if (boxMeetsPolygon(b, path)) {
+      } else if (prepared.meetsPolygon(b)) {
         int exact = exactMeets(e, path, true);
         AcGePoint2d on;
         if (mode == AreaMode::kCrossing)
-          take = exact != 0 || (pointOn(e, on) && inPolygon(on, path));
+          take = exact != 0 || (pointOn(e, on) && prepared.contains(on));
         else
-          take = exact == 0 && pointOn(e, on) && inPolygon(on, path);
+          take = exact == 0 && pointOn(e, on) && prepared.contains(on);
       }
     }
     e->close();

@@ -67,6 +67,10 @@ class Writer {
  private:
   std::uint64_t synth() { return next_++; }
   void objectHead(const char* type, AcDbObject* obj, AcDbObjectId owner, bool reactors, int handleCode = 5);
+  // The head every table record shares: the object head, the two subclass
+  // markers, the name and the flags.
+  void recordHead(const char* type, AcDbSymbolTableRecord* r, const char* subclass, int flags,
+                  int handleCode = 5);
   void xdata(const AcDbObject* obj);
   void classes(OutFiler& f);
   void tables();
@@ -99,6 +103,15 @@ class Writer {
   std::unordered_map<const AcRxClass*, int> customCounts_;
   const WriteOptions* opt_;
 };
+
+void Writer::recordHead(const char* type, AcDbSymbolTableRecord* r, const char* subclass, int flags,
+                        int handleCode) {
+  objectHead(type, r, r->ownerId(), false, handleCode);
+  f_.str(100, "AcDbSymbolTableRecord");
+  f_.str(100, subclass);
+  f_.str(2, r->name());
+  f_.integer(70, flags);
+}
 
 void Writer::objectHead(const char* type, AcDbObject* obj, AcDbObjectId owner, bool reactors,
                         int handleCode) {
@@ -323,11 +336,7 @@ void Writer::tables() {
 
 void Writer::layer(AcDbObject* o) {
   auto* r = static_cast<AcDbLayerTableRecord*>(o);
-  objectHead("LAYER", r, r->ownerId(), false);
-  f_.str(100, "AcDbSymbolTableRecord");
-  f_.str(100, "AcDbLayerTableRecord");
-  f_.str(2, r->name());
-  f_.integer(70, (r->isFrozen() ? 1 : 0) | (r->isLocked() ? 4 : 0));
+  recordHead("LAYER", r, "AcDbLayerTableRecord", (r->isFrozen() ? 1 : 0) | (r->isLocked() ? 4 : 0));
   AcCmColor c = r->color();
   int aci = c.colorIndex();
   if (aci < 1 || aci > 255) aci = 7;
@@ -342,11 +351,7 @@ void Writer::layer(AcDbObject* o) {
 
 void Writer::linetype(AcDbObject* o) {
   auto* r = static_cast<AcDbLinetypeTableRecord*>(o);
-  objectHead("LTYPE", r, r->ownerId(), false);
-  f_.str(100, "AcDbSymbolTableRecord");
-  f_.str(100, "AcDbLinetypeTableRecord");
-  f_.str(2, r->name());
-  f_.integer(70, 0);
+  recordHead("LTYPE", r, "AcDbLinetypeTableRecord", 0);
   const ACHAR* text = nullptr;
   r->comments(text);
   f_.str(3, text ? text : L"");
@@ -361,11 +366,7 @@ void Writer::linetype(AcDbObject* o) {
 
 void Writer::style(AcDbObject* o) {
   auto* r = static_cast<AcDbTextStyleTableRecord*>(o);
-  objectHead("STYLE", r, r->ownerId(), false);
-  f_.str(100, "AcDbSymbolTableRecord");
-  f_.str(100, "AcDbTextStyleTableRecord");
-  f_.str(2, r->name());
-  f_.integer(70, r->isVertical() ? 4 : 0);
+  recordHead("STYLE", r, "AcDbTextStyleTableRecord", r->isVertical() ? 4 : 0);
   f_.real(40, r->textSize());
   f_.real(41, r->xScale());
   f_.real(50, r->obliquingAngle() * 180.0 / kPi);
@@ -388,11 +389,7 @@ int viewMode(const AcDbAbstractViewTableRecord* r) {
 
 void Writer::view(AcDbObject* o) {
   auto* r = static_cast<AcDbViewTableRecord*>(o);
-  objectHead("VIEW", r, r->ownerId(), false);
-  f_.str(100, "AcDbSymbolTableRecord");
-  f_.str(100, "AcDbViewTableRecord");
-  f_.str(2, r->name());
-  f_.integer(70, r->isPaperspaceView() ? 1 : 0);
+  recordHead("VIEW", r, "AcDbViewTableRecord", r->isPaperspaceView() ? 1 : 0);
   f_.real(40, r->height());
   f_.point2(10, r->centerPoint().x, r->centerPoint().y);
   f_.real(41, r->width());
@@ -409,11 +406,7 @@ void Writer::view(AcDbObject* o) {
 
 void Writer::viewport(AcDbObject* o) {
   auto* r = static_cast<AcDbViewportTableRecord*>(o);
-  objectHead("VPORT", r, r->ownerId(), false);
-  f_.str(100, "AcDbSymbolTableRecord");
-  f_.str(100, "AcDbViewportTableRecord");
-  f_.str(2, r->name());
-  f_.integer(70, 0);
+  recordHead("VPORT", r, "AcDbViewportTableRecord", 0);
   f_.point2(10, 0.0, 0.0);
   f_.point2(11, 1.0, 1.0);
   f_.point2(12, r->centerPoint().x, r->centerPoint().y);
@@ -444,11 +437,7 @@ void Writer::viewport(AcDbObject* o) {
 
 void Writer::ucs(AcDbObject* o) {
   auto* r = static_cast<AcDbUCSTableRecord*>(o);
-  objectHead("UCS", r, r->ownerId(), false);
-  f_.str(100, "AcDbSymbolTableRecord");
-  f_.str(100, "AcDbUCSTableRecord");
-  f_.str(2, r->name());
-  f_.integer(70, 0);
+  recordHead("UCS", r, "AcDbUCSTableRecord", 0);
   AcGePoint3d p = r->origin();
   AcGeVector3d x = r->xAxis(), y = r->yAxis();
   f_.point(10, p.x, p.y, p.z);
@@ -460,20 +449,12 @@ void Writer::ucs(AcDbObject* o) {
 
 void Writer::appid(AcDbObject* o) {
   auto* r = static_cast<AcDbRegAppTableRecord*>(o);
-  objectHead("APPID", r, r->ownerId(), false);
-  f_.str(100, "AcDbSymbolTableRecord");
-  f_.str(100, "AcDbRegAppTableRecord");
-  f_.str(2, r->name());
-  f_.integer(70, 0);
+  recordHead("APPID", r, "AcDbRegAppTableRecord", 0);
 }
 
 void Writer::dimstyle(AcDbObject* o) {
   auto* r = static_cast<AcDbDimStyleTableRecord*>(o);
-  objectHead("DIMSTYLE", r, r->ownerId(), false, 105);
-  f_.str(100, "AcDbSymbolTableRecord");
-  f_.str(100, "AcDbDimStyleTableRecord");
-  f_.str(2, r->name());
-  f_.integer(70, 0);
+  recordHead("DIMSTYLE", r, "AcDbDimStyleTableRecord", 0, 105);
 }
 
 void Writer::blockRecord(AcDbObject* o) {

@@ -11,6 +11,7 @@
 #include "db/db_internal.h"
 #include "db/dictionary.h"
 #include "db/entity.h"
+#include "db/entity_geom_internal.h"
 #include "db/symtab.h"
 #include "testing/host_testing.h"
 
@@ -125,6 +126,7 @@ void restoreSnapshot(AcDbObject* obj, const Snapshot& snap) {
   AcDbObject::Access::setOwnerRaw(obj, snap.owner);
   AcDbObject::Access::setErasedRaw(obj, snap.erased);
   w = wasWriter;
+  forgetIntersectGeometry(obj);
   notifyEntityModified(obj);
 }
 
@@ -312,6 +314,7 @@ void AcDbObject::Access::finishWrite(AcDbObject* obj) {
   obj->cancelSnapshot_ = nullptr;
   obj->newObject_ = false;
   obj->subClose();
+  vxhost::forgetIntersectGeometry(obj);
   vxhost::notifyEntityModified(obj);
 }
 
@@ -347,8 +350,10 @@ Acad::ErrorStatus AcDbObject::cancel() {
     vxhost::restoreSnapshot(this, *snap);
     delete snap;
   }
+  vxCancelOwnChanges();
   writer_ = false;
   newObject_ = false;
+  vxhost::forgetIntersectGeometry(this);
   vxhost::notifyEntityModified(this);
   if (readers_ == 0 && txHolds_ == 0) vxhost::untrackOpen(this);
   return Acad::eOk;

@@ -102,6 +102,13 @@ class VXHOST_API AcDbObject : public AcRxObject {
   // Called when an object open for write is closed: derived classes keep
   // their indexes current here.
   virtual void subClose() {}
+  // Changes an object undoes itself on cancel() instead of through a full
+  // copy of its state taken when the open first changes it (a block's
+  // appended entities): vxHasCancelCopy says whether this open already holds
+  // such a copy (or the object is new, which needs none), and
+  // vxCancelOwnChanges runs in cancel() after the copy is restored.
+  bool vxHasCancelCopy() const { return cancelSnapshot_ != nullptr || newObject_; }
+  virtual void vxCancelOwnChanges() {}
 
  private:
   friend struct Access;

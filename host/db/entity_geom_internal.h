@@ -38,6 +38,29 @@ struct IntersectGeometry {
   }
 };
 
+struct PreparedOperandImpl;
+
+// The intersection outline of one entity prepared once for many
+// intersections with it: intersect(first, ...) answers exactly what
+// first->intersectWith(entity, ...) answers with the entity as it was when
+// prepared, neither extended.
+class VXHOST_API PreparedOutline {
+ public:
+  explicit PreparedOutline(const AcDbEntity* entity);
+  ~PreparedOutline();
+  PreparedOutline(const PreparedOutline&) = delete;
+  PreparedOutline& operator=(const PreparedOutline&) = delete;
+  void intersect(const AcDbEntity* first, const AcGePlane* proj, AcGePoint3dArray& points) const;
+
+ private:
+  std::unique_ptr<PreparedOperandImpl> impl_;
+};
+
+// Drops what intersections keep prepared of the object's outline; called
+// whenever the object may have changed (a write open ends, a cancel, an
+// undo).
+void forgetIntersectGeometry(const AcDbObject* obj);
+
 // The sub-entities an entity owns (2D/3D polyline vertices, block
 // reference attributes): identifiers while the owner is in a database,
 // owned copies before. A copy filer carries them inline (so clones copy

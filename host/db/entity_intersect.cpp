@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "db/entity_geom_internal.h"
+#include "db/polylines.h"
 #include "db/symtab.h"
 
 namespace vxhost {
@@ -230,29 +231,114 @@ void intersectAcross(const AcGeCurve3d& a, const AcGeCurve3d& b, std::vector<AcG
     if (b.distanceTo(p) <= tol) out.push_back(p);
 }
 
-void intersectGeometries(const IntersectGeometry& ga, const IntersectGeometry& gb, const AcGePlane* proj,
-                         AcGePoint3dArray& points) {
+// An operand of an intersection with the boxes of its pieces, the union
+// of its finite boxes and points, and (for one projection plane at a time)
+// the projected boxes.
+struct Operand {
+  const IntersectGeometry* geom = nullptr;
+  std::vector<AcGeExtents3d> boxes;
+  AcGeExtents3d finite;
+  std::vector<AcGeExtents2d> boxes2;
+  bool hasBoxes2 = false;
+  AcGePoint3d planeOrigin;
+  AcGeVector3d planeU, planeV;
+
+ private:
+  struct Sorted {
+    bool built = false;
+    std::vector<size_t> order;
+    std::vector<double> low;
+    double widest = 0.0;
+  };
+  Sorted sorted2_, sorted3_;
+
+ public:
+
+  explicit Operand(const IntersectGeometry& g) : geom(&g) {
+    boxes.reserve(g.curves.size());
+    for (const auto& c : g.curves) {
+      boxes.push_back(pieceBox(*c));
+      const AcGeExtents3d& e = boxes.back();
+      if (e.minPoint().x > -1e299 && e.maxPoint().x < 1e299) finite.addExt(e);
+    }
+    for (const AcGePoint3d& p : g.points) finite.addPoint(p);
+  }
+
+  // The pieces whose box may meet [x0, x1] in x (projected or in space), in
+  // piece order: all of them for a small operand, else found through the
+  // pieces sorted by the low x of their boxes.
+  void candidates(double x0, double x1, double tol, bool inPlane, std::vector<size_t>& out) {
+    out.clear();
+    const size_t n = boxes.size();
+    if (n < 32) {
+      for (size_t j = 0; j < n; ++j) out.push_back(j);
+      return;
+    }
+    Sorted& s = inPlane ? sorted2_ : sorted3_;
+    if (!s.built) {
+      s.order.resize(n);
+      for (size_t j = 0; j < n; ++j) s.order[j] = j;
+      auto lowX = [&](size_t j) { return inPlane ? boxes2[j].minPoint().x : boxes[j].minPoint().x; };
+      auto highX = [&](size_t j) { return inPlane ? boxes2[j].maxPoint().x : boxes[j].maxPoint().x; };
+      std::sort(s.order.begin(), s.order.end(), [&](size_t a, size_t b) { return lowX(a) < lowX(b); });
+      s.low.resize(n);
+      s.widest = 0.0;
+      for (size_t k = 0; k < n; ++k) {
+        s.low[k] = lowX(s.order[k]);
+        s.widest = std::max(s.widest, highX(s.order[k]) - s.low[k]);
+      }
+      s.built = true;
+    }
+    if (!(s.widest < 1e299) || !(x0 > -1e299) || !(x1 < 1e299)) {
+      for (size_t j = 0; j < n; ++j) out.push_back(j);
+      return;
+    }
+    // A box with low x below x0 - tol - widest ends before x0 - tol.
+    auto from = std::lower_bound(s.low.begin(), s.low.end(), x0 - tol - s.widest);
+    auto to = std::upper_bound(from, s.low.end(), x1 + tol);
+    for (auto k = from; k != to; ++k) out.push_back(s.order[static_cast<size_t>(k - s.low.begin())]);
+    std::sort(out.begin(), out.end());
+  }
+
+  const std::vector<AcGeExtents2d>& projected(const AcGePlane& plane) {
+    AcGePoint3d o;
+    AcGeVector3d u, v;
+    plane.getCoordSystem(o, u, v);
+    if (!hasBoxes2 || !(o.x == planeOrigin.x && o.y == planeOrigin.y && o.z == planeOrigin.z) ||
+        !(u.x == planeU.x && u.y == planeU.y && u.z == planeU.z) || !(v.x == planeV.x && v.y == planeV.y && v.z == planeV.z)) {
+      boxes2.clear();
+      for (const auto& e : boxes) boxes2.push_back(projectBox(e, plane));
+      hasBoxes2 = true;
+      sorted2_.built = false;
+      planeOrigin = o;
+      planeU = u;
+      planeV = v;
+    }
+    return boxes2;
+  }
+};
+
+void intersectGeometries(Operand& oa, Operand& ob, const AcGePlane* proj, AcGePoint3dArray& points) {
+  const IntersectGeometry& ga = *oa.geom;
+  const IntersectGeometry& gb = *ob.geom;
   std::vector<Hit> hits;
-  std::vector<AcGeExtents3d> boxesA, boxesB;
-  AcGeExtents3d all;
-  for (const auto& c : ga.curves) boxesA.push_back(pieceBox(*c));
-  for (const auto& c : gb.curves) boxesB.push_back(pieceBox(*c));
-  for (const auto* boxes : {&boxesA, &boxesB})
-    for (const AcGeExtents3d& e : *boxes)
-      if (e.minPoint().x > -1e299 && e.maxPoint().x < 1e299) all.addExt(e);
-  for (const AcGePoint3d& p : ga.points) all.addPoint(p);
-  for (const AcGePoint3d& p : gb.points) all.addPoint(p);
+  const std::vector<AcGeExtents3d>& boxesA = oa.boxes;
+  const std::vector<AcGeExtents3d>& boxesB = ob.boxes;
+  AcGeExtents3d all = oa.finite;
+  if (ob.finite.isValidExtents()) all.addExt(ob.finite);
   double size = all.isValidExtents() ? std::max(1.0, (all.maxPoint() - all.minPoint()).length()) : 1.0;
   double tol = 1e-9 * size;
-  std::vector<AcGeExtents2d> boxesB2;
-  if (proj)
-    for (const auto& e : boxesB) boxesB2.push_back(projectBox(e, *proj));
+  static const std::vector<AcGeExtents2d> kNone;
+  const std::vector<AcGeExtents2d>& boxesB2 = proj ? ob.projected(*proj) : kNone;
+  std::vector<size_t> candidates;
   for (size_t i = 0; i < ga.curves.size(); ++i) {
     const AcGeCurve3d& a = *ga.curves[i];
     const AcGeExtents3d& boxA = boxesA[i];
     AcGeExtents2d boxA2;
     if (proj) boxA2 = projectBox(boxA, *proj);
-    for (size_t j = 0; j < gb.curves.size(); ++j) {
+    if (proj) ob.candidates(boxA2.minPoint().x, boxA2.maxPoint().x, tol, true, candidates);
+    else ob.candidates(boxA.minPoint().x, boxA.maxPoint().x, tol, false, candidates);
+    for (size_t j : candidates) {
       const AcGeCurve3d& b = *gb.curves[j];
       // Pieces whose boxes are apart cannot meet.
       if (proj ? !boxes2dMeet(boxA2, boxesB2[j], tol) : !boxesMeet(boxA, boxesB[j], tol)) continue;
@@ -335,14 +421,102 @@ void intersectGeometries(const IntersectGeometry& ga, const IntersectGeometry& g
 
 void AcDbEntity::vxIntersectGeometry(vxhost::IntersectGeometry&, bool) const {}
 
+namespace vxhost {
+namespace {
+
+// The prepared outlines of the few large lightweight polylines asked most
+// recently (a boundary asked about many entities in a row), by identifier
+// and extension; forgotten whenever the polyline changes.
+struct CachedOperand {
+  Adesk::UInt64 id = 0;
+  bool extended = false;
+  std::unique_ptr<IntersectGeometry> geom;
+  std::unique_ptr<Operand> operand;
+};
+
+constexpr size_t kCachedOperands = 4;
+constexpr size_t kCacheFromPieces = 32;
+
+std::vector<CachedOperand>& operandCache() {
+  static std::vector<CachedOperand> cache;
+  return cache;
+}
+
+bool cacheable(const AcDbEntity* e) {
+  // A lightweight polyline holds its whole outline; other entities may
+  // depend on objects of their own (vertices, blocks) that change apart.
+  return e->database() != nullptr && !e->isWriteEnabled() && e->isA() == AcDbPolyline::desc() &&
+         AcDbPolyline::cast(e)->numVerts() >= kCacheFromPieces;
+}
+
+// Intersects a with b, b's outline taken from the cache when it may be.
+void intersectEntities(const AcDbEntity* a, bool extendA, const AcDbEntity* b, bool extendB, const AcGePlane* proj,
+                       AcGePoint3dArray& points) {
+  IntersectGeometry ga;
+  a->vxIntersectGeometry(ga, extendA);
+  Operand oa(ga);
+  if (!cacheable(b)) {
+    IntersectGeometry gb;
+    b->vxIntersectGeometry(gb, extendB);
+    Operand ob(gb);
+    intersectGeometries(oa, ob, proj, points);
+    return;
+  }
+  std::vector<CachedOperand>& cache = operandCache();
+  const Adesk::UInt64 key = b->objectId().rawValue();
+  auto it = std::find_if(cache.begin(), cache.end(),
+                         [&](const CachedOperand& c) { return c.id == key && c.extended == extendB; });
+  if (it == cache.end()) {
+    if (cache.size() >= kCachedOperands) cache.pop_back();
+    CachedOperand c;
+    c.id = key;
+    c.extended = extendB;
+    c.geom = std::make_unique<IntersectGeometry>();
+    b->vxIntersectGeometry(*c.geom, extendB);
+    c.operand = std::make_unique<Operand>(*c.geom);
+    cache.insert(cache.begin(), std::move(c));
+    it = cache.begin();
+  }
+  intersectGeometries(oa, *it->operand, proj, points);
+}
+
+}  // namespace
+
+struct PreparedOperandImpl {
+  IntersectGeometry geom;
+  std::unique_ptr<Operand> operand;
+};
+
+PreparedOutline::PreparedOutline(const AcDbEntity* entity) : impl_(new PreparedOperandImpl()) {
+  entity->vxIntersectGeometry(impl_->geom, false);
+  impl_->operand = std::make_unique<Operand>(impl_->geom);
+}
+
+PreparedOutline::~PreparedOutline() = default;
+
+void PreparedOutline::intersect(const AcDbEntity* first, const AcGePlane* proj, AcGePoint3dArray& points) const {
+  IntersectGeometry ga;
+  first->vxIntersectGeometry(ga, false);
+  Operand oa(ga);
+  intersectGeometries(oa, *impl_->operand, proj, points);
+}
+
+void forgetIntersectGeometry(const AcDbObject* obj) {
+  std::vector<CachedOperand>& cache = operandCache();
+  if (cache.empty() || !obj) return;
+  const Adesk::UInt64 key = obj->objectId().rawValue();
+  cache.erase(std::remove_if(cache.begin(), cache.end(), [&](const CachedOperand& c) { return c.id == key; }),
+              cache.end());
+}
+
+}  // namespace vxhost
+
 Acad::ErrorStatus AcDbEntity::intersectWith(const AcDbEntity* other, AcDb::Intersect type, AcGePoint3dArray& points,
                                             Adesk::GsMarker, Adesk::GsMarker) const {
   assertReadEnabled();
   if (!other) return Acad::eNullEntityPointer;
-  vxhost::IntersectGeometry ga, gb;
-  vxIntersectGeometry(ga, type == AcDb::kExtendThis || type == AcDb::kExtendBoth);
-  other->vxIntersectGeometry(gb, type == AcDb::kExtendArg || type == AcDb::kExtendBoth);
-  vxhost::intersectGeometries(ga, gb, nullptr, points);
+  vxhost::intersectEntities(this, type == AcDb::kExtendThis || type == AcDb::kExtendBoth, other,
+                            type == AcDb::kExtendArg || type == AcDb::kExtendBoth, nullptr, points);
   return Acad::eOk;
 }
 
@@ -351,10 +525,8 @@ Acad::ErrorStatus AcDbEntity::intersectWith(const AcDbEntity* other, AcDb::Inter
   assertReadEnabled();
   if (!other) return Acad::eNullEntityPointer;
   if (!projPlane.isValid()) return Acad::eInvalidInput;
-  vxhost::IntersectGeometry ga, gb;
-  vxIntersectGeometry(ga, type == AcDb::kExtendThis || type == AcDb::kExtendBoth);
-  other->vxIntersectGeometry(gb, type == AcDb::kExtendArg || type == AcDb::kExtendBoth);
-  vxhost::intersectGeometries(ga, gb, &projPlane, points);
+  vxhost::intersectEntities(this, type == AcDb::kExtendThis || type == AcDb::kExtendBoth, other,
+                            type == AcDb::kExtendArg || type == AcDb::kExtendBoth, &projPlane, points);
   return Acad::eOk;
 }
 

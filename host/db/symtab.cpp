@@ -326,6 +326,10 @@ struct AcDbBlockTableRecord::Impl {
   AcDbObjectIdArray entities;
   AcGePoint3d origin;
   std::wstring comments;
+  // The length of the entity list before the first append of this open,
+  // when that append came before any full copy for cancel(); -1 otherwise.
+  // Appending then costs no copy of the list, however long it is.
+  int appendBase = -1;
 };
 
 VXHOST_DEFINE_MEMBERS(AcDbBlockTableRecord, AcDbSymbolTableRecord, nullptr, VXHOST_CREATOR(AcDbBlockTableRecord))
@@ -346,7 +350,13 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
   // A block reference that would make this block contain itself is refused.
   Acad::ErrorStatus check = entity->vxCheckAppend(objectId());
   if (check != Acad::eOk) return check;
-  assertWriteEnabled();
+  if (vxHasCancelCopy()) {
+    assertWriteEnabled();
+  } else {
+    if (impl_->appendBase < 0) impl_->appendBase = impl_->entities.length();
+    assertWriteEnabled(false, true);
+    vxhost::recordModification(this);
+  }
   Acad::ErrorStatus es = database()->addAcDbObject(id, entity);
   if (es != Acad::eOk) return es;
   AcDbObject::Access::setOwnerRaw(entity, objectId());
@@ -357,6 +367,18 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
 }
 
 void AcDbBlockTableRecord::vxRemoveEntity(AcDbObjectId id) { impl_->entities.remove(id); }
+
+void AcDbBlockTableRecord::subClose() {
+  impl_->appendBase = -1;
+  AcDbSymbolTableRecord::subClose();
+}
+
+void AcDbBlockTableRecord::vxCancelOwnChanges() {
+  // A full copy taken after the appends holds them at the end.
+  if (impl_->appendBase >= 0 && impl_->appendBase < impl_->entities.length())
+    impl_->entities.setLogicalLength(impl_->appendBase);
+  impl_->appendBase = -1;
+}
 void AcDbBlockTableRecord::vxInsertEntity(AcDbObjectId id) { impl_->entities.append(id); }
 
 Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator*& it, bool atBeginning,

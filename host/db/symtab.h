@@ -186,6 +186,10 @@ class VXHOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   void vxRemoveEntity(AcDbObjectId id);
   void vxInsertEntity(AcDbObjectId id);
 
+ protected:
+  void subClose() override;
+  void vxCancelOwnChanges() override;
+
  private:
   struct Impl;
   Impl* impl_;

@@ -10,6 +10,7 @@
 #include "db/database.h"
 #include "db/entity.h"
 #include "db/spatial_index.h"
+#include "db/entity_geom_internal.h"
 #include "db/symtab.h"
 #include "ed/ed_internal.h"
 #include "ed/input.h"
@@ -204,23 +205,34 @@ class PreparedPolygon {
 
 // ---- Exact tests through the entity's own intersection, where the
 // entity classes allow it. Answers -1 when no exact answer is available.
-int exactMeets(const AcDbEntity* ent, const Poly& path, bool closed) {
+// The outline of the selection path as the second operand of the
+// entity's intersection, made once per selection.
+class PathOutline {
+ public:
+  PathOutline(const Poly& path, bool closed) {
 #ifdef VXHOST_ED_HAS_POLYLINE
-  auto* outline = new AcDbPolyline();
-  for (size_t i = 0; i < path.size(); ++i) outline->addVertexAt(static_cast<unsigned int>(i), path[i], 0.0, 0.0, 0.0);
-  outline->setClosed(closed);
-  AcGePoint3dArray pts;
-  Acad::ErrorStatus es = ent->intersectWith(outline, AcDb::kOnBothOperands, AcGePlane::kXYPlane, pts);
-  outline->close();
-  if (es != Acad::eOk) return -1;
-  return pts.isEmpty() ? 0 : 1;
+    auto* outline = new AcDbPolyline();
+    for (size_t i = 0; i < path.size(); ++i) outline->addVertexAt(static_cast<unsigned int>(i), path[i], 0.0, 0.0, 0.0);
+    outline->setClosed(closed);
+    prepared_ = std::make_unique<PreparedOutline>(outline);
+    outline->close();
 #else
-  (void)ent;
-  (void)path;
-  (void)closed;
-  return -1;
+    (void)path;
+    (void)closed;
 #endif
-}
+  }
+  // Whether the entity meets the path; -1 when no exact answer is
+  // available.
+  int meets(const AcDbEntity* ent) const {
+    if (!prepared_) return -1;
+    AcGePoint3dArray pts;
+    prepared_->intersect(ent, &AcGePlane::kXYPlane, pts);
+    return pts.isEmpty() ? 0 : 1;
+  }
+
+ private:
+  std::unique_ptr<PreparedOutline> prepared_;
+};
 
 // A point of the entity in world XY, when the entity is a curve.
 bool pointOn(const AcDbEntity* ent, AcGePoint2d& p) {
@@ -562,6 +574,7 @@ void selectArea(const std::vector<AcGePoint3d>& ucsPts, AreaMode mode, const res
   queryBox(db->currentSpaceId(), bound.lo, bound.hi, candidates);
   Selector sel(f, true);
   const PreparedPolygon prepared(path);
+  const PathOutline outline(path, !fence);
   for (AcDbObjectId id : candidates) {
     AcDbEntity* e = nullptr;
     if (acdbOpenObject(e, id, AcDb::kForRead) != Acad::eOk) continue;
@@ -571,13 +584,13 @@ void selectArea(const std::vector<AcGePoint3d>& ucsPts, AreaMode mode, const res
       Box b{AcGePoint2d(ext.minPoint().x, ext.minPoint().y), AcGePoint2d(ext.maxPoint().x, ext.maxPoint().y)};
       if (fence) {
         if (pathMeetsBox(path, false, b)) {
-          int exact = path.size() >= 2 ? exactMeets(e, path, false) : -1;
+          int exact = path.size() >= 2 ? outline.meets(e) : -1;
           take = exact != 0;
         }
       } else if (prepared.holdsBox(b)) {
         take = true;
       } else if (prepared.meetsPolygon(b)) {
-        int exact = exactMeets(e, path, true);
+        int exact = outline.meets(e);
         AcGePoint2d on;
         if (mode == AreaMode::kCrossing)
           take = exact != 0 || (pointOn(e, on) && prepared.contains(on));

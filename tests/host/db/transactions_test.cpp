@@ -69,6 +69,38 @@ TEST_F(TransactionTest, CancelUndoesTheChangesOfOneOpen) {
   EXPECT_TRUE(positionOf(id).isEqualTo(AcGePoint3d(1, 2, 3)));
 }
 
+// A block's appends are undone by cancel() whether they came before or
+// after other changes of the same open.
+TEST_F(TransactionTest, CancelUndoesAppendsToABlock) {
+  append(new AcDbPoint(AcGePoint3d(1, 0, 0)));
+  auto entityCount = [&] {
+    AcDbBlockTableRecord* ms = nullptr;
+    EXPECT_EQ(acdbOpenObject(ms, db->currentSpaceId(), AcDb::kForRead), Acad::eOk);
+    int n = ms->entityIds().length();
+    AcGePoint3d origin = ms->origin();
+    ms->close();
+    EXPECT_TRUE(origin.isEqualTo(AcGePoint3d::kOrigin));
+    return n;
+  };
+  for (bool changeBetween : {false, true}) {
+    SCOPED_TRACE(changeBetween ? "origin changed between the appends" : "appends only");
+    AcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(acdbOpenObject(ms, db->currentSpaceId(), AcDb::kForWrite), Acad::eOk);
+    auto* a = new AcDbPoint(AcGePoint3d(2, 0, 0));
+    ASSERT_EQ(ms->appendAcDbEntity(a), Acad::eOk);
+    a->close();
+    if (changeBetween) ms->setOrigin(AcGePoint3d(5, 5, 0));
+    auto* b = new AcDbPoint(AcGePoint3d(3, 0, 0));
+    ASSERT_EQ(ms->appendAcDbEntity(b), Acad::eOk);
+    b->close();
+    EXPECT_EQ(ms->cancel(), Acad::eOk);
+    EXPECT_EQ(entityCount(), 1);
+  }
+  // A later open starts afresh.
+  append(new AcDbPoint(AcGePoint3d(4, 0, 0)));
+  EXPECT_EQ(entityCount(), 2);
+}
+
 TEST_F(TransactionTest, DictionaryKeysAnonymousEntriesAndXrecords) {
   AcDbDictionary* nod = nullptr;
   ASSERT_EQ(db->getNamedObjectsDictionary(nod, AcDb::kForWrite), Acad::eOk);

@@ -20,4 +20,5 @@
 #include "records/ArxLayer.h"
 #include "spatial/ArxJudgeClass.h"
 #include "spatial/ArxLine.h"
+#include "spatial/ArxPartSave.h"
 #include "spatial/ArxSelectEntity.h"

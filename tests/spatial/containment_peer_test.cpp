@@ -14,42 +14,24 @@
 
 #include "VarnoxArxBase.h"
 #include "support/python_peer.h"
+#include "support/random_polygon.h"
 
 namespace {
-
-const double kTwoPi = 6.283185307179586;
 
 struct Case {
   AcGePoint3dArray ring;
   std::vector<AcGePoint3d> points;
 };
 
-double distanceToRing(const AcGePoint3dArray& ring, const AcGePoint3d& p) {
-  double best = 1e300;
-  for (int i = 0; i < ring.length(); ++i) {
-    AcGeLineSeg3d edge(ring[i], ring[(i + 1) % ring.length()]);
-    best = std::min(best, edge.distanceTo(p));
-  }
-  return best;
-}
-
-// A simple polygon of n vertices within 100 units: convex (on a circle) or
-// star-shaped about its centre with random radii (concave), at sorted
-// random angles; points in its box at least 0.01 from every edge.
+// Points in the polygon's box at least 0.01 from every edge.
 Case randomCase(std::mt19937& rng, int n, bool convex) {
   std::uniform_real_distribution<double> u(0, 1);
   Case c;
   double cx = (u(rng) - 0.5) * 1000, cy = (u(rng) - 0.5) * 1000;
-  std::vector<double> angles;
-  for (int i = 0; i < n; ++i) angles.push_back(kTwoPi * (i + 0.9 * u(rng)) / n);
-  std::sort(angles.begin(), angles.end());
-  for (double a : angles) {
-    double r = convex ? 50.0 : 5.0 + 45.0 * u(rng);
-    c.ring.append(AcGePoint3d(cx + r * std::cos(a), cy + r * std::sin(a), 0));
-  }
+  c.ring = peer::randomPolygon(rng, n, convex, cx, cy);
   while (c.points.size() < 25) {
     AcGePoint3d p(cx + (u(rng) - 0.5) * 110, cy + (u(rng) - 0.5) * 110, u(rng) * 10);
-    if (distanceToRing(c.ring, p) >= 0.01) c.points.push_back(p);
+    if (peer::distanceToRing(c.ring, p) >= 0.01) c.points.push_back(p);
   }
   return c;
 }

@@ -1,0 +1,104 @@
+// Clipping against a closed boundary entity.
+//
+// The intercept operations keep what lies inside the boundary: they never
+// change the source entity, but append new entities to model space for the
+// inside parts (or a whole copy when the entity does not meet the
+// boundary) and hand back their identifiers. The trim operations remove
+// what lies inside from the source entity itself.
+//
+// Inside means Arx_JudgePointInRegion(pt, boundary): a point on the
+// boundary counts as inside, and a polyline boundary is taken by its chords
+// (bulges are not read). Crossings are the points where the entity and the
+// boundary meet as they are, projected on the WCS XY plane, in the host's
+// order. A straight piece is a line made by ArxLine::Arx_CreateLine, a
+// curved piece a two-vertex lightweight polyline with the bulge of the cut
+// arc; every piece takes the source's properties, polyline pieces also its
+// vertex widths by index. Nothing is printed but the progress label
+// "正在处理..." of Arx_TrimEntity and Arx_InterceptPark.
+//
+// Where the plain steps would report a wrong result, these are mended:
+// - A line that starts and ends inside and leaves the boundary in between
+//   gets two pieces; InterceptLine reports the second (the one that starts
+//   at the line's end), as before, but the driver and InterceptBlockRef
+//   collect both.
+// - A line crossing the boundary three or more times gets a piece for
+//   every stretch between neighbouring crossings (sorted from its start)
+//   that lies inside; InterceptLine reports the last one.
+// - A circle crossed four or more times gets a curved piece for every arc
+//   between neighbouring crossings (sorted by angle) whose midpoint lies
+//   inside; a circle only touched at one point is copied whole when it
+//   lies inside and gives nothing when it lies outside.
+// - A polyline segment whose chord crosses the boundary more often than a
+//   plain entry or exit changes side at every crossing in order along the
+//   segment, so no inside stretch is lost.
+// - Only a closed polyline (closed flag) gets its closing segment walked;
+//   an open one is never given a segment it does not have.
+// - The driver never hands back a null identifier for a failed copy.
+#pragma once
+
+#include "host.h"
+#include "frame/ArxExport.h"
+
+class VARNOX_ARX_API ArxPartSave {
+  VARNOX_UTILITY_CLASS(ArxPartSave)
+
+  // The inside part of a line as a new line: a whole copy when the line
+  // does not cross the boundary, the inside stretches otherwise. newId is
+  // the last piece made (the one that starts at the line's end when the
+  // line starts inside and leaves and re-enters), null when nothing was
+  // made.
+  static void InterceptLine(AcDbObjectId line, AcDbObjectId boundary, AcDbObjectId& newId);
+  // The inside parts of an arc as two-vertex polylines, in order from the
+  // arc's start; a whole copy when it does not cross the boundary.
+  static void InterceptArc(AcDbObjectId arc, AcDbObjectId boundary, AcDbObjectIdArray& newIds);
+  // The inside arc of a circle crossed twice as a two-vertex polyline; a
+  // whole copy when it does not meet the boundary. newId is the last piece
+  // made, null when nothing was made.
+  static void InterceptCircle(AcDbObjectId circle, AcDbObjectId boundary, AcDbObjectId& newId);
+  // A whole copy of an image that the boundary does not cross; null
+  // otherwise.
+  static void InterceptRasterImage(AcDbObjectId image, AcDbObjectId boundary, AcDbObjectId& newId);
+
+  // The bulge of the part of an arc-shaped curve between p0 and p1: the
+  // sagitta where the chord's perpendicular bisector meets the curve
+  // (nearest such point) over half the chord, positive when sourceBulge is
+  // positive and negative otherwise. 0 when the bisector misses the curve.
+  static void CalPLineBugle(AcGePoint3d p0, AcGePoint3d p1, AcDbObjectId curve, double sourceBulge, double& bulge);
+  // The bulge of the arc of the circle between p0 and p1 whose midpoint
+  // lies inside the boundary, signed so that the polyline arc from p0 to p1
+  // runs through it. 0 when the circle cannot be read.
+  static void CalCircelBugle(AcGePoint3d p0, AcGePoint3d p1, AcDbObjectId circle, AcDbObjectId boundary,
+                             double& bulge);
+
+  // Removes the inside part of a line in place: erases it when both ends
+  // are inside; moves the end that is inside to the first crossing; leaves
+  // a line with both ends outside as it is.
+  static void TrimEntityLine(AcDbObjectId boundary, AcDbObjectId line);
+  // The same for an arc, by its start and end angles; an arc that does not
+  // cross the boundary is erased when its start is inside.
+  static void TrimEntityArc(AcDbObjectId boundary, AcDbObjectId arc);
+  // Trims every line and arc of ents, in order, with the status-bar
+  // progress meter; other kinds are left alone.
+  static void Arx_TrimEntity(AcDbObjectId boundary, AcDbObjectIdArray ents);
+
+  // The inside parts of a lightweight or two-dimensional polyline as new
+  // lightweight polylines, in walk order; a whole copy when it does not
+  // cross the boundary.
+  static void InterceptPLine(AcDbObjectId pline, AcDbObjectId boundary, AcDbObjectIdArray& newIds);
+  // The inside content of a block reference: one whole copy when both
+  // corners of its extents are inside, otherwise its parts (exploded one
+  // level, moved to the reference's layer) clipped by kind, parts that
+  // cannot be clipped kept whole, parts lying outside dropped.
+  static void InterceptBlockRef(AcDbObjectId blockRef, AcDbObjectId boundary, AcDbObjectIdArray& newIds);
+  // Multilines are not clipped: does nothing, newId is not touched.
+  static void InterceptMline(AcDbObjectId mline, AcDbObjectId boundary, AcDbObjectId& newId);
+
+  // The inside content of the area of a closed polyline boundary: selects
+  // what lies inside or crosses its chord polygon (in the current UCS),
+  // clips each entity by kind with a progress meter on the status bar,
+  // copies kinds without a clipping rule whole, skips the boundary itself
+  // and polylines with its vertices, and returns every new entity in
+  // result. A boundary that is not a polyline leaves result empty and does
+  // nothing else. The source entities are left as they were.
+  static void Arx_InterceptPark(AcDbObjectId boundary, AcDbObjectIdArray& result);
+};

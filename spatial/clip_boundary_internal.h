@@ -1,0 +1,65 @@
+// The boundary of one clipping call: the two questions clipping asks of it,
+// whether a point lies inside and where an entity crosses it.
+//
+// A plain boundary asks the library's containment test and the host's
+// intersection every time, as the public operations do. A prepared one
+// (the area driver) reads the boundary's vertices once and keeps the boxes
+// of its segments in a grid: a question whose answer the boxes settle (an
+// entity whose box comes nowhere near any segment crosses nothing) is
+// answered without the host; every other one is asked exactly as the plain
+// boundary asks it, so the answers never differ.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "host.h"
+
+namespace varnox {
+namespace detail {
+
+class ClipBoundary {
+ public:
+  explicit ClipBoundary(AcDbObjectId id);
+  // Prepared from the boundary's vertex list (the vertex-only polyline
+  // read), which the caller has just read from id.
+  ClipBoundary(AcDbObjectId id, const AcGePoint3dArray& vertices);
+  ~ClipBoundary();
+  ClipBoundary(const ClipBoundary&) = delete;
+  ClipBoundary& operator=(const ClipBoundary&) = delete;
+
+  AcDbObjectId id() const { return id_; }
+  // ArxJudgeClass::Arx_JudgePointInRegion(pt, id).
+  bool inside(const AcGePoint3d& pt) const;
+  // The crossings of the entity (first operand) with the boundary, neither
+  // extended, projected on the WCS XY plane, in the host's order.
+  void crossings(AcDbObjectId ent, AcGePoint3dArray& pts) const;
+  // The same for the straight segment a-b.
+  void chordCrossings(const AcGePoint3d& a, const AcGePoint3d& b, AcGePoint3dArray& pts) const;
+  // The same for the arc from a to b with the given bulge (in the XY plane).
+  void arcCrossings(const AcGePoint3d& a, const AcGePoint3d& b, double bulge, AcGePoint3dArray& pts) const;
+
+ private:
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  void buildGrid();
+  // True when no segment's box comes within the host's reach of box.
+  bool apart(const Box& box) const;
+
+  AcDbObjectId id_;
+  bool prepared_ = false;
+  AcGePoint3dArray vertices_;
+  // The grid of segment boxes (prepared lightweight polyline boundaries).
+  bool hasGrid_ = false;
+  Box bounds_{};
+  int cols_ = 0, rows_ = 0;
+  double cellW_ = 0.0, cellH_ = 0.0;
+  std::vector<Box> segments_;
+  std::vector<std::vector<int>> cells_;
+  mutable std::vector<int> seen_;
+  mutable int stamp_ = 0;
+};
+
+}  // namespace detail
+}  // namespace varnox

@@ -101,7 +101,11 @@ Acad::ErrorStatus OwnedSubentities::append(AcDbEntity* owner, AcDbEntity* sub, A
 void OwnedSubentities::materialize(AcDbEntity* owner, bool takeOwnerProperties) {
   AcDbDatabase* db = owner->database();
   if (!db) return;
-  for (auto& p : pending) {
+  // Closing a sub-entity asks the owner for its extents, which walk the
+  // sub-entities: take the copies out of the list first.
+  std::vector<std::unique_ptr<AcDbEntity>> items = std::move(pending);
+  pending.clear();
+  for (auto& p : items) {
     AcDbEntity* sub = p.release();
     AcDbObjectId id;
     if (addOwnedObject(db, owner, sub, id) != Acad::eOk) {
@@ -113,7 +117,6 @@ void OwnedSubentities::materialize(AcDbEntity* owner, bool takeOwnerProperties) 
     ids.append(id);
     sub->close();
   }
-  pending.clear();
 }
 
 void OwnedSubentities::dwgOut(AcDbDwgFiler* filer) const {

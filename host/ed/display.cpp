@@ -25,6 +25,7 @@ struct DisplayState {
   bool meterShown = false;
   int meterMin = 0, meterMax = 0, meterPos = 0;
   std::wstring meterLabel;
+  std::string lastFrame;  // the bar last drawn, so that equal frames are not drawn again
 };
 
 DisplayState& ds() {
@@ -58,15 +59,24 @@ void drawMeter() {
   DisplayState& s = ds();
   if (!terminalAttached() || !isatty(2)) return;
   if (!s.meterShown) {
+    s.lastFrame.clear();
     std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
     return;
   }
-  int span = s.meterMax - s.meterMin;
-  int filled = span > 0 ? (s.meterPos - s.meterMin) * 30 / span : 0;
+  long long span = static_cast<long long>(s.meterMax) - s.meterMin;
+  long long done = static_cast<long long>(s.meterPos) - s.meterMin;
+  int filled = span > 0 ? static_cast<int>(done * 30 / span) : 0;
   std::string bar(static_cast<size_t>(filled), '#');
   bar.resize(30, '.');
-  int pct = span > 0 ? (s.meterPos - s.meterMin) * 100 / span : 0;
-  std::fprintf(stderr, "\r%s [%s] %3d%%", toUtf8(s.meterLabel).c_str(), bar.c_str(), pct);
+  int pct = span > 0 ? static_cast<int>(done * 100 / span) : 0;
+  char frame[64];
+  std::snprintf(frame, sizeof frame, " [%s] %3d%%", bar.c_str(), pct);
+  // A meter stepped once per entity would otherwise write a frame per entity.
+  std::string text = toUtf8(s.meterLabel) + frame;
+  if (text == s.lastFrame) return;
+  s.lastFrame = text;
+  std::fprintf(stderr, "\r%s", text.c_str());
   std::fflush(stderr);
 }
 

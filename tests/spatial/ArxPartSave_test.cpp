@@ -262,6 +262,46 @@ TEST_F(ClipTest, BulgeOfAPartFollowsTheCurveAndTheSourceSign) {
   EXPECT_EQ(none, 0.0);
 }
 
+TEST_F(ClipTest, ImagesAreCopiedOnlyWhenTheBoundaryMissesThem) {
+  AcDbObjectId boundary = square();
+  auto image = [&](double x, double y) {
+    auto* img = new AcDbRasterImage();
+    img->setOrientation(AcGePoint3d(x, y, 0), AcGeVector3d(3, 0, 0), AcGeVector3d(0, 2, 0));
+    return append(img);
+  };
+  AcDbObjectId copy, none;
+  ArxPartSave::InterceptRasterImage(image(2, 2), boundary, copy);
+  EXPECT_EQ(ArxEntity::Arx_JudgeEntityIsVisibility(copy), 1);
+  none = copy;
+  ArxPartSave::InterceptRasterImage(image(9, 2), boundary, none);
+  EXPECT_TRUE(none.isNull());
+}
+
+// No entity at all makes nothing; a line operation on a text neither.
+TEST_F(ClipTest, MissingOrWrongEntitiesMakeNothing) {
+  AcDbObjectId boundary = square();
+  AcDbObjectId text = append(new AcDbText(AcGePoint3d(5, 5, 0), L"T", AcDbObjectId::kNull, 2.0));
+  const int before = modelSpaceCount();
+  AcDbObjectId one = boundary;
+  AcDbObjectIdArray many;
+  many.append(boundary);
+  ArxPartSave::InterceptLine(AcDbObjectId(), boundary, one);
+  EXPECT_TRUE(one.isNull());
+  ArxPartSave::InterceptPLine(AcDbObjectId(), boundary, many);
+  EXPECT_TRUE(many.isEmpty());
+  ArxPartSave::InterceptArc(AcDbObjectId(), boundary, many);
+  EXPECT_TRUE(many.isEmpty());
+  ArxPartSave::InterceptBlockRef(AcDbObjectId(), boundary, many);
+  EXPECT_TRUE(many.isEmpty());
+  one = boundary;
+  ArxPartSave::InterceptLine(text, boundary, one);
+  EXPECT_TRUE(one.isNull());
+  ArxPartSave::TrimEntityLine(boundary, text);
+  ArxPartSave::TrimEntityArc(boundary, text);
+  EXPECT_EQ(modelSpaceCount(), before);
+  EXPECT_FALSE(text.isErased());
+}
+
 // ---- Trimming ---------------------------------------------------------------
 
 TEST_F(ClipTest, TrimmingLinesErasesShortensOrLeaves) {

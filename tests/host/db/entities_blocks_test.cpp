@@ -129,6 +129,21 @@ TEST_F(BlockTest, AttributesAreOwnedByTheReference) {
   it->step();
   EXPECT_TRUE(it->done());
   delete it;
+
+  // A copy appended elsewhere brings its own attributes along.
+  AcDbEntity* copy = nullptr;
+  ASSERT_EQ(r->getTransformedCopy(AcGeMatrix3d::translation(AcGeVector3d(0, 5, 0)), copy), Acad::eOk);
+  r->close();
+  AcDbObjectId copyId = append(copy);
+  ASSERT_EQ(acdbOpenObject(r, copyId, AcDb::kForRead), Acad::eOk);
+  it = r->attributeIterator();
+  ASSERT_FALSE(it->done());
+  EXPECT_NE(it->objectId(), attId);
+  ASSERT_EQ(acdbOpenObject(a, it->objectId(), AcDb::kForRead), Acad::eOk);
+  EXPECT_STREQ(a->textStringConst(), L"42");
+  EXPECT_EQ(a->position(), AcGePoint3d(11, 5, 0));
+  a->close();
+  delete it;
   r->close();
 }
 

@@ -1,0 +1,138 @@
+// The clip command: read, find the boundary, clip in the library, write.
+#include "clip_command.h"
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "VarnoxArxBase.h"
+#include "arguments.h"
+#include "drawing.h"
+#include "progress.h"
+#include "spatial/ArxPartSave.h"
+
+namespace varnox {
+namespace {
+
+int failWith(const std::string& message) {
+  std::fprintf(stderr, "varnox: %s\n", message.c_str());
+  return kExitFailure;
+}
+
+// What lies inside or crosses the boundary's chord polygon in the current
+// UCS, as the library selects it; the boundary itself is not counted.
+int entitiesInArea(const Boundary& b) {
+  AcGePoint3dArray pts;
+  ArxPolyline::Arx_TakeAllPLinePtArr(b.id, pts);
+  for (int i = 0; i < pts.length(); ++i) pts[i] = ArxTransClass::Arx_WcsToUcsPoint(pts[i]);
+  AcDbObjectIdArray ids;
+  ArxSelectEntity::Arx_SelectEntOfPointArr(pts, ids);
+  int n = 0;
+  for (const AcDbObjectId& id : ids)
+    if (id != b.id) ++n;
+  return n;
+}
+
+// The new entities worth writing: live, each once, in the library's order.
+AcDbObjectIdArray liveEntities(const AcDbObjectIdArray& ids) {
+  AcDbObjectIdArray out;
+  std::set<AcDbObjectId> seen;
+  for (const AcDbObjectId& id : ids)
+    if (!id.isNull() && !id.isErased() && seen.insert(id).second) out.append(id);
+  return out;
+}
+
+std::string kindCounts(const AcDbObjectIdArray& ids) {
+  std::map<std::string, int> counts;
+  for (const AcDbObjectId& id : ids) {
+    const AcRxClass* c = id.objectClass();
+    while (c && (!c->dxfName() || !*c->dxfName())) c = c->myParent();
+    counts[c ? CString(c->dxfName()).toUtf8() : "?"]++;
+  }
+  std::string text;
+  for (const auto& [kind, n] : counts) text += (text.empty() ? "" : ", ") + std::to_string(n) + " " + kind;
+  return text;
+}
+
+}  // namespace
+
+const char* clipUsage() {
+  return "Usage: varnox clip (--boundary HANDLE | --layer NAME) [options] INPUT.dxf OUTPUT.dxf\n"
+         "\n"
+         "Keeps what lies inside a closed polyline boundary of a DXF drawing: lines,\n"
+         "arcs, circles, polylines and block references that cross the boundary are cut\n"
+         "at it, what lies inside is copied whole, what lies outside is dropped.\n"
+         "OUTPUT.dxf receives the new entities with the layers, linetypes, styles and\n"
+         "blocks they use; INPUT.dxf is not changed.\n"
+         "\n"
+         "Boundary (exactly one of):\n"
+         "  --boundary HANDLE  the closed polyline with this handle (hexadecimal)\n"
+         "  --layer NAME       the only closed polyline on this layer\n"
+         "\n"
+         "Options:\n"
+         "  --keep-source      write the whole source drawing with the new entities added\n"
+         "  --quiet, -q        no progress bar\n"
+         "  --module PATH      the library module to load (default: VARNOX_MODULE, or the\n"
+         "                     module next to the program or where it was built)\n"
+         "  --help, -h         print this text\n"
+         "\n"
+         "Exit status: 0 done, 1 the drawing or the boundary would not do, 2 wrong usage.\n"
+         "On failure OUTPUT.dxf is neither created nor changed.\n";
+}
+
+int runClip(const std::vector<std::string>& args) {
+  auto started = std::chrono::steady_clock::now();
+  ClipOptions opts;
+  std::string error;
+  if (!parseClipArguments(args, opts, error)) {
+    std::fprintf(stderr, "varnox: %s\nTry 'varnox clip --help'.\n", error.c_str());
+    return kExitUsage;
+  }
+  if (opts.help) {
+    std::fputs(clipUsage(), stdout);
+    return kExitOk;
+  }
+  // Checked first so that a long clip does not end in an unwritable path.
+  if (!outputWritable(opts.output, error)) return failWith(error);
+  if (loadLibraryModule(opts.modulePath, error).empty()) return failWith(error);
+
+  std::vector<std::string> warnings;
+  AcDbDatabase* db = readDrawing(opts.input, error, warnings);
+  if (!db) return failWith(error);
+  // The reader's repairs, a few of them: files of other writers hold many
+  // objects this host skips.
+  const size_t kShown = 3;
+  for (size_t i = 0; i < warnings.size() && i < kShown; ++i)
+    std::fprintf(stderr, "varnox: warning: %s: %s\n", opts.input.c_str(), warnings[i].c_str());
+  if (warnings.size() > kShown)
+    std::fprintf(stderr, "varnox: warning: %s: %zu more repairs while reading\n", opts.input.c_str(),
+                 warnings.size() - kShown);
+  makeCurrentDrawing(db);
+
+  Boundary boundary;
+  bool found = opts.haveLayer ? boundaryByLayer(db, opts.boundaryLayer, boundary, error)
+                              : boundaryByHandle(db, opts.boundaryHandle, boundary, error);
+  if (!found) return failWith(error);
+
+  int inArea = entitiesInArea(boundary);
+  AcDbObjectIdArray result;
+  {
+    StderrProgress progress(!opts.quiet);
+    ArxPartSave::Arx_InterceptPark(boundary.id, result);
+  }
+  AcDbObjectIdArray made = liveEntities(result);
+
+  bool written = opts.keepSource ? writeDrawing(db, opts.output, error) : writeEntities(db, made, opts.output, error);
+  if (!written) return failWith(error);
+
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::string kinds = kindCounts(made);
+  std::printf("%s: %d entit%s in boundary %s (layer %s); %d new entit%s%s %s %s in %.2f s\n", opts.input.c_str(),
+              inArea, inArea == 1 ? "y" : "ies", boundary.handle.c_str(), boundary.layer.c_str(), made.length(),
+              made.length() == 1 ? "y" : "ies", kinds.empty() ? "" : (" (" + kinds + ")").c_str(),
+              opts.keepSource ? "added, the whole drawing written to" : "written to", opts.output.c_str(), seconds);
+  return kExitOk;
+}
+
+}  // namespace varnox

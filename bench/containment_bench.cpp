@@ -17,6 +17,7 @@
 #include <geos_c.h>
 
 #include "VarnoxArxBase.h"
+#include "spatial/ArxJudgeClass_internal.h"
 #include "testing/host_testing.h"
 
 namespace {
@@ -98,6 +99,30 @@ void BM_JudgePointInRegion_Id(benchmark::State& state) {
       inside += ArxJudgeClass::Arx_JudgePointInRegion(AcGePoint3d(w.px[i], w.py[i], 0), id);
   }
   finish(state, inside);
+}
+
+// The boundary prepared once (the clipping driver's form), then asked
+// about every point.
+void BM_PreparedRegion(benchmark::State& state) {
+  if (!ready(state)) return;
+  const Workload& w = workload();
+  const varnox::detail::PreparedRegion prepared(boundaryArray());
+  long inside = 0;
+  for (auto _ : state) {
+    inside = 0;
+    for (size_t i = 0; i < w.px.size(); ++i) inside += prepared.contains(AcGePoint3d(w.px[i], w.py[i], 0));
+  }
+  finish(state, inside);
+}
+
+// Building the prepared boundary.
+void BM_PreparedRegionBuild(benchmark::State& state) {
+  if (!ready(state)) return;
+  const AcGePoint3dArray boundary = boundaryArray();
+  for (auto _ : state) {
+    const varnox::detail::PreparedRegion prepared(boundary);
+    benchmark::DoNotOptimize(prepared.indexed());
+  }
 }
 
 // The textbook even-odd test (crossings of the horizontal ray to +x).
@@ -217,6 +242,8 @@ void BM_SelectEntOfPointArr(benchmark::State& state) {
 
 BENCHMARK(BM_JudgePointInRegion_Vertices)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_JudgePointInRegion_Id)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PreparedRegion)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PreparedRegionBuild)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainEvenOddLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GeosPreparedContains)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SelectEntOfPointArr)->Unit(benchmark::kMillisecond)->Iterations(1);

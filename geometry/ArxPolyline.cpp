@@ -237,14 +237,38 @@ int ArxPolyline::Arx_TakeAllPLinePtArr(AcDbObjectId id, AcGePoint3dArray& pts, A
   }
 }
 
+namespace {
+
+// The world positions of a lightweight polyline's vertices, appended to
+// pts. In a plan polyline (normal exactly +z) the world position of a
+// vertex is its 2D point at the elevation; others go through the host's
+// conversion vertex by vertex.
+void appendLightweightPoints(const AcDbPolyline* pl, AcGePoint3dArray& pts) {
+  const unsigned int n = pl->numVerts();
+  pts.setPhysicalLength(pts.length() + static_cast<int>(n));
+  const AcGeVector3d normal = pl->normal();
+  if (normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0) {
+    const double z = pl->elevation();
+    for (unsigned int i = 0; i < n; ++i) {
+      AcGePoint2d p;
+      pl->getPointAt(i, p);
+      pts.append(AcGePoint3d(p.x, p.y, z));
+    }
+    return;
+  }
+  for (unsigned int i = 0; i < n; ++i) {
+    AcGePoint3d p;
+    pl->getPointAt(i, p);
+    pts.append(p);
+  }
+}
+
+}  // namespace
+
 int ArxPolyline::Arx_TakePolylinePtArr(AcDbObjectId id, AcGePoint3dArray& pts) {
   pts.setLogicalLength(0);
   return withOpen<AcDbPolyline>(id, AcDb::kForRead, [&](AcDbPolyline* pl) {
-    for (unsigned int i = 0; i < pl->numVerts(); ++i) {
-      AcGePoint3d p;
-      pl->getPointAt(i, p);
-      pts.append(p);
-    }
+    appendLightweightPoints(pl, pts);
     return pts.length() > 1 ? 1 : 0;
   });
 }
@@ -267,6 +291,20 @@ int ArxPolyline::Arx_Take3dPolylinePtArr(AcDbObjectId id, AcGePoint3dArray& pts)
 }
 
 int ArxPolyline::Arx_TakeAllPLinePtArr(AcDbObjectId id, AcGePoint3dArray& pts) {
+  pts.setLogicalLength(0);
+  // A lightweight polyline (the common boundary) is read in the one open
+  // that finds its class.
+  {
+    AcDbEntity* ent = nullptr;
+    if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return 0;
+    if (ent->isKindOf(AcDbPolyline::desc())) {
+      pts.setLogicalLength(0);
+      appendLightweightPoints(static_cast<AcDbPolyline*>(ent), pts);
+      ent->close();
+      return pts.length() > 1 ? 1 : 0;
+    }
+    ent->close();
+  }
   switch (kindOf(id, Kind::k3d, Kind::k2d, Kind::kLight)) {
     case Kind::k3d:
       return Arx_Take3dPolylinePtArr(id, pts);

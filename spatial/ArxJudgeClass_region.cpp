@@ -21,14 +21,12 @@
 
 #include "geometry/ArxPolyline.h"
 #include "spatial/ArxJudgeClass.h"
+#include "spatial/ArxJudgeClass_internal.h"
 
 namespace {
 
-// Absolute length tolerance of the vertex form.
-constexpr double kTol = 1e-7;
-// Tolerance of a crossing at a segment's end or on the ray's base, the
-// host's default point tolerance.
-constexpr double kEndTol = 1e-10;
+constexpr double kTol = varnox::detail::kRegionTol;
+constexpr double kEndTol = varnox::detail::kRegionEndTol;
 // The library's quarter turn (not the exact value).
 constexpr double kQuarterTurn = 1.5707963;
 
@@ -280,22 +278,44 @@ void straddling(const Ring& r, int n, Dir d, std::vector<int>& edges) {
 int ArxJudgeClass::Arx_JudgePointInRegion(AcGePoint3d pt, AcDbObjectId boundary) {
   AcGePoint3dArray vertices;
   ArxPolyline::Arx_TakeAllPLinePtArr(boundary, vertices);
-  if (!vertices.isEmpty()) return Arx_JudgePointInRegion(pt, vertices);
+  // The vertex form, without copying the list once more.
+  if (!vertices.isEmpty())
+    return varnox::detail::judgePointInVertices(pt, vertices.asArrayPtr(), vertices.length());
   return Arx_JudgePointInRegion_ent(pt, boundary);
 }
 
-int ArxJudgeClass::Arx_JudgePointInRegion(AcGePoint3d pt, AcGePoint3dArray vertices) {
-  pt.z = 0.0;
-  if (vertices.length() < 3) return 0;
+namespace varnox {
+namespace detail {
+
+namespace {
+struct Directions {
+  RayDir d[4];
+  Directions() {
+    const Dir d1 = unit(1.6348672, -2.718357), d2 = unit(2.718357, 1.8049723);
+    const Dir c1 = turned(d1), c2 = turned(d2);
+    d[0] = {d1.x, d1.y};
+    d[1] = {c1.x, c1.y};
+    d[2] = {d2.x, d2.y};
+    d[3] = {c2.x, c2.y};
+  }
+};
+}  // namespace
+
+const RayDir* vertexFormDirections() {
+  static const Directions dirs;
+  return dirs.d;
+}
+
+int judgePointInVertices(const AcGePoint3d& pt, const AcGePoint3d* v, int n) {
+  if (n < 3) return 0;
   // The ring is closed by its last edge back to vertex 0; a given closing
   // vertex (equal to the first) adds only an edge of no length. Its
   // vertices are translated so that pt is the origin, the arithmetic of
   // Arx_AdjustPointXYCoord.
-  const AcGePoint3d* v = vertices.asArrayPtr();
-  const int n = vertices.length();
   Ring& r = scratch();
-
-  const Dir d1 = unit(1.6348672, -2.718357), d2 = unit(2.718357, 1.8049723);
+  const RayDir* dirs = vertexFormDirections();
+  const Dir d1{dirs[0].x, dirs[0].y}, c1{dirs[1].x, dirs[1].y};
+  const Dir d2{dirs[2].x, dirs[2].y}, c2{dirs[3].x, dirs[3].y};
   if (fill(r, v, n, pt.x, pt.y, d1, d2)) {
     screen(r, n);
   } else {
@@ -310,7 +330,6 @@ int ArxJudgeClass::Arx_JudgePointInRegion(AcGePoint3d pt, AcGePoint3dArray verti
   int count = crossingCount(r, d1, r.edges1);
   if (count == 1) return 1;
   if (count % 2 == 1) {
-    const Dir c1 = turned(d1);
     straddling(r, n, c1, r.confirm);
     if (crossingCount(r, c1, r.confirm) % 2 == 1) return 1;
   }
@@ -318,11 +337,17 @@ int ArxJudgeClass::Arx_JudgePointInRegion(AcGePoint3d pt, AcGePoint3dArray verti
   count = crossingCount(r, d2, r.edges2);
   if (count == 1) return 1;
   if (count % 2 == 1) {
-    const Dir c2 = turned(d2);
     straddling(r, n, c2, r.confirm);
     if (crossingCount(r, c2, r.confirm) % 2 == 1) return 1;
   }
   return 0;
+}
+
+}  // namespace detail
+}  // namespace varnox
+
+int ArxJudgeClass::Arx_JudgePointInRegion(AcGePoint3d pt, AcGePoint3dArray vertices) {
+  return varnox::detail::judgePointInVertices(pt, vertices.asArrayPtr(), vertices.length());
 }
 
 int ArxJudgeClass::Arx_JudgePointInRegion_ent(AcGePoint3d pt, AcDbObjectId boundary) {

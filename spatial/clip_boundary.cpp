@@ -7,6 +7,7 @@
 
 #include "entity/ArxEntity.h"
 #include "spatial/ArxJudgeClass.h"
+#include "spatial/ArxJudgeClass_internal.h"
 #include "spatial/ArxLine.h"
 
 namespace varnox {
@@ -50,7 +51,7 @@ void arcBox(double ax, double ay, double bx, double by, double bulge, double& x0
 ClipBoundary::ClipBoundary(AcDbObjectId id) : id_(id) {}
 
 ClipBoundary::ClipBoundary(AcDbObjectId id, const AcGePoint3dArray& vertices)
-    : id_(id), prepared_(true), vertices_(vertices) {
+    : id_(id), prepared_(true), region_(new PreparedRegion(vertices)) {
   buildGrid();
 }
 
@@ -59,8 +60,8 @@ ClipBoundary::~ClipBoundary() = default;
 bool ClipBoundary::inside(const AcGePoint3d& pt) const {
   if (!prepared_) return ArxJudgeClass::Arx_JudgePointInRegion(pt, id_) == 1;
   // The identifier form reads these same vertices and applies the vertex
-  // form to them.
-  return ArxJudgeClass::Arx_JudgePointInRegion(pt, vertices_) == 1;
+  // form to them, which the prepared region answers exactly.
+  return region_->contains(pt) == 1;
 }
 
 void ClipBoundary::buildGrid() {

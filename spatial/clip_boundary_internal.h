@@ -3,8 +3,8 @@
 //
 // A plain boundary asks the library's containment test and the host's
 // intersection every time, as the public operations do. A prepared one
-// (the area driver) reads the boundary's vertices once and keeps the boxes
-// of its segments in a grid: a question whose answer the boxes settle (an
+// (the area driver) reads the boundary's vertices once, prepares them for
+// containment questions and keeps the boxes of its segments in a grid: a question whose answer the boxes settle (an
 // entity whose box comes nowhere near any segment crosses nothing) is
 // answered without the host; every other one is asked exactly as the plain
 // boundary asks it, so the answers never differ.
@@ -17,6 +17,8 @@
 
 namespace varnox {
 namespace detail {
+
+class PreparedRegion;
 
 class ClipBoundary {
  public:
@@ -49,7 +51,7 @@ class ClipBoundary {
 
   AcDbObjectId id_;
   bool prepared_ = false;
-  AcGePoint3dArray vertices_;
+  std::unique_ptr<PreparedRegion> region_;
   // The grid of segment boxes (prepared lightweight polyline boundaries).
   bool hasGrid_ = false;
   Box bounds_{};

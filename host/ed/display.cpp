@@ -151,6 +151,19 @@ int acedUpdateDisplay() {
 
 int acedUsrBrk() { return vxhost::takeScriptedBreak() ? 1 : 0; }
 
+namespace vxhost {
+namespace {
+// The log of meter events keeps the most recent ones: a meter stepped once
+// per entity of a large drawing must not grow the host without bound.
+constexpr size_t kProgressLogLimit = 1 << 16;
+void logProgress(const ProgressEvent& e) {
+  std::vector<ProgressEvent>& log = ds().progress;
+  if (log.size() >= kProgressLogLimit) log.erase(log.begin(), log.begin() + kProgressLogLimit / 2);
+  log.push_back(e);
+}
+}  // namespace
+}  // namespace vxhost
+
 int acedSetStatusBarProgressMeter(const ACHAR* label, int minPos, int maxPos) {
   using namespace vxhost;
   if (maxPos <= minPos) return -1;
@@ -160,7 +173,7 @@ int acedSetStatusBarProgressMeter(const ACHAR* label, int minPos, int maxPos) {
   s.meterMax = maxPos;
   s.meterPos = minPos;
   s.meterLabel = label ? label : L"";
-  s.progress.push_back({ProgressEvent::kStart, s.meterLabel, minPos, maxPos, minPos});
+  logProgress({ProgressEvent::kStart, s.meterLabel, minPos, maxPos, minPos});
   drawMeter();
   return 0;
 }
@@ -170,7 +183,7 @@ int acedSetStatusBarProgressMeterPos(int pos) {
   DisplayState& s = ds();
   if (!s.meterShown) return -1;
   s.meterPos = pos < s.meterMin ? s.meterMin : pos > s.meterMax ? s.meterMax : pos;
-  s.progress.push_back({ProgressEvent::kPos, s.meterLabel, s.meterMin, s.meterMax, s.meterPos});
+  logProgress({ProgressEvent::kPos, s.meterLabel, s.meterMin, s.meterMax, s.meterPos});
   drawMeter();
   return s.meterPos;
 }
@@ -180,7 +193,7 @@ void acedRestoreStatusBar() {
   DisplayState& s = ds();
   bool was = s.meterShown;
   s.meterShown = false;
-  s.progress.push_back({ProgressEvent::kRestore, s.meterLabel, s.meterMin, s.meterMax, s.meterPos});
+  logProgress({ProgressEvent::kRestore, s.meterLabel, s.meterMin, s.meterMax, s.meterPos});
   if (was) drawMeter();
 }
 

@@ -117,10 +117,18 @@ class PreparedPolygon {
     y0_ = lo;
     inv_ = hi > lo ? static_cast<double>(buckets_.size()) / (hi - lo) : 0.0;
     stamp_.assign(n, 0);
+    edgeTol_.resize(n);
+    edgeLen_.resize(n);
+    byX_.resize(n);
+    for (size_t i = 0; i < n; ++i) byX_[i] = poly[i];
+    std::sort(byX_.begin(), byX_.end(), [](const AcGePoint2d& p, const AcGePoint2d& q) { return p.x < q.x; });
     for (size_t i = 0; i < n; ++i) {
       const AcGePoint2d& a = poly[i];
       const AcGePoint2d& b = poly[(i + 1) % n];
       double len = std::hypot(b.x - a.x, b.y - a.y);
+      // What onSegment(p, a, b) computes of the edge, once.
+      edgeLen_[i] = len;
+      edgeTol_[i] = kEps * (1.0 + len + std::fabs(a.x) + std::fabs(a.y));
       // The larger of the tolerances onSegment uses for this edge, either way round.
       double tol = kEps * (1.0 + len + std::max(std::fabs(a.x) + std::fabs(a.y), std::fabs(b.x) + std::fabs(b.y)));
       size_t first = bucket(std::min(a.y, b.y) - tol), last = bucket(std::max(a.y, b.y) + tol);
@@ -136,9 +144,13 @@ class PreparedPolygon {
     for (Adesk::UInt32 e : buckets_[bucket(p.y)]) {
       // Edge e joins poly[e] and poly[e + 1], taken from its end (e + 1) as the even-odd walk does.
       size_t i = (e + 1) % n, j = e;
-      if (onSegment(p, poly_[j], poly_[i])) return true;
       const AcGePoint2d& a = poly_[i];
       const AcGePoint2d& b = poly_[j];
+      // onSegment(p, b, a) with the edge's length and tolerance kept.
+      const double tol = edgeTol_[e], len = edgeLen_[e];
+      if (p.x >= std::min(a.x, b.x) - tol && p.x <= std::max(a.x, b.x) + tol && p.y >= std::min(a.y, b.y) - tol &&
+          p.y <= std::max(a.y, b.y) + tol && !(std::fabs(cross(b, a, p)) > tol * (len > 0 ? len : 1.0)))
+        return true;
       if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
     }
     return in;
@@ -171,25 +183,33 @@ class PreparedPolygon {
     return false;
   }
 
-  // The box lies inside: its corners inside and no vertex strictly inside it.
-  bool holdsBox(const Box& b) const {
-    for (const AcGePoint2d& p : b.corners())
-      if (!contains(p)) return false;
-    // A box without area holds no vertex strictly inside it.
-    if (b.hi.x - b.lo.x <= 2 * kEps || b.hi.y - b.lo.y <= 2 * kEps) return true;
-    for (const AcGePoint2d& v : poly_)
-      if (v.x > b.lo.x + kEps && v.x < b.hi.x - kEps && v.y > b.lo.y + kEps && v.y < b.hi.y - kEps) return false;
-    return true;
-  }
-
-  // The box and the polygon meet.
-  bool meetsPolygon(const Box& b) const {
-    for (const AcGePoint2d& p : b.corners())
-      if (contains(p)) return true;
-    return meetsBox(b);
+  // The box lies inside (its corners inside and no vertex strictly inside
+  // it), and the box and the polygon meet. Each corner is tested once; a
+  // box of no size has one corner.
+  void classifyBox(const Box& b, bool& holds, bool& meets) const {
+    Poly corners = b.corners();
+    const bool point = b.lo.x == b.hi.x && b.lo.y == b.hi.y;
+    bool all = true, any = false;
+    for (size_t k = 0; k < (point ? 1u : 4u); ++k) {
+      const bool in = contains(corners[k]);
+      all = all && in;
+      any = any || in;
+    }
+    holds = all && noVertexStrictlyIn(b);
+    meets = holds || any || meetsBox(b);
   }
 
  private:
+  bool noVertexStrictlyIn(const Box& b) const {
+    // A box without area holds no vertex strictly inside it.
+    if (b.hi.x - b.lo.x <= 2 * kEps || b.hi.y - b.lo.y <= 2 * kEps) return true;
+    // The vertices within the box's x range, by the vertices sorted by x.
+    auto from = std::upper_bound(byX_.begin(), byX_.end(), b.lo.x + kEps,
+                                 [](double x, const AcGePoint2d& v) { return x < v.x; });
+    for (auto v = from; v != byX_.end() && v->x < b.hi.x - kEps; ++v)
+      if (v->y > b.lo.y + kEps && v->y < b.hi.y - kEps) return false;
+    return true;
+  }
   size_t bucket(double y) const {
     double f = (y - y0_) * inv_;
     if (!(f > 0)) return 0;
@@ -198,6 +218,8 @@ class PreparedPolygon {
   }
   const Poly& poly_;  // the caller's polygon, which outlives this
   std::vector<std::vector<Adesk::UInt32>> buckets_;
+  std::vector<double> edgeTol_, edgeLen_;
+  std::vector<AcGePoint2d> byX_;  // the vertices sorted by x
   double y0_ = 0.0, inv_ = 0.0;
   mutable std::vector<Adesk::UInt32> stamp_;
   mutable Adesk::UInt32 visit_ = 0;
@@ -587,9 +609,9 @@ void selectArea(const std::vector<AcGePoint3d>& ucsPts, AreaMode mode, const res
           int exact = path.size() >= 2 ? outline.meets(e) : -1;
           take = exact != 0;
         }
-      } else if (prepared.holdsBox(b)) {
+      } else if (bool holds = false, meets = false; prepared.classifyBox(b, holds, meets), holds) {
         take = true;
-      } else if (prepared.meetsPolygon(b)) {
+      } else if (meets) {
         int exact = outline.meets(e);
         AcGePoint2d on;
         if (mode == AreaMode::kCrossing)

@@ -13,7 +13,6 @@
 //
 // Run: build/default/bench/clip_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cmath>
@@ -21,11 +20,9 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <type_traits>
 #include <vector>
 
-#define GEOS_USE_ONLY_R_API
-#include <geos_c.h>
+#include "geos_runtime.h"
 
 #include "VarnoxArxBase.h"
 #include "testing/host_testing.h"
@@ -212,44 +209,8 @@ void BM_InterceptPark_Mixed(benchmark::State& state) {
 
 // ---- GEOS ------------------------------------------------------------------
 
-struct Geos {
-  decltype(&GEOS_init_r) init = nullptr;
-  decltype(&GEOS_finish_r) finish = nullptr;
-  decltype(&GEOSCoordSeq_create_r) seqCreate = nullptr;
-  decltype(&GEOSCoordSeq_setXY_r) seqSetXY = nullptr;
-  decltype(&GEOSGeom_createLinearRing_r) ring = nullptr;
-  decltype(&GEOSGeom_createLineString_r) lineString = nullptr;
-  decltype(&GEOSGeom_createPolygon_r) polygon = nullptr;
-  decltype(&GEOSPrepare_r) prepare = nullptr;
-  decltype(&GEOSPreparedContains_r) contains = nullptr;
-  decltype(&GEOSPreparedIntersects_r) intersects = nullptr;
-  decltype(&GEOSIntersection_r) intersection = nullptr;
-  decltype(&GEOSLength_r) length = nullptr;
-  decltype(&GEOSGeom_destroy_r) destroy = nullptr;
-  decltype(&GEOSPreparedGeom_destroy_r) destroyPrepared = nullptr;
-  bool ok = false;
-};
-
-const Geos& geos() {
-  static Geos g = [] {
-    Geos out;
-    void* lib = dlopen("libgeos_c.so.1", RTLD_NOW);
-    if (!lib) return out;
-    auto get = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-      return fn != nullptr;
-    };
-    out.ok = get(out.init, "GEOS_init_r") && get(out.finish, "GEOS_finish_r") &&
-             get(out.seqCreate, "GEOSCoordSeq_create_r") && get(out.seqSetXY, "GEOSCoordSeq_setXY_r") &&
-             get(out.ring, "GEOSGeom_createLinearRing_r") && get(out.lineString, "GEOSGeom_createLineString_r") &&
-             get(out.polygon, "GEOSGeom_createPolygon_r") && get(out.prepare, "GEOSPrepare_r") &&
-             get(out.contains, "GEOSPreparedContains_r") && get(out.intersects, "GEOSPreparedIntersects_r") &&
-             get(out.intersection, "GEOSIntersection_r") && get(out.length, "GEOSLength_r") &&
-             get(out.destroy, "GEOSGeom_destroy_r") && get(out.destroyPrepared, "GEOSPreparedGeom_destroy_r");
-    return out;
-  }();
-  return g;
-}
+using bench::geos;
+using bench::Geos;
 
 // GEOS on the same lines: wholly inside kept as they are, the rest cut.
 void BM_Geos_ClipLines500k(benchmark::State& state) {
@@ -261,10 +222,7 @@ void BM_Geos_ClipLines500k(benchmark::State& state) {
   }
   const Workload& w = workload();
   GEOSContextHandle_t ctx = g.init();
-  const unsigned int n = static_cast<unsigned int>(w.bx.size());
-  GEOSCoordSequence* seq = g.seqCreate(ctx, n + 1, 2);
-  for (unsigned int i = 0; i <= n; ++i) g.seqSetXY(ctx, seq, i, w.bx[i % n], w.by[i % n]);
-  GEOSGeometry* poly = g.polygon(ctx, g.ring(ctx, seq), nullptr, 0);
+  GEOSGeometry* poly = g.makePolygon(ctx, w.bx, w.by);
   const GEOSPreparedGeometry* prepared = g.prepare(ctx, poly);
   double kept = 0;
   for (auto _ : state) {

@@ -5,7 +5,6 @@
 // a plain even-odd loop over the boundary's edges, and GEOS prepared
 // containment (libgeos_c loaded at run time; skipped when it is missing).
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#define GEOS_USE_ONLY_R_API
-#include <geos_c.h>
+#include "geos_runtime.h"
 
 #include "VarnoxArxBase.h"
 #include "spatial/ArxJudgeClass_internal.h"
@@ -148,41 +146,8 @@ void BM_PlainEvenOddLoop(benchmark::State& state) {
   finish(state, inside);
 }
 
-// GEOS through its C interface, looked up at run time.
-struct Geos {
-  decltype(&GEOS_init_r) init = nullptr;
-  decltype(&GEOS_finish_r) finish = nullptr;
-  decltype(&GEOSCoordSeq_create_r) seqCreate = nullptr;
-  decltype(&GEOSCoordSeq_setXY_r) seqSetXY = nullptr;
-  decltype(&GEOSGeom_createLinearRing_r) ring = nullptr;
-  decltype(&GEOSGeom_createPolygon_r) polygon = nullptr;
-  decltype(&GEOSPrepare_r) prepare = nullptr;
-  decltype(&GEOSPreparedContains_r) contains = nullptr;
-  decltype(&GEOSGeom_createPointFromXY_r) point = nullptr;
-  decltype(&GEOSGeom_destroy_r) destroy = nullptr;
-  decltype(&GEOSPreparedGeom_destroy_r) destroyPrepared = nullptr;
-  bool ok = false;
-};
-
-const Geos& geos() {
-  static Geos g = [] {
-    Geos out;
-    void* lib = dlopen("libgeos_c.so.1", RTLD_NOW);
-    if (lib == nullptr) return out;
-    auto get = [lib](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-      return fn != nullptr;
-    };
-    out.ok = get(out.init, "GEOS_init_r") && get(out.finish, "GEOS_finish_r") &&
-             get(out.seqCreate, "GEOSCoordSeq_create_r") && get(out.seqSetXY, "GEOSCoordSeq_setXY_r") &&
-             get(out.ring, "GEOSGeom_createLinearRing_r") && get(out.polygon, "GEOSGeom_createPolygon_r") &&
-             get(out.prepare, "GEOSPrepare_r") && get(out.contains, "GEOSPreparedContains_r") &&
-             get(out.point, "GEOSGeom_createPointFromXY_r") && get(out.destroy, "GEOSGeom_destroy_r") &&
-             get(out.destroyPrepared, "GEOSPreparedGeom_destroy_r");
-    return out;
-  }();
-  return g;
-}
+using bench::geos;
+using bench::Geos;
 
 void BM_GeosPreparedContains(benchmark::State& state) {
   if (!ready(state)) return;
@@ -193,10 +158,7 @@ void BM_GeosPreparedContains(benchmark::State& state) {
   }
   const Workload& w = workload();
   GEOSContextHandle_t ctx = g.init();
-  const unsigned n = static_cast<unsigned>(w.bx.size());
-  GEOSCoordSequence* seq = g.seqCreate(ctx, n + 1, 2);
-  for (unsigned i = 0; i <= n; ++i) g.seqSetXY(ctx, seq, i, w.bx[i % n], w.by[i % n]);
-  GEOSGeometry* poly = g.polygon(ctx, g.ring(ctx, seq), nullptr, 0);
+  GEOSGeometry* poly = g.makePolygon(ctx, w.bx, w.by);
   const GEOSPreparedGeometry* prepared = g.prepare(ctx, poly);
   long inside = 0;
   for (auto _ : state) {

@@ -425,14 +425,19 @@ Acad::ErrorStatus AcDbCurve::getArea(double& area) const {
 Acad::ErrorStatus AcDbCurve::getGeomExtents(AcDbExtents& extents) const {
   assertReadEnabled();
   extents = AcDbExtents();
-  CurveModel m;
-  if (!buildModel(this, m)) return Acad::eInvalidExtents;
-  if (m.unboundedStart || m.unboundedEnd) return Acad::eInvalidExtents;
-  for (const CurvePiece& p : m.pieces) {
-    AcGeExtents3d e = vxhost::curveExtents(*p.curve);
-    if (e.isValidExtents()) {
-      extents.addPoint(e.minPoint());
-      extents.addPoint(e.maxPoint());
+  if (isA() == AcDbPolyline::desc()) {
+    // The common case without building the model.
+    if (!static_cast<const AcDbPolyline*>(this)->vxAddPieceExtents(extents)) return Acad::eInvalidExtents;
+  } else {
+    CurveModel m;
+    if (!buildModel(this, m)) return Acad::eInvalidExtents;
+    if (m.unboundedStart || m.unboundedEnd) return Acad::eInvalidExtents;
+    for (const CurvePiece& p : m.pieces) {
+      AcGeExtents3d e = vxhost::curveExtents(*p.curve);
+      if (e.isValidExtents()) {
+        extents.addPoint(e.minPoint());
+        extents.addPoint(e.maxPoint());
+      }
     }
   }
   // A wide lightweight polyline covers a band along each segment: straight

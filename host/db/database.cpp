@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "db/db_internal.h"
 #include "db/dictionary.h"
@@ -38,6 +42,76 @@ struct AcDbDatabase::Impl {
 };
 
 namespace vxhost {
+
+namespace {
+
+struct NameCache {
+  AcDbDatabase* db = nullptr;
+  int depth = 0;
+  Adesk::UInt64 generation = 0;
+  std::deque<std::wstring> names;  // the keys' storage; a deque keeps them in place
+  std::unordered_map<Adesk::UInt64, std::unordered_map<std::wstring_view, AcDbObjectId>> found;  // by table
+};
+
+NameCache gNameCache;
+Adesk::UInt64 gRecordGeneration = 0;
+
+AcDbObjectId lookUpRecord(AcDbObjectId tableId, const ACHAR* name) {
+  AcDbObjectId id;
+  AcDbSymbolTable* t = nullptr;
+  if (acdbOpenObject(t, tableId, AcDb::kForRead) == Acad::eOk) {
+    t->getAt(name, id);
+    t->close();
+  }
+  return id;
+}
+
+}  // namespace
+
+void recordsMayHaveChanged() { ++gRecordGeneration; }
+
+RecordNameCacheScope::RecordNameCacheScope(AcDbDatabase* db) {
+  if (!db || (gNameCache.depth > 0 && gNameCache.db != db)) return;
+  if (gNameCache.depth++ == 0) {
+    gNameCache.db = db;
+    gNameCache.generation = gRecordGeneration;
+  }
+  active_ = true;
+}
+
+RecordNameCacheScope::~RecordNameCacheScope() {
+  if (!active_ || --gNameCache.depth > 0) return;
+  gNameCache.found.clear();
+  gNameCache.names.clear();
+  gNameCache.db = nullptr;
+}
+
+AcDbObjectId findRecordByName(AcDbDatabase* db, AcDbObjectId tableId, const ACHAR* name) {
+  NameCache& c = gNameCache;
+  if (c.depth == 0 || c.db != db || !name) return lookUpRecord(tableId, name);
+  if (c.generation != gRecordGeneration) {
+    c.found.clear();
+    c.names.clear();
+    c.generation = gRecordGeneration;
+  }
+  Slot* ts = lookupSlot(tableId);
+  if (!ts || !ts->obj || ts->obj->isWriteEnabled()) return lookUpRecord(tableId, name);
+  auto& byName = c.found[tableId.rawValue()];
+  auto it = byName.find(std::wstring_view(name));
+  if (it != byName.end()) {
+    Slot* rs = lookupSlot(it->second);
+    if (rs && rs->obj && !rs->obj->isErased() && !rs->obj->isWriteEnabled()) return it->second;
+    return lookUpRecord(tableId, name);
+  }
+  AcDbObjectId id = lookUpRecord(tableId, name);
+  // Only records found are kept: a name that finds nothing may find a
+  // record renamed to it before that record closes.
+  if (!id.isNull()) {
+    c.names.emplace_back(name);
+    byName.emplace(c.names.back(), id);
+  }
+  return id;
+}
 
 bool isDestroying(const AcDbDatabase* db) { return db && db->impl()->destroying; }
 

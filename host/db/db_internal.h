@@ -2,7 +2,9 @@
 // undo records of transactions.
 #pragma once
 
+#include <deque>
 #include <memory>
+#include <string_view>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,6 +42,35 @@ void recordAdded(AcDbDatabase* db, AcDbObject* obj);
 void recordModification(AcDbObject* obj);
 Acad::ErrorStatus checkErase(const AcDbObject* obj);
 void notifyEntityModified(AcDbObject* obj);
+// While paused for a database (a reader loading it), changes to its
+// entities leave the spatial index alone and only note their blocks; the
+// resume that matches the first pause rebuilds the index of each block
+// noted, packed, from the block's live entities. Pauses nest.
+void pauseSpatialIndex(AcDbDatabase* db);
+void resumeSpatialIndex(AcDbDatabase* db);
+
+// The record of a symbol table by name, as getAt gives it with the table
+// open for read: null when the table does not open for read or has no live
+// record of that name. While a name cache is active for db (a reader
+// loading it), found records are remembered; a remembered one is answered
+// only while the table is not open for write, the record is neither open
+// for write nor erased, and no table, record or other non-entity object
+// has ended a write open since (recordsMayHaveChanged).
+AcDbObjectId findRecordByName(AcDbDatabase* db, AcDbObjectId tableId, const ACHAR* name);
+// Called when a non-entity object ends a write open or is restored.
+void recordsMayHaveChanged();
+// The name cache for one database, for the life of the scope. One database
+// at a time: a scope for another while one is active caches nothing.
+class RecordNameCacheScope {
+ public:
+  explicit RecordNameCacheScope(AcDbDatabase* db);
+  ~RecordNameCacheScope();
+  RecordNameCacheScope(const RecordNameCacheScope&) = delete;
+  RecordNameCacheScope& operator=(const RecordNameCacheScope&) = delete;
+
+ private:
+  bool active_ = false;
+};
 // Deletes an object for good: out of its owner, out of the table.
 void destroyObject(AcDbObject* obj);
 

@@ -5,7 +5,8 @@
 #include <cassert>
 #include <cstdlib>
 #include <cwchar>
-#include <unordered_set>
+#include <cstdint>
+#include <vector>
 
 #include "db/database.h"
 #include "db/db_internal.h"
@@ -29,8 +30,65 @@ ObjectTable& table() {
   return *t;
 }
 
-std::unordered_set<AcDbObject*>& openSet() {
-  static auto* s = new std::unordered_set<AcDbObject*>();
+// The objects open now: a set of pointers by open addressing (linear
+// probing, backward-shift deletion), so that a drawing being read, whose
+// new objects are all open at once, costs no allocation per object.
+class OpenSet {
+ public:
+  void insert(AcDbObject* obj) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    size_t i = home(obj);
+    while (slots_[i] && slots_[i] != obj) i = (i + 1) & mask_;
+    if (slots_[i]) return;
+    slots_[i] = obj;
+    ++count_;
+  }
+  void erase(AcDbObject* obj) {
+    if (count_ == 0) return;
+    size_t i = home(obj);
+    while (slots_[i] != obj) {
+      if (!slots_[i]) return;
+      i = (i + 1) & mask_;
+    }
+    // Later members of the probe run move back into the gap.
+    for (size_t j = (i + 1) & mask_; slots_[j]; j = (j + 1) & mask_) {
+      size_t h = home(slots_[j]);
+      if (((j - h) & mask_) >= ((j - i) & mask_)) {
+        slots_[i] = slots_[j];
+        i = j;
+      }
+    }
+    slots_[i] = nullptr;
+    --count_;
+  }
+  size_t size() const { return count_; }
+  template <typename F>
+  void forEach(F f) const {
+    for (AcDbObject* o : slots_)
+      if (o) f(o);
+  }
+
+ private:
+  size_t home(const AcDbObject* obj) const {
+    auto v = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(obj));
+    return static_cast<size_t>((v * 0x9E3779B97F4A7C15ull) >> 20) & mask_;
+  }
+  void grow() {
+    std::vector<AcDbObject*> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, nullptr);
+    mask_ = slots_.size() - 1;
+    count_ = 0;
+    for (AcDbObject* o : old)
+      if (o) insert(o);
+  }
+  std::vector<AcDbObject*> slots_;
+  size_t mask_ = 0;
+  size_t count_ = 0;
+};
+
+OpenSet& openSet() {
+  static auto* s = new OpenSet();
   return *s;
 }
 
@@ -92,12 +150,12 @@ int openObjectCount() { return static_cast<int>(openSet().size()); }
 
 std::string openObjectReport() {
   std::string out;
-  for (AcDbObject* o : openSet()) {
+  openSet().forEach([&](AcDbObject* o) {
     ACHAR buf[32];
     o->objectHandle().getIntoAsciiBuffer(buf, 32);
     out += CString(o->isA()->name()).toUtf8() + " handle " + CString(buf).toUtf8() +
            (o->isWriteEnabled() ? " (write)" : " (read)") + (o->database() ? "" : " not in a database") + "\n";
-  }
+  });
   return out;
 }
 

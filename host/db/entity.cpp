@@ -280,22 +280,14 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
   while (filer->readItem(&rb) == Acad::eOk) {
     switch (rb.restype) {
       case AcDb::kDxfLayerName: {
-        AcDbObjectId id;
-        AcDbLayerTable* t = nullptr;
-        if (databaseFor(this)->getLayerTable(t, AcDb::kForRead) == Acad::eOk) {
-          t->getAt(rb.resval.rstring, id);
-          t->close();
-        }
+        AcDbDatabase* db = databaseFor(this);
+        AcDbObjectId id = vxhost::findRecordByName(db, db->layerTableId(), rb.resval.rstring);
         if (!id.isNull()) layer_ = id;
         break;
       }
       case AcDb::kDxfLinetypeName: {
-        AcDbObjectId id;
-        AcDbLinetypeTable* t = nullptr;
-        if (databaseFor(this)->getLinetypeTable(t, AcDb::kForRead) == Acad::eOk) {
-          t->getAt(rb.resval.rstring, id);
-          t->close();
-        }
+        AcDbDatabase* db = databaseFor(this);
+        AcDbObjectId id = vxhost::findRecordByName(db, db->linetypeTableId(), rb.resval.rstring);
         if (!id.isNull()) linetype_ = id;
         break;
       }

@@ -116,6 +116,9 @@ AcGeExtents3d curveExtents(const AcGeCurve3d& c);
 // the included angle, positive counter-clockwise about normal) from a to b,
 // both in the plane with that normal; null for a straight segment.
 AcGeCircArc3d* bulgeArc(const AcGePoint3d& a, const AcGePoint3d& b, double bulge, const AcGeVector3d& normal);
+// The same arc into arc; false (arc untouched) for a straight segment.
+bool bulgeArc(const AcGePoint3d& a, const AcGePoint3d& b, double bulge, const AcGeVector3d& normal,
+              AcGeCircArc3d& arc);
 
 // Makes an object readable for the lifetime of the scope without an open,
 // so that the host reads the stored state of objects it owns (vertices,

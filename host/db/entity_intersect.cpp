@@ -63,8 +63,14 @@ AcGeExtents3d curveExtents(const AcGeCurve3d& c) {
 }
 
 AcGeCircArc3d* bulgeArc(const AcGePoint3d& a, const AcGePoint3d& b, double bulge, const AcGeVector3d& normal) {
+  AcGeCircArc3d arc;
+  return bulgeArc(a, b, bulge, normal, arc) ? new AcGeCircArc3d(arc) : nullptr;
+}
+
+bool bulgeArc(const AcGePoint3d& a, const AcGePoint3d& b, double bulge, const AcGeVector3d& normal,
+              AcGeCircArc3d& arc) {
   double chord = a.distanceTo(b);
-  if (std::fabs(bulge) < 1e-6 || chord <= 0.0) return nullptr;
+  if (std::fabs(bulge) < 1e-6 || chord <= 0.0) return false;
   double theta = 4.0 * std::atan(std::fabs(bulge));
   AcGeVector3d n = bulge > 0.0 ? normal.normal() : -normal.normal();
   double r = chord / (2.0 * std::sin(theta / 2.0));
@@ -73,7 +79,8 @@ AcGeCircArc3d* bulgeArc(const AcGePoint3d& a, const AcGePoint3d& b, double bulge
   AcGePoint3d mid = a + (b - a) * 0.5;
   AcGePoint3d center = mid + left * (r * std::cos(theta / 2.0));
   AcGeVector3d ref = a - center;
-  return new AcGeCircArc3d(center, n, ref, r, 0.0, theta);
+  arc.set(center, n, ref, r, 0.0, theta);
+  return true;
 }
 
 Acad::ErrorStatus addOwnedObject(AcDbDatabase* db, AcDbObject* owner, AcDbObject* obj, AcDbObjectId& id) {

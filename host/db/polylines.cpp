@@ -538,6 +538,32 @@ bool AcDbPolyline::vxCurveModel(CurveModel& m) const {
   return !m.pieces.empty();
 }
 
+bool AcDbPolyline::vxAddPieceExtents(AcDbExtents& extents) const {
+  const int n = verts_.length();
+  if (n == 0) return false;
+  auto add = [&](const AcGeCurve3d& c) {
+    AcGeExtents3d e = vxhost::curveExtents(c);
+    if (e.isValidExtents()) {
+      extents.addPoint(e.minPoint());
+      extents.addPoint(e.maxPoint());
+    }
+  };
+  if (n == 1) {
+    const AcGePoint3d p = toWorld(verts_[0].pt);
+    add(AcGeLineSeg3d(p, p));
+    return true;
+  }
+  // The pieces of segmentModel, one at a time on the stack.
+  const int segs = closed_ ? n : n - 1;
+  AcGeCircArc3d arc;
+  for (int i = 0; i < segs; ++i) {
+    const AcGePoint3d a = toWorld(verts_[i].pt), b = toWorld(verts_[(i + 1) % n].pt);
+    if (vxhost::bulgeArc(a, b, verts_[i].bulge, normal_, arc)) add(arc);
+    else add(AcGeLineSeg3d(a, b));
+  }
+  return true;
+}
+
 void AcDbPolyline::vxExtendedGeometry(vxhost::IntersectGeometry& geom) const {
   std::vector<AcGePoint3d> pts;
   std::vector<double> bulges;

@@ -109,6 +109,9 @@ class VXHOST_API AcDbPolyline : public AcDbCurve {
   // database, with this polyline's properties; the caller owns them.
   Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
   bool vxCurveModel(vxhost::CurveModel& model) const override;
+  // Adds the boxes of the curve model's pieces to extents without making
+  // the model (the same boxes); false when there is no vertex.
+  bool vxAddPieceExtents(AcDbExtents& extents) const;
   void vxExtendedGeometry(vxhost::IntersectGeometry& geom) const override;
   Acad::ErrorStatus vxDwgOutGeometry(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus vxDwgInGeometry(AcDbDwgFiler* filer) override;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 #include "db/db_internal.h"
@@ -35,8 +36,8 @@ struct Entry {
   Box box{};
   Adesk::UInt64 seq = 0;
   bool hasBox = false;
-  int leaf = -1;        // the entry's leaf in the tree, -1 when not in it
-  bool pending = false; // listed in pending
+  int leaf = -1;         // the entry's leaf in the tree, -1 when not in it
+  bool pending = false;  // listed in pending
 };
 
 struct Leaf {
@@ -66,32 +67,70 @@ struct BlockIndex {
   void rebuild() {
     leaves.clear();
     levels.clear();
+    pending.clear();
+    std::vector<Entry*> boxed;
+    boxed.reserve(entries.size());
+    leaves.reserve(entries.size());
     for (auto& kv : entries) {
       kv.second.pending = false;
       kv.second.leaf = -1;
-      if (kv.second.hasBox) leaves.push_back({kv.second.box, kv.first, false});
-    }
-    pending.clear();
-    // Entities without a box stay pending, answered by every query.
-    for (auto& kv : entries)
-      if (!kv.second.hasBox) {
+      if (kv.second.hasBox) {
+        boxed.push_back(&kv.second);
+        leaves.push_back({kv.second.box, kv.first, false});
+      } else {
+        // Entities without a box stay pending, answered by every query.
         kv.second.pending = true;
         pending.push_back(kv.first);
       }
+    }
+    pack(boxed);
+  }
+
+  // Packs the tree over the leaves as given, boxed[i] the entry of leaf i;
+  // the leaves are reordered in place.
+  void pack(std::vector<Entry*>& boxed) {
+    levels.clear();
     size_t n = leaves.size();
     if (n == 0) return;
-    auto cx = [](const Leaf& l) { return l.box.x0 + l.box.x1; };
-    auto cy = [](const Leaf& l) { return l.box.y0 + l.box.y1; };
-    std::sort(leaves.begin(), leaves.end(), [&](const Leaf& a, const Leaf& b) { return cx(a) < cx(b); });
+    // Sorted by centre x, then each vertical slice by centre y; the keys sit
+    // beside the leaf numbers so that the sorts move 16 bytes an element.
+    struct Key {
+      double v;
+      std::uint32_t i;
+      bool operator<(const Key& o) const { return v < o.v; }
+    };
+    std::vector<Key> order(n);
+    for (size_t i = 0; i < n; ++i)
+      order[i] = {leaves[i].box.x0 + leaves[i].box.x1, static_cast<std::uint32_t>(i)};
+    std::sort(order.begin(), order.end());
     size_t pages = (n + kFanout - 1) / kFanout;
     size_t slices = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(pages))));
     size_t perSlice = slices * kFanout;
     for (size_t s = 0; s < n; s += perSlice) {
-      auto end = leaves.begin() + static_cast<std::ptrdiff_t>(std::min(n, s + perSlice));
-      std::sort(leaves.begin() + static_cast<std::ptrdiff_t>(s), end,
-                [&](const Leaf& a, const Leaf& b) { return cy(a) < cy(b); });
+      size_t e = std::min(n, s + perSlice);
+      for (size_t k = s; k < e; ++k) order[k].v = leaves[order[k].i].box.y0 + leaves[order[k].i].box.y1;
+      std::sort(order.begin() + static_cast<std::ptrdiff_t>(s),
+                order.begin() + static_cast<std::ptrdiff_t>(e));
     }
-    for (size_t i = 0; i < n; ++i) entries[leaves[i].id].leaf = static_cast<int>(i);
+    for (size_t k = 0; k < n; ++k) boxed[order[k].i]->leaf = static_cast<int>(k);
+    // Position k takes leaf order[k].i: the permutation applied cycle by
+    // cycle, each position marked done as it is filled.
+    constexpr std::uint32_t kDone = 0xFFFFFFFFu;
+    for (size_t k = 0; k < n; ++k) {
+      if (order[k].i == kDone) continue;
+      Leaf first = leaves[k];
+      size_t j = k;
+      for (;;) {
+        std::uint32_t from = order[j].i;
+        order[j].i = kDone;
+        if (from == k) {
+          leaves[j] = first;
+          break;
+        }
+        leaves[j] = leaves[from];
+        j = from;
+      }
+    }
     // Upper levels: each box covers kFanout boxes of the level below.
     std::vector<Box> level;
     for (size_t i = 0; i < n; i += kFanout) {
@@ -120,7 +159,8 @@ struct BlockIndex {
         if (!leaves[i].stale && leaves[i].box.meets(q)) out.push_back(leaves[i].id);
       return;
     }
-    for (size_t c = first; c < std::min(levels[level - 1].size(), first + kFanout); ++c) search(level - 1, c, q, out);
+    for (size_t c = first; c < std::min(levels[level - 1].size(), first + kFanout); ++c)
+      search(level - 1, c, q, out);
   }
 };
 
@@ -130,15 +170,87 @@ std::unordered_map<Adesk::UInt64, BlockIndex>& indexes() {
 }
 
 // Indexes of blocks that are gone are dropped now and then.
-void sweepDeadBlocks() {
+void sweepDeadBlocks(bool always = false) {
   static size_t threshold = 64;
   auto& map = indexes();
-  if (map.size() < threshold) return;
+  if (map.size() < threshold && !always) return;
   for (auto it = map.begin(); it != map.end();) {
-    if (!lookupSlot(AcDbObjectId::fromRaw(it->first))) it = map.erase(it);
-    else ++it;
+    if (!lookupSlot(AcDbObjectId::fromRaw(it->first)))
+      it = map.erase(it);
+    else
+      ++it;
   }
   threshold = std::max<size_t>(64, map.size() * 2);
+}
+
+// The box of an entity, projected on the world XY plane; false when it has
+// no extents.
+bool entityBox(AcDbEntity* ent, Box& b) {
+  AcDbExtents ext;
+  Acad::ErrorStatus es;
+  {
+    PeekRead peek(ent);
+    es = ent->getGeomExtents(ext);
+  }
+  if (es != Acad::eOk || !ext.isValidExtents()) return false;
+  b = {ext.minPoint().x, ext.minPoint().y, ext.maxPoint().x, ext.maxPoint().y};
+  return true;
+}
+
+// Databases whose index upkeep is paused, with the blocks whose entities
+// changed meanwhile.
+struct Pause {
+  AcDbDatabase* db;
+  int depth;
+  std::vector<Adesk::UInt64> blocks;
+};
+
+std::vector<Pause>& pauses() {
+  static std::vector<Pause> list;
+  return list;
+}
+
+Pause* pauseOf(AcDbDatabase* db) {
+  for (Pause& p : pauses())
+    if (p.db == db) return &p;
+  return nullptr;
+}
+
+// The index of a block made anew from its live entities, numbered in block
+// order.
+void buildBlock(AcDbObjectId blockId) {
+  Slot* s = lookupSlot(blockId);
+  auto* block = s ? dynamic_cast<AcDbBlockTableRecord*>(s->obj) : nullptr;
+  if (!block) {
+    indexes().erase(blockId.rawValue());
+    return;
+  }
+  BlockIndex& idx = indexes()[blockId.rawValue()];
+  idx = BlockIndex();
+  const AcDbObjectIdArray& ids = block->entityIds();
+  idx.entries.reserve(static_cast<size_t>(ids.length()));
+  std::vector<Entry*> boxed;
+  boxed.reserve(static_cast<size_t>(ids.length()));
+  idx.leaves.reserve(static_cast<size_t>(ids.length()));
+  for (const AcDbObjectId& id : ids) {
+    Slot* es = lookupSlot(id);
+    auto* ent = es ? dynamic_cast<AcDbEntity*>(es->obj) : nullptr;
+    if (!ent || ent->isErased() || ent->ownerId() != blockId) continue;
+    auto ins = idx.entries.emplace(id.rawValue(), Entry());
+    if (!ins.second) continue;
+    Entry& e = ins.first->second;
+    e.seq = idx.nextSeq++;
+    e.hasBox = entityBox(ent, e.box);
+    if (e.hasBox) {
+      boxed.push_back(&e);
+      idx.leaves.push_back({e.box, id.rawValue(), false});
+    } else {
+      // Entities without a box stay pending, answered by every query.
+      e.pending = true;
+      idx.pending.push_back(id.rawValue());
+    }
+  }
+  idx.pack(boxed);
 }
 
 void reindex(AcDbEntity* ent, AcDbObjectId blockId) {
@@ -157,17 +269,10 @@ void reindex(AcDbEntity* ent, AcDbObjectId blockId) {
   auto ins = idx.entries.emplace(id, Entry());
   Entry& e = ins.first->second;
   if (ins.second) e.seq = idx.nextSeq++;
-  AcDbExtents ext;
-  Acad::ErrorStatus es;
-  {
-    PeekRead peek(ent);
-    es = ent->getGeomExtents(ext);
-  }
   Box b{};
-  bool has = es == Acad::eOk && ext.isValidExtents();
-  if (has) b = {ext.minPoint().x, ext.minPoint().y, ext.maxPoint().x, ext.maxPoint().y};
-  if (!ins.second && e.leaf >= 0 && has && e.hasBox && b.x0 == e.box.x0 && b.y0 == e.box.y0 && b.x1 == e.box.x1 &&
-      b.y1 == e.box.y1)
+  bool has = entityBox(ent, b);
+  if (!ins.second && e.leaf >= 0 && has && e.hasBox && b.x0 == e.box.x0 && b.y0 == e.box.y0 &&
+      b.x1 == e.box.x1 && b.y1 == e.box.y1)
     return;  // unchanged
   e.box = b;
   e.hasBox = has;
@@ -178,7 +283,11 @@ void reindex(AcDbEntity* ent, AcDbObjectId blockId) {
 
 void notifyEntityModified(AcDbObject* obj) {
   auto* ent = dynamic_cast<AcDbEntity*>(obj);
-  if (!ent || !ent->database()) return;
+  if (!ent) {
+    recordsMayHaveChanged();
+    return;
+  }
+  if (!ent->database()) return;
   Slot* os = lookupSlot(ent->ownerId());
   if (!os || !os->obj) return;
   // A vertex or attribute changes its owner's extents.
@@ -187,11 +296,40 @@ void notifyEntityModified(AcDbObject* obj) {
     return;
   }
   if (!dynamic_cast<AcDbBlockTableRecord*>(os->obj)) return;
+  if (Pause* p = pauses().empty() ? nullptr : pauseOf(ent->database())) {
+    Adesk::UInt64 block = ent->ownerId().rawValue();
+    if (p->blocks.empty() || p->blocks.back() != block) p->blocks.push_back(block);
+    return;
+  }
   sweepDeadBlocks();
   reindex(ent, ent->ownerId());
 }
 
-void queryBox(AcDbObjectId blockId, const AcGePoint2d& lo, const AcGePoint2d& hi, std::vector<AcDbObjectId>& out) {
+void pauseSpatialIndex(AcDbDatabase* db) {
+  if (Pause* p = pauseOf(db)) {
+    ++p->depth;
+    return;
+  }
+  pauses().push_back({db, 1, {}});
+  // The indexes of drawings deleted since are let go first, so that a
+  // large read reuses their memory.
+  sweepDeadBlocks(true);
+}
+
+void resumeSpatialIndex(AcDbDatabase* db) {
+  Pause* p = pauseOf(db);
+  if (!p || --p->depth > 0) return;
+  std::vector<Adesk::UInt64> blocks;
+  blocks.swap(p->blocks);
+  pauses().erase(pauses().begin() + (p - pauses().data()));
+  std::sort(blocks.begin(), blocks.end());
+  blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+  sweepDeadBlocks();
+  for (Adesk::UInt64 b : blocks) buildBlock(AcDbObjectId::fromRaw(b));
+}
+
+void queryBox(AcDbObjectId blockId, const AcGePoint2d& lo, const AcGePoint2d& hi,
+              std::vector<AcDbObjectId>& out) {
   out.clear();
   Slot* s = lookupSlot(blockId);
   if (!s || !dynamic_cast<AcDbBlockTableRecord*>(s->obj)) return;

@@ -90,10 +90,6 @@ bool parseHex(std::string_view s, std::uint64_t& v) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-bool isPointCode(int c) {
-  return (c >= 10 && c <= 17) || (c >= 110 && c <= 112) || c == 210 || (c >= 1010 && c <= 1013);
-}
-
 // ---- texts ----
 
 void appendUtf8(std::string& out, const wchar_t* s) {
@@ -252,15 +248,19 @@ void unescape(std::wstring& s, bool unicodeEscapes) {
 }  // namespace
 
 bool TextDecoder::decode(std::string_view raw, std::wstring& out) {
-  bool ascii = true;
-  for (char ch : raw)
+  bool ascii = true, escapes = false;
+  for (char ch : raw) {
     if (static_cast<unsigned char>(ch) >= 0x80) {
       ascii = false;
       break;
     }
+    if (ch == '^' || ch == '\\') escapes = true;
+  }
   bool ok = true;
   if (ascii) {
     out.assign(raw.begin(), raw.end());
+    // Plain text, the common case: nothing to unescape.
+    if (!escapes) return true;
   } else if (utf8_ || !iconv_) {
     ok = utf8ToWide(raw, out);
   } else {
@@ -487,18 +487,11 @@ void InFiler::reset(const Item* items, size_t count) {
   badText_ = false;
 }
 
-wchar_t* InFiler::keep(const std::wstring& s) {
-  if (usedStrings_ == strings_.size()) strings_.emplace_back();
-  std::wstring& slot = strings_[usedStrings_++];
-  slot = s;
-  return &slot[0];
-}
-
 void InFiler::toResbuf(const Item& it, resbuf* rb) {
   rb->rbnext = nullptr;
   rb->restype = static_cast<short>(it.code);
   std::memset(&rb->resval, 0, sizeof rb->resval);
-  switch (rbKindOf(it.code)) {
+  switch (groupKind(it.code)) {
     case RbKind::kReal:
       rb->resval.rreal = it.pt[0];
       if (degreeAngles_ && (it.code == 50 || it.code == 51)) rb->resval.rreal *= kPi / 180.0;
@@ -518,10 +511,13 @@ void InFiler::toResbuf(const Item& it, resbuf* rb) {
       rb->resval.mnInt64 = it.i;
       break;
     case RbKind::kString:
-    case RbKind::kHandle:
-      if (!text_.decode(it.raw, scratch_)) badText_ = true;
-      rb->resval.rstring = keep(scratch_);
+    case RbKind::kHandle: {
+      if (usedStrings_ == strings_.size()) strings_.emplace_back();
+      std::wstring& slot = strings_[usedStrings_++];
+      if (!text_.decode(it.raw, slot)) badText_ = true;
+      rb->resval.rstring = &slot[0];
       break;
+    }
     case RbKind::kName: {
       AcDbObjectId id = resolve_(ctx_, static_cast<std::uint64_t>(it.i));
       rb->resval.rlname[0] = id.asOldId();
@@ -565,6 +561,19 @@ Acad::ErrorStatus InFiler::pushBackItem() {
 bool InFiler::atSubclassData(const ACHAR* name) {
   if (lenient_) return true;
   if (pos_ >= count_ || items_[pos_].code != AcDb::kDxfSubclass || !name) return false;
+  // A marker of plain ASCII, the common case, compares without decoding.
+  std::string_view raw = items_[pos_].raw;
+  bool plain = true;
+  for (char ch : raw)
+    if (static_cast<unsigned char>(ch) >= 0x80 || ch == '^' || ch == '\\') plain = false;
+  if (plain) {
+    size_t k = 0;
+    for (; k < raw.size() && name[k] != 0 && name[k] == static_cast<wchar_t>(raw[k]); ++k) {
+    }
+    if (k != raw.size() || name[k] != 0) return false;
+    ++pos_;
+    return true;
+  }
   if (!text_.decode(items_[pos_].raw, scratch_)) badText_ = true;
   if (scratch_ != name) return false;
   ++pos_;

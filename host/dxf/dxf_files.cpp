@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "base/cstring.h"
@@ -41,14 +42,20 @@ Acad::ErrorStatus readFile(AcDbDatabase* db, const ACHAR* fileName) {
     fail(path + ": " + std::strerror(errno));
     return errno == ENOENT ? Acad::eFileNotFound : Acad::eFileAccessErr;
   }
-  // The whole file in one buffer of its size (growing one would copy it).
   struct stat st {};
-  std::string data;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) data.resize(static_cast<size_t>(st.st_size));
+  bool statted = ::fstat(fd, &st) == 0;
+  // The whole file in one buffer of its size, left uninitialised for the
+  // read to fill; a file that grows meanwhile is taken as far as it goes.
+  // It is read, not mapped: a file cut short by another program while it is
+  // read must not stop the process.
+  size_t capacity = statted && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  std::unique_ptr<char[]> data(new char[capacity + 1]);
   size_t have = 0;
+  char probe[1 << 14];
   for (;;) {
-    if (have == data.size()) data.resize(data.size() + (1 << 16));
-    ssize_t n = ::read(fd, &data[have], data.size() - have);
+    bool full = have == capacity;
+    char* into = full ? probe : data.get() + have;
+    ssize_t n = ::read(fd, into, full ? sizeof probe : capacity - have);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ::close(fd);
@@ -57,11 +64,23 @@ Acad::ErrorStatus readFile(AcDbDatabase* db, const ACHAR* fileName) {
       return Acad::eFileAccessErr;
     }
     if (n == 0) break;
+    if (full) {
+      size_t grown = capacity + capacity / 2 + sizeof probe;
+      std::unique_ptr<char[]> bigger(new char[grown + 1]);
+      std::memcpy(bigger.get(), data.get(), have);
+      std::memcpy(bigger.get() + have, probe, static_cast<size_t>(n));
+      data.swap(bigger);
+      capacity = grown;
+    }
     have += static_cast<size_t>(n);
   }
-  data.resize(have);
   ::close(fd);
-  Acad::ErrorStatus es = readDxfText(db, data.data(), data.size(), nullptr);
+  Acad::ErrorStatus es;
+  {
+    IndexPause pause(db);
+    es = readDxfText(db, data.get(), have, nullptr);
+    data.reset();
+  }
   if (es == Acad::eOk) db->vxSetFilename(fileName);
   return es;
 }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/ads.h"
 #include "db/filer.h"
 #include "dxf/dxf_testing.h"
 
@@ -178,7 +179,6 @@ class InFiler : public AcDbDxfFiler {
   Acad::ErrorStatus writeBinaryChunk(AcDb::DxfCode, const ads_binary&) override { return Acad::eIsReading; }
 
  private:
-  wchar_t* keep(const std::wstring& s);
   AcDbDatabase* db_;
   TextDecoder& text_;
   Resolver resolve_;
@@ -221,9 +221,37 @@ struct ReadOptions {
 };
 Acad::ErrorStatus readDxfText(AcDbDatabase* db, const char* data, size_t size, const ReadOptions* opt);
 
+// Pauses the spatial index upkeep of db for the life of the scope; the
+// index of the blocks changed meanwhile is built when the outermost scope
+// ends.
+class IndexPause {
+ public:
+  explicit IndexPause(AcDbDatabase* db);
+  ~IndexPause();
+  IndexPause(const IndexPause&) = delete;
+  IndexPause& operator=(const IndexPause&) = delete;
+
+ private:
+  AcDbDatabase* db_;
+};
+
 // Whether a group code holds a point whose Y and Z follow as code+10 and
 // code+20.
-bool isPointCode(int code);
+inline bool isPointCode(int c) {
+  return (c >= 10 && c <= 17) || (c >= 110 && c <= 112) || c == 210 || (c >= 1010 && c <= 1013);
+}
+
+// rbKindOf for the group codes of files (-5 to 1071), from a table.
+inline RbKind groupKind(int code) {
+  struct Table {
+    RbKind kinds[1077];
+    Table() {
+      for (int c = -5; c <= 1071; ++c) kinds[c + 5] = rbKindOf(c);
+    }
+  };
+  static const Table table;
+  return code >= -5 && code <= 1071 ? table.kinds[code + 5] : rbKindOf(code);
+}
 
 }  // namespace dxf
 }  // namespace vxhost

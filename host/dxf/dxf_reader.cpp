@@ -265,7 +265,41 @@ Acad::ErrorStatus Reader::split() {
     return true;
   };
   std::string_view c, v;
-  while (nextLine(c)) {
+  while (p < end) {
+    // The common form, read in place: a code of up to four digits (a minus
+    // before it for the small negative ones), blanks around it, then the
+    // value line. Anything else takes the general path below.
+    {
+      const char* q = p;
+      while (q < end && (*q == ' ' || *q == '\t' || *q == '\r')) ++q;
+      bool neg = q < end && *q == '-';
+      if (neg) ++q;
+      int code = 0, digits = 0;
+      while (q < end && digits < 5 && static_cast<unsigned>(*q - '0') < 10) {
+        code = code * 10 + (*q - '0');
+        ++q;
+        ++digits;
+      }
+      while (q < end && (*q == ' ' || *q == '\t' || *q == '\r')) ++q;
+      if (digits >= 1 && digits <= 4 && q < end && *q == '\n' && code <= (neg ? 5 : 1071)) {
+        if (neg) code = -code;
+        p = q + 1;
+        ++line;
+        if (p >= end) {
+          error(line, "group " + std::to_string(code) + " has no value (the file ends)");
+          return Acad::eBadDxfSequence;
+        }
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char* e = nl ? nl : end;
+        if (e > p && e[-1] == '\r') --e;
+        raw_.push_back(Raw{static_cast<std::uint32_t>(p - data_), static_cast<std::uint32_t>(e - p),
+                           static_cast<std::int32_t>(code)});
+        p = nl ? nl + 1 : end;
+        ++line;
+        continue;
+      }
+    }
+    if (!nextLine(c)) break;
     std::string_view t = trim(c);
     if (t.empty() && p >= end) break;  // a final empty line
     long long code = 0;
@@ -957,7 +991,7 @@ bool Reader::prepare(const Rec& r, bool entity) {
     it.code = c;
     it.line = lineOf(g);
     it.raw = value(g);
-    RbKind kind = rbKindOf(c);
+    RbKind kind = groupKind(c);
     bool ok = true;
     switch (kind) {
       case RbKind::kReal:
@@ -1617,6 +1651,7 @@ Acad::ErrorStatus Reader::run() {
     error(0, "the database has no tables to read into (it was made without the default drawing)");
     return Acad::eNoDatabase;
   }
+  RecordNameCacheScope names(db_);
   Acad::ErrorStatus es = split();
   if (es != Acad::eOk) return es;
   structure();
@@ -1694,9 +1729,15 @@ Acad::ErrorStatus Reader::run() {
 
 }  // namespace
 
+IndexPause::IndexPause(AcDbDatabase* db) : db_(db) { pauseSpatialIndex(db_); }
+IndexPause::~IndexPause() { resumeSpatialIndex(db_); }
+
 Acad::ErrorStatus readDxfText(AcDbDatabase* db, const char* data, size_t size, const ReadOptions* opt) {
   mutableDxfReport() = DxfReport();
   if (!db) return Acad::eNullPtr;
+  // The spatial index of the blocks the read fills is built once, when the
+  // reader's own buffers are gone, rather than kept up as each entity closes.
+  IndexPause pause(db);
   Reader reader(db, data, size, opt);
   return reader.run();
 }

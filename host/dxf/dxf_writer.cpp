@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "db/database.h"
@@ -91,6 +92,11 @@ class Writer {
   void objects();
   void object(AcDbObjectId id);
   void layouts();
+  // A drawing written from some entities keeps of the layer, linetype, text
+  // style and block tables only the records those entities need (with the
+  // defaults every drawing has), and no views or coordinate systems.
+  void collectNeededRecords();
+  bool writesRecord(const char* table, AcDbObjectId id) const;
 
   AcDbDatabase* db_;
   std::string& head_;
@@ -102,7 +108,50 @@ class Writer {
   std::uint64_t activeVport_ = 0, layoutDict_ = 0, modelLayout_ = 0, paperLayout_ = 0;
   std::unordered_map<const AcRxClass*, int> customCounts_;
   const WriteOptions* opt_;
+  bool someEntities_ = false;
+  std::unordered_set<Adesk::UInt64> needed_;
 };
+
+void Writer::collectNeededRecords() {
+  someEntities_ = true;
+  std::vector<AcDbObjectId> work;
+  std::unordered_set<Adesk::UInt64> seen;
+  auto visit = [&](AcDbObjectId id) {
+    if (!id.isNull() && seen.insert(id.rawValue()).second) work.push_back(id);
+  };
+  for (const AcDbObjectId& id : opt_->entities) visit(id);
+  for (AcDbObjectId id : {modelSpace_, paperSpace_, db_->clayer(), db_->celtype(), db_->textstyle()}) visit(id);
+  auto byName = [&](AcDbObjectId tableId, const ACHAR* name) {
+    Reader t(tableId);
+    AcDbObjectId id;
+    if (auto* table = t.as<AcDbSymbolTable>(); table && table->getAt(name, id) == Acad::eOk) visit(id);
+  };
+  byName(db_->layerTableId(), L"0");
+  for (const ACHAR* lt : {L"ByBlock", L"ByLayer", L"Continuous"}) byName(db_->linetypeTableId(), lt);
+  byName(db_->textStyleTableId(), L"Standard");
+  while (!work.empty()) {
+    AcDbObjectId id = work.back();
+    work.pop_back();
+    Reader r(id);
+    AcDbObject* o = r.get();
+    if (!o) continue;
+    if (o->isKindOf(AcDbSymbolTableRecord::desc())) needed_.insert(id.rawValue());
+    AcDbObjectIdArray refs;
+    o->vxCollectReferences(refs);
+    if (auto* e = AcDbEntity::cast(o)) e->vxOwnedSubentities(refs);
+    // A block brings what its entities need; of the model and paper spaces
+    // only the records are kept.
+    if (auto* b = AcDbBlockTableRecord::cast(o); b && id != modelSpace_ && id != paperSpace_) refs.append(b->entityIds());
+    for (const AcDbObjectId& ref : refs) visit(ref);
+  }
+}
+
+bool Writer::writesRecord(const char* table, AcDbObjectId id) const {
+  if (!someEntities_) return true;
+  for (const char* filtered : {"LAYER", "LTYPE", "STYLE", "BLOCK_RECORD", "VIEW", "UCS"})
+    if (std::strcmp(table, filtered) == 0) return needed_.count(id.rawValue()) != 0;
+  return true;
+}
 
 void Writer::recordHead(const char* type, AcDbSymbolTableRecord* r, const char* subclass, int flags,
                         int handleCode) {
@@ -158,6 +207,7 @@ Acad::ErrorStatus Writer::run() {
     if (auto* b = r.as<AcDbBlockTableRecord>()) entityCount += static_cast<size_t>(b->entityIds().length());
   }
   out_.reserve(entityCount * 200 + 65536);
+  if (opt_ && !opt_->entities.empty()) collectNeededRecords();
   activeVport_ = synth();
   layoutDict_ = synth();
   modelLayout_ = synth();
@@ -256,7 +306,7 @@ void Writer::table(const char* name, AcDbObjectId tableId, void (Writer::*rec)(A
   if (!t) return;
   std::vector<AcDbObjectId> live;
   for (const AcDbObjectId& id : t->recordIds())
-    if (!id.isErased()) live.push_back(id);
+    if (!id.isErased() && writesRecord(name, id)) live.push_back(id);
   f_.str(0, "TABLE");
   f_.str(2, name);
   f_.handle(5, handleOf(tableId));
@@ -480,7 +530,7 @@ void Writer::blocks() {
   std::vector<AcDbObjectId> ids;
   if (t)
     for (const AcDbObjectId& id : t->recordIds())
-      if (!id.isErased()) ids.push_back(id);
+      if (!id.isErased() && writesRecord("BLOCK_RECORD", id)) ids.push_back(id);
   for (AcDbObjectId id : ids) {
     Reader r(id);
     auto* b = r.as<AcDbBlockTableRecord>();

@@ -113,6 +113,51 @@ TEST_F(DxfFiles, WblockMakesADrawingOfCopiesWithTheBasePoint) {
   (void)walls;
 }
 
+// The new drawing holds the records its entities need, through the blocks
+// they insert, and the defaults; not the source's other layers and blocks.
+TEST_F(DxfFiles, WblockBringsOnlyTheRecordsItsEntitiesNeed) {
+  addLayer(L"Walls");
+  addLayer(L"Unused");
+  addLayer(L"Inner");
+  AcDbObjectId inner, spare;
+  {
+    AcDbBlockTable* bt = nullptr;
+    ASSERT_EQ(db->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
+    for (auto [name, id] : {std::pair<const ACHAR*, AcDbObjectId*>{L"DOOR", &inner}, {L"SPARE", &spare}}) {
+      auto* rec = new AcDbBlockTableRecord();
+      rec->setName(name);
+      ASSERT_EQ(bt->add(*id, rec), Acad::eOk);
+      auto* l = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+      l->setLayer(L"Inner");
+      rec->appendAcDbEntity(l);
+      l->close();
+      rec->close();
+    }
+    bt->close();
+  }
+  AcDbObjectIdArray ids;
+  ids.append(addLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0), L"Walls"));
+  ids.append(append(new AcDbBlockReference(AcGePoint3d(5, 5, 0), inner)));
+  AcDbDatabase* out = nullptr;
+  ASSERT_EQ(db->wblock(out, ids, AcGePoint3d()), Acad::eOk);
+  AcDbLayerTable* lt = nullptr;
+  ASSERT_EQ(out->getLayerTable(lt, AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(lt->has(L"0"));
+  EXPECT_TRUE(lt->has(L"Walls"));
+  EXPECT_TRUE(lt->has(L"Inner"));
+  EXPECT_FALSE(lt->has(L"Unused"));
+  lt->close();
+  AcDbBlockTable* bt = nullptr;
+  ASSERT_EQ(out->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(bt->has(L"DOOR"));
+  EXPECT_FALSE(bt->has(L"SPARE"));
+  EXPECT_TRUE(bt->has(ACDB_MODEL_SPACE));
+  bt->close();
+  auto counts = dxftest::modelSpaceCounts(out);
+  EXPECT_EQ(counts["INSERT"], 1);
+  delete out;
+}
+
 TEST_F(DxfFiles, InsertBringsADrawingInAsABlockWithWhatItNeeds) {
   // The other drawing, read from a file as a block operation does.
   auto* src = new AcDbDatabase(true, true);

@@ -15,8 +15,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "db/database.h"
+#include "db/spatial_index.h"
+#include "db/symtab.h"
 
 namespace {
 
@@ -56,6 +59,39 @@ void BM_ReadFile(benchmark::State& state) {
   state.counters["peak_rss_MB"] = peakRssMb();
 }
 BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The read, then the first box query of model space, which packs the
+// spatial index that the read leaves to be made when first needed.
+void BM_ReadFileThenFirstQuery(benchmark::State& state) {
+  CString name = CString::fromUtf8(benchFile());
+  size_t size = fileSize();
+  if (size == 0) {
+    state.SkipWithError("no benchmark drawing; run ../shared/bench-peers/gen.py /tmp/bench-peers-data");
+    return;
+  }
+  size_t found = 0;
+  for (auto _ : state) {
+    auto* db = new AcDbDatabase(true, true);
+    if (db->readDwgFile(name) != Acad::eOk) state.SkipWithError("the read failed");
+    AcDbObjectId ms;
+    {
+      AcDbBlockTable* bt = nullptr;
+      if (db->getBlockTable(bt, AcDb::kForRead) == Acad::eOk) {
+        bt->getAt(ACDB_MODEL_SPACE, ms);
+        bt->close();
+      }
+    }
+    std::vector<AcDbObjectId> ids;
+    vxhost::queryBox(ms, AcGePoint2d(4000, 4000), AcGePoint2d(4100, 4100), ids);
+    found = ids.size();
+    state.PauseTiming();
+    delete db;
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  state.counters["found"] = static_cast<double>(found);
+}
+BENCHMARK(BM_ReadFileThenFirstQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The drawing as DXF text into memory, then saved through a temporary file.
 void BM_WriteFile(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "db/db_internal.h"
 #include "db/entity.h"
@@ -169,10 +170,23 @@ std::unordered_map<Adesk::UInt64, BlockIndex>& indexes() {
   return map;
 }
 
+// Blocks whose index is made at their first query: those a file was just
+// read into. Until then their entities' changes need no upkeep.
+std::unordered_set<Adesk::UInt64>& unbuilt() {
+  static std::unordered_set<Adesk::UInt64> set;
+  return set;
+}
+
 // Indexes of blocks that are gone are dropped now and then.
 void sweepDeadBlocks(bool always = false) {
   static size_t threshold = 64;
   auto& map = indexes();
+  for (auto it = unbuilt().begin(); always && it != unbuilt().end();) {
+    if (!lookupSlot(AcDbObjectId::fromRaw(*it)))
+      it = unbuilt().erase(it);
+    else
+      ++it;
+  }
   if (map.size() < threshold && !always) return;
   for (auto it = map.begin(); it != map.end();) {
     if (!lookupSlot(AcDbObjectId::fromRaw(it->first)))
@@ -301,6 +315,7 @@ void notifyEntityModified(AcDbObject* obj) {
     if (p->blocks.empty() || p->blocks.back() != block) p->blocks.push_back(block);
     return;
   }
+  if (!unbuilt().empty() && unbuilt().count(ent->ownerId().rawValue())) return;
   sweepDeadBlocks();
   reindex(ent, ent->ownerId());
 }
@@ -325,7 +340,11 @@ void resumeSpatialIndex(AcDbDatabase* db) {
   std::sort(blocks.begin(), blocks.end());
   blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
   sweepDeadBlocks();
-  for (Adesk::UInt64 b : blocks) buildBlock(AcDbObjectId::fromRaw(b));
+  // Each block's index is packed once, when it is first asked.
+  for (Adesk::UInt64 b : blocks) {
+    indexes().erase(b);
+    unbuilt().insert(b);
+  }
 }
 
 void queryBox(AcDbObjectId blockId, const AcGePoint2d& lo, const AcGePoint2d& hi,
@@ -333,6 +352,7 @@ void queryBox(AcDbObjectId blockId, const AcGePoint2d& lo, const AcGePoint2d& hi
   out.clear();
   Slot* s = lookupSlot(blockId);
   if (!s || !dynamic_cast<AcDbBlockTableRecord*>(s->obj)) return;
+  if (!unbuilt().empty() && unbuilt().erase(blockId.rawValue())) buildBlock(blockId);
   auto it = indexes().find(blockId.rawValue());
   if (it == indexes().end()) return;
   BlockIndex& idx = it->second;

@@ -18,7 +18,9 @@
 #include "db/db_internal.h"
 #include "db/dictionary.h"
 #include "db/entity.h"
+#include "db/entity_geom_internal.h"
 #include "db/group.h"
+#include "db/polylines.h"
 #include "db/symtab.h"
 #include "dxf/dxf_internal.h"
 #include "rx/rxdict.h"
@@ -198,15 +200,25 @@ Acad::ErrorStatus Writer::run() {
     }
   }
   if (modelSpace_.isNull()) return Acad::eNoDatabase;
-  // About 200 bytes an entity in common drawings; growing the text later
-  // copies it. (The handle seed says nothing of the size: a file may set it
-  // anywhere.)
-  size_t entityCount = 0;
+  // The text's size, estimated from the entities: about 250 bytes an
+  // entity and 60 a polyline vertex in common drawings. Growing the text
+  // later copies it and holds both copies for a while. (The handle seed says
+  // nothing of the size: a file may set it anywhere.)
+  size_t estimate = 65536;
   for (AcDbObjectId space : {modelSpace_, paperSpace_}) {
     Reader r(space);
-    if (auto* b = r.as<AcDbBlockTableRecord>()) entityCount += static_cast<size_t>(b->entityIds().length());
+    auto* b = r.as<AcDbBlockTableRecord>();
+    if (!b) continue;
+    for (const AcDbObjectId& id : b->entityIds()) {
+      estimate += 250;
+      Slot* s = lookupSlot(id);
+      if (auto* pl = s ? AcDbPolyline::cast(s->obj) : nullptr) {
+        PeekRead peek(pl);
+        estimate += 60 * static_cast<size_t>(pl->numVerts());
+      }
+    }
   }
-  out_.reserve(entityCount * 200 + 65536);
+  out_.reserve(estimate);
   if (opt_ && !opt_->entities.empty()) collectNeededRecords();
   activeVport_ = synth();
   layoutDict_ = synth();

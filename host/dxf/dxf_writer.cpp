@@ -112,10 +112,12 @@ class Writer {
   const WriteOptions* opt_;
   bool someEntities_ = false;
   std::unordered_set<Adesk::UInt64> needed_;
+  std::unordered_set<Adesk::UInt64> chosen_;  // the entities of opt_, when given
 };
 
 void Writer::collectNeededRecords() {
   someEntities_ = true;
+  for (const AcDbObjectId& id : opt_->entities) chosen_.insert(id.rawValue());
   std::vector<AcDbObjectId> work;
   std::unordered_set<Adesk::UInt64> seen;
   auto visit = [&](AcDbObjectId id) {
@@ -593,7 +595,7 @@ void Writer::entity(AcDbObjectId id, bool paper) {
   AcDbObjectId owner = ent->ownerId();
   // Entities written out on their own go to model space of the new drawing.
   if (opt_ && owner.objectClass() && owner.objectClass()->isDerivedFrom(AcDbBlockTableRecord::desc()) &&
-      std::find(opt_->entities.begin(), opt_->entities.end(), id) != opt_->entities.end())
+      chosen_.count(id.rawValue()))
     owner = modelSpace_;
   objectHead(type.c_str(), ent, owner, false);
   f_.setPaperSpace(paper);

@@ -65,6 +65,12 @@ double cross(const AcGePoint2d& o, const AcGePoint2d& a, const AcGePoint2d& b) {
 }
 
 bool onSegment(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoint2d& b) {
+  // Outside the segment's box grown by a bound of the tolerance below (the
+  // length is at most the sum of the sides): not on it, without the root.
+  const double bound = kEps * (1.0 + std::fabs(b.x - a.x) + std::fabs(b.y - a.y) + std::fabs(a.x) + std::fabs(a.y));
+  if (p.x < std::min(a.x, b.x) - bound || p.x > std::max(a.x, b.x) + bound || p.y < std::min(a.y, b.y) - bound ||
+      p.y > std::max(a.y, b.y) + bound)
+    return false;
   double len = std::hypot(b.x - a.x, b.y - a.y);
   double tol = kEps * (1.0 + len + std::fabs(a.x) + std::fabs(a.y));
   if (std::fabs(cross(a, b, p)) > tol * (len > 0 ? len : 1.0)) return false;

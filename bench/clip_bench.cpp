@@ -221,9 +221,10 @@ void BM_Geos_ClipLines500k(benchmark::State& state) {
     return;
   }
   const Workload& w = workload();
-  GEOSContextHandle_t ctx = g.init();
-  GEOSGeometry* poly = g.makePolygon(ctx, w.bx, w.by);
-  const GEOSPreparedGeometry* prepared = g.prepare(ctx, poly);
+  const bench::GeosArea area(g, w.bx, w.by);
+  GEOSContextHandle_t ctx = area.ctx;
+  GEOSGeometry* poly = area.poly;
+  const GEOSPreparedGeometry* prepared = area.prepared;
   double kept = 0;
   for (auto _ : state) {
     kept = 0;
@@ -249,9 +250,6 @@ void BM_Geos_ClipLines500k(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(w.lines.size() / 4));
   state.counters["kept_length"] = kept;
-  g.destroyPrepared(ctx, prepared);
-  g.destroy(ctx, poly);
-  g.finish(ctx);
 }
 
 }  // namespace

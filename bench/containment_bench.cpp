@@ -157,9 +157,10 @@ void BM_GeosPreparedContains(benchmark::State& state) {
     return;
   }
   const Workload& w = workload();
-  GEOSContextHandle_t ctx = g.init();
-  GEOSGeometry* poly = g.makePolygon(ctx, w.bx, w.by);
-  const GEOSPreparedGeometry* prepared = g.prepare(ctx, poly);
+  const bench::GeosArea area(g, w.bx, w.by);
+  GEOSContextHandle_t ctx = area.ctx;
+  GEOSGeometry* poly = area.poly;
+  const GEOSPreparedGeometry* prepared = area.prepared;
   long inside = 0;
   for (auto _ : state) {
     inside = 0;
@@ -169,9 +170,6 @@ void BM_GeosPreparedContains(benchmark::State& state) {
       g.destroy(ctx, pt);
     }
   }
-  g.destroyPrepared(ctx, prepared);
-  g.destroy(ctx, poly);
-  g.finish(ctx);
   finish(state, inside);
 }
 

@@ -40,6 +40,26 @@ struct Geos {
   }
 };
 
+const Geos& geos();
+
+// A GEOS context holding the polygon through a ring and its prepared form,
+// for the life of one benchmark.
+struct GeosArea {
+  const Geos& g;
+  GEOSContextHandle_t ctx;
+  GEOSGeometry* poly;
+  const GEOSPreparedGeometry* prepared;
+  GeosArea(const Geos& geos, const std::vector<double>& x, const std::vector<double>& y)
+      : g(geos), ctx(geos.init()), poly(geos.makePolygon(ctx, x, y)), prepared(geos.prepare(ctx, poly)) {}
+  ~GeosArea() {
+    g.destroyPrepared(ctx, prepared);
+    g.destroy(ctx, poly);
+    g.finish(ctx);
+  }
+  GeosArea(const GeosArea&) = delete;
+  GeosArea& operator=(const GeosArea&) = delete;
+};
+
 inline const Geos& geos() {
   static Geos g = [] {
     Geos out;

@@ -159,7 +159,6 @@ void BM_GeosPreparedContains(benchmark::State& state) {
   const Workload& w = workload();
   const bench::GeosArea area(g, w.bx, w.by);
   GEOSContextHandle_t ctx = area.ctx;
-  GEOSGeometry* poly = area.poly;
   const GEOSPreparedGeometry* prepared = area.prepared;
   long inside = 0;
   for (auto _ : state) {

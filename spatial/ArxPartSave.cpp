@@ -353,9 +353,11 @@ class PolylineWalk {
     } else {
       clear();
       if (n == 2) {
-        const bool firstNearer = a.distanceTo(x[1]) > a.distanceTo(x[0]);
-        const AcGePoint3d& p = firstNearer ? x[0] : x[1];
-        const AcGePoint3d& q = firstNearer ? x[1] : x[0];
+        // From the crossing met first along the segment: for a straight
+        // one the crossing nearer its start; for an arc over a half turn
+        // the nearer one may come second.
+        const AcGePoint3d& p = x[0];
+        const AcGePoint3d& q = x[1];
         v_.append(p);
         v_.append(q);
         b_.append(part(p, q, bulge));

@@ -455,6 +455,25 @@ TEST_F(ClipTest, BulgedSegmentPiecesStayOnTheirCircle) {
   }
 }
 
+// An arc segment over a half turn that passes through the square near its
+// end: its crossings come nearer to the start the farther along they lie,
+// and the piece runs between them the way the arc runs.
+TEST_F(ClipTest, LongArcSegmentsKeepTheirOrderAlongTheArc) {
+  AcDbObjectId boundary = square();
+  const double deg = kPi / 180, r = 4;
+  auto at = [&](double a) { return AcGePoint3d(12 + r * std::cos(a * deg), 5 + r * std::sin(a * deg), 0); };
+  AcDbObjectId src = openPolyline({{at(310), at(260)}, {std::tan(310 * deg / 4)}});
+  AcDbObjectIdArray pieces;
+  ArxPartSave::InterceptPLine(src, boundary, pieces);
+  ASSERT_EQ(pieces.length(), 1);
+  Path p = path(pieces[0]);
+  ASSERT_EQ(p.pts.size(), 2u);
+  expectPoint(p.pts[0], 10, 5 + std::sqrt(12.0));
+  expectPoint(p.pts[1], 10, 5 - std::sqrt(12.0));
+  EXPECT_NEAR(p.bulges[0], std::tan(kPi / 6), 1e-9);
+  expectPoint(midpoint(pieces[0]), 8, 5);
+}
+
 // ---- Block references -------------------------------------------------------
 
 class BlockClipTest : public ClipTest {

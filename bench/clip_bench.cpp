@@ -16,13 +16,12 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "geos_runtime.h"
+#include "peer_workload.h"
 
 #include "VarnoxArxBase.h"
 #include "testing/host_testing.h"
@@ -38,15 +37,9 @@ struct Workload {
 const Workload& workload() {
   static Workload w = [] {
     Workload out;
-    const char* env = std::getenv("VARNOX_BENCH_DATA");
-    std::string dir = env ? env : "/tmp/bench-peers-data";
-    std::ifstream b(dir + "/boundary.txt");
-    for (double x, y; b >> x >> y;) {
-      out.bx.push_back(x);
-      out.by.push_back(y);
-    }
-    std::ifstream l(dir + "/large_lines.bin", std::ios::binary);
-    for (double v[4]; l.read(reinterpret_cast<char*>(v), sizeof v);) out.lines.insert(out.lines.end(), v, v + 4);
+    bench::readBoundary(out.bx, out.by);
+    out.lines = bench::readDoubles("large_lines.bin");
+    out.lines.resize(out.lines.size() / 4 * 4);
     out.ok = out.bx.size() >= 3 && !out.lines.empty();
     return out;
   }();
@@ -55,7 +48,7 @@ const Workload& workload() {
 
 bool ready(benchmark::State& state) {
   if (workload().ok) return true;
-  state.SkipWithError("no workload: run /usr/bin/python3 ../shared/bench-peers/gen.py /tmp/bench-peers-data first");
+  state.SkipWithError(bench::kNoWorkload);
   return false;
 }
 

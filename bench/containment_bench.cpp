@@ -7,12 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "geos_runtime.h"
+#include "peer_workload.h"
 
 #include "VarnoxArxBase.h"
 #include "spatial/ArxJudgeClass_internal.h"
@@ -29,17 +28,11 @@ struct Workload {
 const Workload& workload() {
   static Workload w = [] {
     Workload out;
-    const char* env = std::getenv("VARNOX_BENCH_DATA");
-    std::string dir = env ? env : "/tmp/bench-peers-data";
-    std::ifstream b(dir + "/boundary.txt");
-    for (double x, y; b >> x >> y;) {
-      out.bx.push_back(x);
-      out.by.push_back(y);
-    }
-    std::ifstream p(dir + "/points.bin", std::ios::binary);
-    for (double xy[2]; p.read(reinterpret_cast<char*>(xy), sizeof xy);) {
-      out.px.push_back(xy[0]);
-      out.py.push_back(xy[1]);
+    bench::readBoundary(out.bx, out.by);
+    const std::vector<double> xy = bench::readDoubles("points.bin");
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+      out.px.push_back(xy[i]);
+      out.py.push_back(xy[i + 1]);
     }
     out.ok = out.bx.size() >= 3 && !out.px.empty();
     return out;
@@ -49,7 +42,7 @@ const Workload& workload() {
 
 bool ready(benchmark::State& state) {
   if (workload().ok) return true;
-  state.SkipWithError("no workload: run /usr/bin/python3 ../shared/bench-peers/gen.py first");
+  state.SkipWithError(bench::kNoWorkload);
   return false;
 }
 

@@ -6,17 +6,24 @@
 // and a ray from the origin: the ring that a temporary closed lightweight
 // polyline with zero bulges is, and the ray that a temporary ray entity is.
 // Their closest point and their crossings are computed here directly on
-// the vertex array, in one pass per ray, instead of through temporary host
-// entities, which cost an allocation per segment on every query (see
-// docs/design-notes.md).
+// the vertex array instead of through temporary host entities, which cost
+// an allocation per segment on every query (see docs/design-notes.md).
+// One pass over the vertices (four at a time where the processor has
+// AVX) sorts out the few edges near the point or the rays' lines; only
+// those are examined, and a confirming ray costs one more pass.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VARNOX_REGION_AVX 1
 #endif
 
 #include "geometry/ArxPolyline.h"
@@ -77,6 +84,7 @@ struct Ring {
   std::vector<double> x, y, s1, s2;
   std::vector<int> cand, edges1, edges2, nearEdges, confirm;
   std::vector<double> along;
+  std::vector<std::uint64_t> bits;
 };
 
 Ring& scratch() {
@@ -146,10 +154,10 @@ bool fill(Ring& r, const AcGePoint3d* v, int n, double x0, double y0, Dir d1, Di
   return far == 0;
 }
 
-// Lists (in r.cand, in ring order) the edges that may straddle a primary ray's line or pass a
-// boundary test, from the sides alone. With g1, g2 the gaps between 0 and
-// the edge's ranges of sides, an edge straddles a line only if its gap is
-// at most kEndTol. An edge passing a boundary test lies within
+// Keeps (in cand, in ring order) the edges that may straddle a primary
+// ray's line or pass a boundary test, from the sides alone. With g1, g2
+// the gaps between 0 and the edge's ranges of sides, an edge straddles a
+// line only if its gap is at most kEndTol. An edge passing a boundary test lies within
 // h = sqrt(2 c tol' + tol'^2) / 2 of the origin (the ellipse above lies in
 // the band of that width round the edge), tol' <= 2 tol for sides within
 // kFar; both gaps are at most that distance, a side being a projection.
@@ -157,43 +165,257 @@ bool fill(Ring& r, const AcGePoint3d* v, int n, double x0, double y0, Dir d1, Di
 // c <= (|ds1| + |ds2|) / 0.977. The test below keeps every edge with
 // min(g1, g2)^2 <= 4.1 tol (|ds1| + |ds2|) + 8 tol^2, twice h and more,
 // which leaves room for the rounding of the sides.
-void screen(Ring& r, int n) {
-  r.cand.clear();
-  const double* s1 = r.s1.data();
-  const double* s2 = r.s2.data();
-  const double k1 = 4.1 * kTol, k2 = 8 * kTol * kTol;
-  int i = 0;
-#if defined(__SSE2__)
-  // Two edges at a time, the marks of 64 edges gathered in a word, as
-  // nearly all are clear. The sides are finite here, so minpd and maxpd
-  // are the plain minimum and maximum.
-  const __m128d sign = _mm_set1_pd(-0.0), zero = _mm_setzero_pd();
-  const __m128d c1 = _mm_set1_pd(k1), c2 = _mm_set1_pd(k2);
-  for (; i + 2 <= n;) {
-    const int base = i;
-    std::uint64_t word = 0;
-    for (int k = 0; k < 64 && i + 2 <= n; k += 2, i += 2) {
-      const __m128d a1 = _mm_loadu_pd(s1 + i), b1 = _mm_loadu_pd(s1 + i + 1);
-      const __m128d a2 = _mm_loadu_pd(s2 + i), b2 = _mm_loadu_pd(s2 + i + 1);
-      const __m128d g1 = _mm_max_pd(_mm_min_pd(a1, b1), _mm_xor_pd(_mm_max_pd(a1, b1), sign));
-      const __m128d g2 = _mm_max_pd(_mm_min_pd(a2, b2), _mm_xor_pd(_mm_max_pd(a2, b2), sign));
-      const __m128d g = _mm_max_pd(_mm_min_pd(g1, g2), zero);
-      const __m128d span = _mm_add_pd(_mm_andnot_pd(sign, _mm_sub_pd(b1, a1)), _mm_andnot_pd(sign, _mm_sub_pd(b2, a2)));
-      const __m128d keep = _mm_cmple_pd(_mm_mul_pd(g, g), _mm_add_pd(_mm_mul_pd(span, c1), c2));
-      word |= static_cast<std::uint64_t>(_mm_movemask_pd(keep)) << k;
+inline void screenEdge(std::vector<int>& cand, int i, double a1, double b1, double a2, double b2) {
+  const double g1 = std::max(std::min(a1, b1), -std::max(a1, b1));
+  const double g2 = std::max(std::min(a2, b2), -std::max(a2, b2));
+  const double g = std::max(std::min(g1, g2), 0.0);
+  if (g * g <= (std::fabs(b1 - a1) + std::fabs(b2 - a2)) * (4.1 * kTol) + 8 * kTol * kTol) cand.push_back(i);
+}
+
+// The screen in one pass over the caller's vertices, nothing stored but
+// the candidates; the sides are those of fill(), by the same operations.
+// Returns fill()'s answer (every side finite and within kFar); when it is
+// false the candidates are incomplete and unused.
+bool screenScalar(std::vector<int>& cand, const AcGePoint3d* v, int from, int n, double x0, double y0, Dir d1,
+                  Dir d2) {
+  bool inRange = true;
+  auto sides = [&](int j, double& a, double& b) {
+    const double px = v[j].x - x0, py = v[j].y - y0;
+    a = side(d1, px, py);
+    b = side(d2, px, py);
+    inRange &= std::fabs(a) <= kFar && std::fabs(b) <= kFar;
+  };
+  double a1, a2;
+  sides(from, a1, a2);
+  for (int i = from; i < n; ++i) {
+    double b1, b2;
+    if (i + 1 < n) {
+      sides(i + 1, b1, b2);
+    } else {
+      // The closing edge back to vertex 0.
+      const double px = v[0].x - x0, py = v[0].y - y0;
+      b1 = side(d1, px, py);
+      b2 = side(d2, px, py);
     }
+    screenEdge(cand, i, a1, b1, a2, b2);
+    a1 = b1;
+    a2 = b2;
+  }
+  return inRange;
+}
+
+// The screen by classes of vertices. With every vertex's |s1| + |s2| at
+// most a reach R, an edge's |ds1| + |ds2| is at most 2 R, so the edges the
+// screen keeps have min(g1, g2) below band(R). An edge whose two ends lie
+// farther than that on the same side of both lines (in the same quadrant)
+// has both gaps above it and is dropped; every other edge is a candidate.
+// That keeps a few more edges than the screen, which changes nothing: the
+// tests below examine each candidate exactly, and the edges the screen
+// drops pass none of them. Reaches beyond kReach (sides beyond kFar) are
+// screened edge by edge.
+constexpr double kReach = 1e6;
+
+double band(double reach) { return std::sqrt(1.03 * (4.1 * kTol * 2 * reach + 8 * kTol * kTol)); }
+
+// Per vertex 0 .. n (vertex n is vertex 0 again), in words of 64 (word w
+// at bits[3 w ..]): whether its side on every line given lies farther than
+// thr from 0 (bits[3 w]), and the sign bit of its side on line 1 and on
+// line 2 (bits[3 w + 1], bits[3 w + 2]), for the one or two lines given.
+// Also the largest |s1| + |s2|, and whether every one is at most reach
+// (NaN is not).
+struct SideBits {
+  const AcGePoint3d* v;
+  int n;
+  double x0, y0;
+  Dir d[2];
+  int lines;
+  double thr, reach;
+};
+
+bool sideBitsScalar(const SideBits& q, int from, std::uint64_t* bits, double& most) {
+  bool inReach = true;
+  for (int j = from; j <= q.n; ++j) {
+    const AcGePoint3d& p = q.v[j < q.n ? j : 0];
+    const double px = p.x - q.x0, py = p.y - q.y0;
+    double sum = 0.0;
+    bool far = true;
+    const std::uint64_t bit = std::uint64_t{1} << (j & 63);
+    std::uint64_t* w = bits + 3 * (j >> 6);
+    for (int k = 0; k < q.lines; ++k) {
+      const double sk = side(q.d[k], px, py);
+      sum += std::fabs(sk);
+      far &= std::fabs(sk) > q.thr;
+      if (std::signbit(sk)) w[1 + k] |= bit;
+    }
+    if (far) w[0] |= bit;
+    inReach &= sum <= q.reach;
+    most = std::max(most, sum);
+  }
+  return inReach;
+}
+
+#if VARNOX_REGION_AVX
+// Four vertices at a time; returns the first vertex left to the scalar
+// pass. The sides are computed by the same operations as side(); the
+// lanes hold the vertices j, j + 2, j + 1, j + 3, put back in order per
+// word.
+__attribute__((target("avx"))) int sideBitsAvx(const SideBits& q, std::uint64_t* bits, bool& inReach,
+                                               double& most) {
+  const AcGePoint3d* v = q.v;
+  const __m256d o = _mm256_setr_pd(q.x0, q.y0, q.x0, q.y0);
+  const __m256d sign = _mm256_set1_pd(-0.0), reach = _mm256_set1_pd(q.reach), thr = _mm256_set1_pd(q.thr);
+  __m256d top = _mm256_setzero_pd();
+  const __m256d ax = _mm256_set1_pd(q.d[0].x), ay = _mm256_set1_pd(q.d[0].y);
+  const __m256d bx = _mm256_set1_pd(q.d[1].x), by = _mm256_set1_pd(q.d[1].y);
+  const bool two = q.lines == 2;
+  __m256d ok = _mm256_castsi256_pd(_mm256_set1_epi32(-1));
+  auto inOrder = [](std::uint64_t w) {
+    return (w & 0x9999999999999999ull) | ((w & 0x2222222222222222ull) << 1) | ((w & 0x4444444444444444ull) >> 1);
+  };
+  int j = 0;
+  // A word of 64 vertices is gathered in registers and stored once.
+  while (j + 4 <= q.n) {
+    std::uint64_t w0 = 0, w1 = 0, w2 = 0;
+    const int first = j;
+    for (int at = 0; at < 64 && j + 4 <= q.n; at += 4, j += 4) {
+      const __m256d a = _mm256_sub_pd(
+          _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&v[j].x)), _mm_loadu_pd(&v[j + 1].x), 1), o);
+      const __m256d b = _mm256_sub_pd(
+          _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&v[j + 2].x)), _mm_loadu_pd(&v[j + 3].x), 1), o);
+      const __m256d x = _mm256_unpacklo_pd(a, b), y = _mm256_unpackhi_pd(a, b);
+      const __m256d s1 = _mm256_sub_pd(_mm256_mul_pd(ax, y), _mm256_mul_pd(ay, x));
+      __m256d abs = _mm256_andnot_pd(sign, s1);
+      __m256d far = _mm256_cmp_pd(abs, thr, _CMP_GT_OQ);
+      w1 |= static_cast<std::uint64_t>(_mm256_movemask_pd(s1)) << at;
+      if (two) {
+        const __m256d s2 = _mm256_sub_pd(_mm256_mul_pd(bx, y), _mm256_mul_pd(by, x));
+        const __m256d abs2 = _mm256_andnot_pd(sign, s2);
+        far = _mm256_and_pd(far, _mm256_cmp_pd(abs2, thr, _CMP_GT_OQ));
+        w2 |= static_cast<std::uint64_t>(_mm256_movemask_pd(s2)) << at;
+        abs = _mm256_add_pd(abs, abs2);
+      }
+      w0 |= static_cast<std::uint64_t>(_mm256_movemask_pd(far)) << at;
+      ok = _mm256_and_pd(ok, _mm256_cmp_pd(abs, reach, _CMP_LE_OQ));
+      top = _mm256_max_pd(top, abs);
+    }
+    std::uint64_t* w = bits + 3 * (first >> 6);
+    w[0] = inOrder(w0);
+    w[1] = inOrder(w1);
+    w[2] = inOrder(w2);
+  }
+  inReach = _mm256_movemask_pd(ok) == 0xF;
+  alignas(32) double lanes[4];
+  _mm256_store_pd(lanes, top);
+  most = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+  return j;
+}
+
+bool hasAvx() {
+  static const bool yes = __builtin_cpu_supports("avx");
+  return yes;
+}
+#endif
+
+// Fills bits (see SideBits) for vertices 0 .. n; returns whether every
+// vertex is within reach, and in most the largest |s1| + |s2| (NaN aside).
+bool sideBits(const SideBits& q, std::vector<std::uint64_t>& bits, double& most) {
+  bits.assign(3 * (static_cast<size_t>(q.n) / 64 + 1), 0);
+  bool inReach = true;
+  int from = 0;
+  most = 0.0;
+#if VARNOX_REGION_AVX
+  if (hasAvx()) from = sideBitsAvx(q, bits.data(), inReach, most);
+#endif
+  return sideBitsScalar(q, from, bits.data(), most) && inReach;
+}
+
+// Appends to out, in ring order, the edges i (vertex i to i + 1) that the
+// given word test keeps: keep(bits of the ends' vertices, bits of the next
+// vertices) gives a word of kept edges.
+template <typename Keep>
+void keptEdges(const std::vector<std::uint64_t>& bits, int n, std::vector<int>& out, Keep keep) {
+  out.clear();
+  const size_t words = bits.size() / 3;
+  for (size_t w = 0; w < words; ++w) {
+    std::uint64_t here[3], next[3];
+    for (int k = 0; k < 3; ++k) {
+      here[k] = bits[3 * w + static_cast<size_t>(k)];
+      next[k] = here[k] >> 1;
+      if (w + 1 < words) next[k] |= bits[3 * (w + 1) + static_cast<size_t>(k)] << 63;
+    }
+    std::uint64_t word = keep(here, next);
+    const int first = static_cast<int>(w * 64);
+    if (n - first < 64) word &= (std::uint64_t{1} << (n - first)) - 1;
     while (word != 0) {
-      r.cand.push_back(base + __builtin_ctzll(word));
+      out.push_back(first + __builtin_ctzll(word));
       word &= word - 1;
     }
   }
-#endif
-  for (; i < n; ++i) {
-    const double a1 = s1[i], b1 = s1[i + 1], a2 = s2[i], b2 = s2[i + 1];
-    const double g1 = std::max(std::min(a1, b1), -std::max(a1, b1));
-    const double g2 = std::max(std::min(a2, b2), -std::max(a2, b2));
-    const double g = std::max(std::min(g1, g2), 0.0);
-    if (g * g <= (std::fabs(b1 - a1) + std::fabs(b2 - a2)) * k1 + k2) r.cand.push_back(i);
+}
+
+// The candidates of the vertex form from the caller's vertices (a superset
+// of the screen's; see band()). Returns false when some vertex is beyond
+// reach; then the screen runs per edge, and when that is out of its range
+// too, the candidates are incomplete and unused.
+bool screenFused(Ring& r, const AcGePoint3d* v, int n, double x0, double y0, Dir d1, Dir d2) {
+  // The reach is guessed from a few vertices spread over the ring; when a
+  // vertex lies beyond the guess, once more with the reach found.
+  double guess = 0.0;
+  for (int k = 0; k < 8; ++k) {
+    const AcGePoint3d& p = v[static_cast<long long>(n) * k / 8];
+    const double px = p.x - x0, py = p.y - y0;
+    guess = std::max(guess, std::fabs(side(d1, px, py)) + std::fabs(side(d2, px, py)));
+  }
+  double reach = 2.0 * guess, most = 0.0;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (!(reach <= kReach)) break;
+    const SideBits q{v, n, x0, y0, {d1, d2}, 2, band(reach), reach};
+    if (sideBits(q, r.bits, most)) {
+      // Dropped: both ends far from both lines, on the same sides of them.
+      keptEdges(r.bits, n, r.cand, [](const std::uint64_t* a, const std::uint64_t* b) {
+        return ~(a[0] & b[0] & ~(a[1] ^ b[1]) & ~(a[2] ^ b[2]));
+      });
+      return true;
+    }
+    reach = most;
+  }
+  r.cand.clear();
+  return screenScalar(r.cand, v, 0, n, x0, y0, d1, d2);
+}
+
+// The edges that straddle the line of the ray from (x0, y0) along d, as
+// straddling() lists them, from the caller's vertices.
+void straddlingFused(Ring& r, const AcGePoint3d* v, int n, double x0, double y0, Dir d) {
+  const SideBits q{v, n, x0, y0, {d, d}, 1, kEndTol, std::numeric_limits<double>::infinity()};
+  double most = 0.0;
+  sideBits(q, r.bits, most);
+  // Not straddling: both ends farther than kEndTol on the same side.
+  keptEdges(r.bits, n, r.confirm,
+            [](const std::uint64_t* a, const std::uint64_t* b) { return ~(a[0] & b[0] & ~(a[1] ^ b[1])); });
+}
+
+// Fills the ring's entries of the given edges' ends only, by fill()'s
+// arithmetic; the other entries are left as they were.
+void fillEnds(Ring& r, const std::vector<int>& edges, const AcGePoint3d* v, int n, double x0, double y0, Dir d1,
+              Dir d2) {
+  const size_t m = static_cast<size_t>(n) + 1;
+  if (r.x.size() < m) {
+    r.x.resize(m);
+    r.y.resize(m);
+    r.s1.resize(m);
+    r.s2.resize(m);
+  }
+  auto put = [&](int j) {
+    const AcGePoint3d& p = v[j < n ? j : 0];
+    const double px = p.x - x0, py = p.y - y0;
+    r.x[static_cast<size_t>(j)] = px;
+    r.y[static_cast<size_t>(j)] = py;
+    r.s1[static_cast<size_t>(j)] = side(d1, px, py);
+    r.s2[static_cast<size_t>(j)] = side(d2, px, py);
+  };
+  for (int i : edges) {
+    put(i);
+    put(i + 1);
   }
 }
 
@@ -258,20 +480,6 @@ int crossingCount(Ring& r, Dir d, const std::vector<int>& edges) {
   return count;
 }
 
-// The edges that straddle the line of the ray along d.
-void straddling(const Ring& r, int n, Dir d, std::vector<int>& edges) {
-  edges.assign(static_cast<size_t>(n), 0);
-  size_t k = 0;
-  double s0 = side(d, r.x[0], r.y[0]);
-  for (int i = 0; i < n; ++i) {
-    const double s1 = side(d, r.x[i + 1], r.y[i + 1]);
-    // Branch-free append: the slot is overwritten unless the edge counts.
-    edges[k] = i;
-    k += straddles(s0, s1);
-    s0 = s1;
-  }
-  edges.resize(k);
-}
 
 }  // namespace
 
@@ -316,30 +524,33 @@ int judgePointInVertices(const AcGePoint3d& pt, const AcGePoint3d* v, int n) {
   const RayDir* dirs = vertexFormDirections();
   const Dir d1{dirs[0].x, dirs[0].y}, c1{dirs[1].x, dirs[1].y};
   const Dir d2{dirs[2].x, dirs[2].y}, c2{dirs[3].x, dirs[3].y};
-  if (fill(r, v, n, pt.x, pt.y, d1, d2)) {
-    screen(r, n);
+  // Most questions need only the few edges near the point or the rays'
+  // lines: the ring is filled for those alone.
+  if (screenFused(r, v, n, pt.x, pt.y, d1, d2)) {
+    fillEnds(r, r.cand, v, n, pt.x, pt.y, d1, d2);
   } else {
     // Beyond the screen's range every edge is examined.
+    fill(r, v, n, pt.x, pt.y, d1, d2);
     r.cand.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) r.cand[static_cast<size_t>(i)] = i;
   }
   classify(r, r.cand);
   if (!r.nearEdges.empty() && onBoundary(r, r.nearEdges)) return 1;
+  // The count along a confirming ray, on the edges straddling its line.
+  auto confirmed = [&](Dir c) {
+    straddlingFused(r, v, n, pt.x, pt.y, c);
+    fillEnds(r, r.confirm, v, n, pt.x, pt.y, d1, d2);
+    return crossingCount(r, c, r.confirm) % 2 == 1;
+  };
   // Pair 1: one crossing decides; an odd count of three or more must be
   // confirmed by the ray at a right angle.
   int count = crossingCount(r, d1, r.edges1);
   if (count == 1) return 1;
-  if (count % 2 == 1) {
-    straddling(r, n, c1, r.confirm);
-    if (crossingCount(r, c1, r.confirm) % 2 == 1) return 1;
-  }
+  if (count % 2 == 1 && confirmed(c1)) return 1;
   // Pair 2, the same way, has the last word.
   count = crossingCount(r, d2, r.edges2);
   if (count == 1) return 1;
-  if (count % 2 == 1) {
-    straddling(r, n, c2, r.confirm);
-    if (crossingCount(r, c2, r.confirm) % 2 == 1) return 1;
-  }
+  if (count % 2 == 1 && confirmed(c2)) return 1;
   return 0;
 }
 

@@ -422,10 +422,13 @@ TEST(JudgeRegionTest, ScreenedLoopAgreesWithTheUnscreenedOne) {
   std::mt19937 rng(4242);
   std::uniform_real_distribution<double> unit01(0, 1);
   const double offsets[] = {0.0, 3.7e5, 2.5e7};  // the last one beyond the screen's range
+  // The largest rings reach beyond the bound of the screen by classes of
+  // vertices, which then screens edge by edge.
+  const double scales[] = {1e4, 1e-3, 50.0, 50.0, 1e4, 1e-3, 50.0, 2e6};
   int inside = 0, total = 0;
-  for (int poly = 0; poly < 24; ++poly) {
-    const int n = 3 + static_cast<int>(unit01(rng) * 70);
-    const double scale = poly % 4 == 0 ? 1e4 : (poly % 4 == 1 ? 1e-3 : 50.0);
+  for (int poly = 0; poly < 32; ++poly) {
+    const int n = 3 + static_cast<int>(unit01(rng) * 140);
+    const double scale = scales[poly % 8];
     const double off = offsets[poly % 3];
     AcGePoint3dArray v;
     for (int i = 0; i < n; ++i) {

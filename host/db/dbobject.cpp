@@ -438,10 +438,6 @@ Acad::ErrorStatus AcDbObject::downgradeOpen() {
 bool AcDbObject::isReadEnabled() const { return writer_ || readers_ > 0; }
 bool AcDbObject::isWriteEnabled() const { return writer_; }
 
-void AcDbObject::assertReadEnabled() const {
-  assert(isReadEnabled() && "object not open for read");
-}
-
 void AcDbObject::assertWriteEnabled(bool autoUndo, bool recordModified) {
   assert(writer_ && "object not open for write");
   if (!db_ || vxhost::isRestoring()) return;

@@ -12,6 +12,8 @@
 // the object. cancel() ends a write open and undoes the changes made in it.
 #pragma once
 
+#include <cassert>
+
 #include "base/ads.h"
 #include "base/cstring.h"
 #include "db/dbid.h"
@@ -51,8 +53,9 @@ class VXHOST_API AcDbObject : public AcRxObject {
   bool isModified() const { return modified_; }
   bool isTransactionResident() const { return txHolds_ > 0; }
   // Programmer-error checks: they assert when the object is not open as
-  // required (the host's test build keeps asserts on).
-  void assertReadEnabled() const;
+  // required (the host's test build keeps asserts on). The read check is
+  // inline, so that a getter costs no call for it in a release build.
+  void assertReadEnabled() const { assert(isReadEnabled() && "object not open for read"); }
   void assertWriteEnabled(bool autoUndo = true, bool recordModified = true);
   void assertNotifyEnabled() const {}
 

@@ -14,12 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "db/database.h"
 #include "db/spatial_index.h"
 #include "db/symtab.h"
+#include "dxf/dxf_internal.h"
 
 namespace {
 
@@ -59,6 +61,31 @@ void BM_ReadFile(benchmark::State& state) {
   state.counters["peak_rss_MB"] = peakRssMb();
 }
 BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The text already in memory into a new drawing with the reader's thread
+// count set (0: its own choice, as readDwgFile makes it), for the part of
+// the read that the count decides.
+void BM_ReadTextThreads(benchmark::State& state) {
+  std::ifstream in(benchFile(), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (text.empty()) {
+    state.SkipWithError("no benchmark drawing; run ../shared/bench-peers/gen.py /tmp/bench-peers-data");
+    return;
+  }
+  vxhost::dxf::ReadOptions opt;
+  opt.threads = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    auto* db = new AcDbDatabase(true, true);
+    if (vxhost::dxf::readDxfText(db, text.data(), text.size(), &opt) != Acad::eOk)
+      state.SkipWithError("the read failed");
+    state.PauseTiming();
+    delete db;
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["peak_rss_MB"] = peakRssMb();
+}
+BENCHMARK(BM_ReadTextThreads)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The read, then the first box query of model space, which packs the
 // spatial index that the read leaves to be made when first needed.

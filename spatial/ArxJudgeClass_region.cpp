@@ -62,10 +62,6 @@ double originToSegment(double px, double py, double qx, double qy) {
   return std::sqrt(x * x + y * y);
 }
 
-// Edge i of the closed ring runs from vertex i to vertex i + 1, the last
-// one back to vertex 0.
-inline int next(int i, int n) { return i + 1 < n ? i + 1 : 0; }
-
 // Whether edge p-q may pass a boundary test: a + b - c < tol holds only
 // inside the ellipse with foci p and q and major axis c + tol, whose half
 // minor axis is sqrt(2 c tol + tol^2) / 2; the margin round the edge's box

@@ -347,11 +347,9 @@ Acad::ErrorStatus AcDbBlockReference::vxDxfInGeometry(AcDbDxfFiler* filer) {
   });
   position_ = vxhost::fromOcs(normal_, ocs);
   AcDbDatabase* db = filer->database() ? filer->database() : acdbHostApplicationServices()->workingDatabase();
-  AcDbBlockTable* bt = nullptr;
-  if (!name.empty() && db && db->getBlockTable(bt, AcDb::kForRead) == Acad::eOk) {
-    AcDbObjectId id;
-    if (bt->getAt(name.c_str(), id) == Acad::eOk) block_ = id;
-    bt->close();
+  if (!name.empty() && db) {
+    AcDbObjectId id = vxhost::findRecordByName(db, db->blockTableId(), name.c_str());
+    if (!id.isNull()) block_ = id;
   }
   return es;
 }

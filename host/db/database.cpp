@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "db/db_internal.h"
 #include "db/dictionary.h"
@@ -56,6 +58,13 @@ struct NameCache {
 NameCache gNameCache;
 Adesk::UInt64 gRecordGeneration = 0;
 
+// The tables a RecordNameReadScope holds open for read.
+struct ReadOnlyNames {
+  AcDbDatabase* db = nullptr;
+  std::vector<std::pair<AcDbObjectId, AcDbSymbolTable*>> tables;
+};
+ReadOnlyNames gReadOnlyNames;
+
 AcDbObjectId lookUpRecord(AcDbObjectId tableId, const ACHAR* name) {
   AcDbObjectId id;
   AcDbSymbolTable* t = nullptr;
@@ -86,7 +95,37 @@ RecordNameCacheScope::~RecordNameCacheScope() {
   gNameCache.db = nullptr;
 }
 
+RecordNameReadScope::RecordNameReadScope(AcDbDatabase* db) {
+  assert(!gReadOnlyNames.db && "one read-only name scope at a time");
+  if (!db) return;
+  gReadOnlyNames.db = db;
+  const AcDbObjectId ids[] = {db->blockTableId(), db->layerTableId(),    db->linetypeTableId(),
+                              db->textStyleTableId(), db->UCSTableId(), db->viewTableId(),
+                              db->viewportTableId(), db->dimStyleTableId(), db->regAppTableId()};
+  for (const AcDbObjectId& id : ids) {
+    AcDbSymbolTable* t = nullptr;
+    if (acdbOpenObject(t, id, AcDb::kForRead) == Acad::eOk) gReadOnlyNames.tables.emplace_back(id, t);
+  }
+}
+
+RecordNameReadScope::~RecordNameReadScope() {
+  for (auto& held : gReadOnlyNames.tables) held.second->close();
+  gReadOnlyNames.tables.clear();
+  gReadOnlyNames.db = nullptr;
+}
+
 AcDbObjectId findRecordByName(AcDbDatabase* db, AcDbObjectId tableId, const ACHAR* name) {
+  if (db && gReadOnlyNames.db == db) {
+    // Open for write when the scope began, or no table: lookUpRecord finds
+    // nothing there either.
+    AcDbObjectId id;
+    for (const auto& held : gReadOnlyNames.tables)
+      if (held.first == tableId) {
+        held.second->getAt(name, id);
+        break;
+      }
+    return id;
+  }
   NameCache& c = gNameCache;
   if (c.depth == 0 || c.db != db || !name) return lookUpRecord(tableId, name);
   if (c.generation != gRecordGeneration) {

@@ -71,6 +71,20 @@ class RecordNameCacheScope {
  private:
   bool active_ = false;
 };
+// For the life of the scope, findRecordByName for db looks names up in the
+// symbol tables themselves, which the scope holds open for read, and
+// changes nothing (the name cache is neither used nor filled): it may then
+// be called from several threads at once, as long as nothing changes db or
+// any other database meanwhile. Its answers are those it gives without the
+// scope; a table open for write when the scope begins answers nothing.
+// Made and ended on the thread that owns the database, one at a time.
+class RecordNameReadScope {
+ public:
+  explicit RecordNameReadScope(AcDbDatabase* db);
+  ~RecordNameReadScope();
+  RecordNameReadScope(const RecordNameReadScope&) = delete;
+  RecordNameReadScope& operator=(const RecordNameReadScope&) = delete;
+};
 // Deletes an object for good: out of its owner, out of the table.
 void destroyObject(AcDbObject* obj);
 

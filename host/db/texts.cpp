@@ -39,13 +39,7 @@ const ACHAR* styleName(AcDbObjectId id) {
 
 AcDbObjectId styleByName(AcDbDxfFiler* filer, const ACHAR* name) {
   AcDbDatabase* db = filer->database() ? filer->database() : acdbHostApplicationServices()->workingDatabase();
-  AcDbObjectId id;
-  AcDbTextStyleTable* t = nullptr;
-  if (db && db->getTextStyleTable(t, AcDb::kForRead) == Acad::eOk) {
-    t->getAt(name, id);
-    t->close();
-  }
-  return id;
+  return db ? vxhost::findRecordByName(db, db->textStyleTableId(), name) : AcDbObjectId();
 }
 
 void outlineOf(const AcGePoint3d c[4], vxhost::IntersectGeometry& g) {

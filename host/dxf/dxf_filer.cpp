@@ -192,7 +192,24 @@ bool TextDecoder::setCodePage(std::string_view page) {
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   if (iconv_) iconv_close(static_cast<iconv_t>(iconv_));
   iconv_ = cd;
+  iconvName_ = from;
   utf8_ = false;
+  return true;
+}
+
+bool TextDecoder::adopt(const TextDecoder& other) {
+  if (iconv_) iconv_close(static_cast<iconv_t>(iconv_));
+  iconv_ = nullptr;
+  iconvName_ = nullptr;
+  utf8_ = other.utf8_;
+  if (!other.iconv_) return true;
+  iconv_t cd = iconv_open("UTF-8", other.iconvName_);
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    utf8_ = true;
+    return false;
+  }
+  iconv_ = cd;
+  iconvName_ = other.iconvName_;
   return true;
 }
 

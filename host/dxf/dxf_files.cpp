@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/cstring.h"
 #include "db/entity.h"
@@ -28,6 +31,46 @@ std::string systemName(const ACHAR* name) { return CString(name ? name : L"").to
 void fail(const std::string& why) {
   auto& r = mutableDxfReport();
   r.errors.push_back(why);
+}
+
+// Reads [0, size) of a regular file into data, in pieces on several threads
+// (copying out of the system's cache is the cost of a large file); returns
+// how many bytes from the start arrived before the first piece that came
+// short, or -1 with errno for a failed read among those.
+ssize_t readStart(int fd, char* data, size_t size) {
+  unsigned hw = std::thread::hardware_concurrency();
+  unsigned n = size >= (16u << 20) ? std::max(1u, std::min(8u, hw)) : 1;
+  struct Piece {
+    size_t got = 0;
+    int err = 0;
+  };
+  std::vector<Piece> pieces(n);
+  auto readPiece = [&](unsigned k) {
+    size_t from = size / n * k, to = k + 1 == n ? size : size / n * (k + 1);
+    Piece& piece = pieces[k];
+    while (from + piece.got < to) {
+      ssize_t r = ::pread(fd, data + from + piece.got, to - from - piece.got, static_cast<off_t>(from + piece.got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) piece.err = errno;
+      if (r <= 0) break;
+      piece.got += static_cast<size_t>(r);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned k = 1; k < n; ++k) pool.emplace_back(readPiece, k);
+  readPiece(0);
+  for (auto& t : pool) t.join();
+  size_t have = 0;
+  for (unsigned k = 0; k < n; ++k) {
+    if (pieces[k].err) {
+      errno = pieces[k].err;
+      return -1;
+    }
+    have += pieces[k].got;
+    size_t want = k + 1 == n ? size - size / n * k : size / n;
+    if (pieces[k].got < want) break;
+  }
+  return static_cast<ssize_t>(have);
 }
 
 }  // namespace
@@ -51,6 +94,19 @@ Acad::ErrorStatus readFile(AcDbDatabase* db, const ACHAR* fileName) {
   size_t capacity = statted && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
   std::unique_ptr<char[]> data(new char[capacity + 1]);
   size_t have = 0;
+  if (statted && S_ISREG(st.st_mode) && capacity > 0) {
+    // What the file holds now, then on as for any file from where that
+    // ends.
+    ssize_t got = readStart(fd, data.get(), capacity);
+    if (got < 0 || ::lseek(fd, got, SEEK_SET) < 0) {
+      int err = errno;
+      ::close(fd);
+      mutableDxfReport() = DxfReport();
+      fail(path + ": " + std::strerror(err));
+      return Acad::eFileAccessErr;
+    }
+    have = static_cast<size_t>(got);
+  }
   char probe[1 << 14];
   for (;;) {
     bool full = have == capacity;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/ads.h"
+#include "base/export.h"
 #include "db/filer.h"
 #include "dxf/dxf_testing.h"
 
@@ -48,6 +49,9 @@ class TextDecoder {
   // decoder then keeps its current one).
   bool setCodePage(std::string_view dwgCodePage);
   void setUtf8(bool utf8) { utf8_ = utf8; }
+  // Takes other's encoding (a decoder of its own for another thread); false
+  // when the code page cannot be opened again (the decoder is then UTF-8).
+  bool adopt(const TextDecoder& other);
   bool isUtf8() const { return utf8_; }
   // False when the text is not valid in the encoding (bad bytes replaced).
   bool decode(std::string_view raw, std::wstring& out);
@@ -55,6 +59,7 @@ class TextDecoder {
  private:
   bool utf8_ = true;
   void* iconv_ = nullptr;  // iconv_t from the code page to UTF-8
+  const char* iconvName_ = nullptr;
   std::string scratch_;
 };
 
@@ -215,11 +220,22 @@ Acad::ErrorStatus writeDxfText(AcDbDatabase* db, std::string& head, std::string&
 // this drawing has keep their definitions, the other drawing's model space
 // becomes the block, its paper space, objects and header are not read, and
 // every object gets a new handle.
+//
+// threads: how many threads read at once, the caller's included; 0 lets the
+// reader choose (up to 8, by the machine, and one for small drawings). Any
+// other count reads in parallel whatever the drawing's size: for tests,
+// which compare it with threads = 1. batchRecords: how many entities the
+// workers read before the reader finishes them in file order (0: 65536).
+// The result is the same for every count.
 struct ReadOptions {
   const wchar_t* insertAsBlock = nullptr;
   AcDbObjectId* blockId = nullptr;
+  int threads = 0;
+  size_t batchRecords = 0;
 };
-Acad::ErrorStatus readDxfText(AcDbDatabase* db, const char* data, size_t size, const ReadOptions* opt);
+// Exported for the tests that set the thread count.
+VXHOST_API Acad::ErrorStatus readDxfText(AcDbDatabase* db, const char* data, size_t size,
+                                         const ReadOptions* opt);
 
 // Pauses the spatial index upkeep of db for the life of the scope; the
 // index of the blocks changed meanwhile is built when the outermost scope

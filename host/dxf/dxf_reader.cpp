@@ -13,21 +13,39 @@
 //     groups and draw-order tables here; then link them to their owners.
 // Nothing of the file decides how much is allocated beyond the file's own
 // size: counts written in the file are checked against the groups present.
+//
+// A large file is read on several threads: pass 1 splits parts of the file
+// at once, and in pass 4 workers read batches of entities of the host's
+// own classes into themselves (their groups and dxfInFields, each worker
+// with its own filer and messages kept per record), while the database
+// only answers lookups; the reader then finishes every entity in file
+// order (messages, extended data, owners, blocks, closing) as one thread
+// alone would. The objects, handles and messages are those of a read on
+// one thread, after an error too.
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "base/cstring.h"
+#include "db/blockref.h"
+#include "db/curves.h"
 #include "db/database.h"
 #include "db/db_internal.h"
 #include "db/dictionary.h"
 #include "db/entity.h"
 #include "db/group.h"
+#include "db/other_entities.h"
+#include "db/polylines.h"
 #include "db/symtab.h"
+#include "db/texts.h"
 #include "dxf/dxf_internal.h"
 #include "rx/rxdict.h"
 
@@ -51,6 +69,67 @@ struct Raw {
   std::uint32_t off;
   std::uint32_t len;
   std::int32_t code;
+};
+
+// The groups of the file in one buffer of a known bound, filled in place
+// (by several threads for a large file) and not initialised before.
+class Groups {
+ public:
+  void allocate(size_t capacity) {
+    data_.reset(new Raw[capacity ? capacity : 1]);
+    size_ = 0;
+  }
+  void resize(size_t n) { size_ = n; }
+  Raw* data() { return data_.get(); }
+  const Raw* data() const { return data_.get(); }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  Raw& operator[](size_t i) { return data_[i]; }
+  const Raw& operator[](size_t i) const { return data_[i]; }
+
+ private:
+  std::unique_ptr<Raw[]> data_;
+  size_t size_ = 0;
+};
+
+// The line feeds in [p, e), eight bytes at a time.
+size_t countLineFeeds(const char* p, const char* e) {
+  size_t n = 0;
+  for (; p < e && (reinterpret_cast<std::uintptr_t>(p) & 7); ++p) n += *p == '\n';
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kLow = kOnes * 0x7F, kHigh = kOnes * 0x80;
+  constexpr std::uint64_t kFeeds = kOnes * '\n';
+  for (; e - p >= 8; p += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    std::uint64_t x = w ^ kFeeds;
+    // The high bit of each byte of x that is not zero (exact, no carries
+    // between bytes).
+    std::uint64_t nonzero = ((x & kLow) + kLow) | x;
+    n += static_cast<size_t>(__builtin_popcountll(~nonzero & kHigh));
+  }
+  for (; p < e; ++p) n += *p == '\n';
+  return n;
+}
+
+// Runs f(0) .. f(n - 1), f(0) on the calling thread and each other on a
+// thread of its own.
+template <typename F>
+void inParallel(unsigned n, F f) {
+  std::vector<std::thread> pool;
+  pool.reserve(n > 0 ? n - 1 : 0);
+  for (unsigned k = 1; k < n; ++k) pool.emplace_back(f, k);
+  if (n > 0) f(0u);
+  for (auto& t : pool) t.join();
+}
+
+// Where splitting a stretch of the file stopped: the groups it found, the
+// line it got to, and its error.
+struct SplitPart {
+  size_t groups = 0;
+  std::uint32_t line = 0;
+  Acad::ErrorStatus es = Acad::eOk;
+  std::uint32_t errorLine = 0;
+  std::string why;
 };
 
 enum Section : std::uint8_t { kNoSection, kHeader, kClasses, kTables, kBlocks, kEntities, kObjects };
@@ -104,11 +183,87 @@ std::wstring fold(const std::wstring& s) {
   return r;
 }
 
+// The groups of one object sorted out for its reading: its own data, its
+// extended data, and what the reader handles itself.
+struct Prepared {
+  std::vector<Item> items;
+  std::vector<Item> xdata;
+  std::vector<char> consumed;
+  std::vector<std::uint32_t> partner;  // the Y and Z groups of each X
+  std::uint64_t xdict = 0, owner = 0;
+  bool paper = false, hasMarkers = false;
+};
+
+// A message kept by a worker with the record it belongs to, for the reader
+// to give in file order.
+struct KeptMessage {
+  size_t rec;
+  bool error;
+  std::string text;
+};
+
+void reportWarning(std::string text) {
+  auto& r = mutableDxfReport();
+  if (r.warnings.size() < kMaxMessages) r.warnings.push_back(std::move(text));
+}
+void reportError(std::string text) {
+  auto& r = mutableDxfReport();
+  if (r.errors.size() < kMaxMessages) r.errors.push_back(std::move(text));
+}
+std::string atLine(std::uint32_t line, const std::string& why) { return "line " + std::to_string(line) + ": " + why; }
+
+// Where the messages of reading an object go: straight into the report (the
+// reader's own thread), or kept for later (a worker).
+class Log {
+ public:
+  explicit Log(bool* failed) : failed_(failed) {}
+  explicit Log(std::vector<KeptMessage>* kept) : kept_(kept) {}
+  void warn(std::uint32_t line, const std::string& why) {
+    if (!kept_) return reportWarning(atLine(line, why));
+    // The report keeps the first kMaxMessages: later ones of the same
+    // stretch of records can never be among them.
+    if (keptWarnings_ >= kMaxMessages) return;
+    ++keptWarnings_;
+    kept_->push_back({rec, false, atLine(line, why)});
+  }
+  void error(std::uint32_t line, const std::string& why) {
+    if (kept_) {
+      kept_->push_back({rec, true, atLine(line, why)});
+      return;
+    }
+    reportError(atLine(line, why));
+    *failed_ = true;
+  }
+  size_t rec = 0;  // the record messages are kept for
+
+ private:
+  bool* failed_ = nullptr;
+  std::vector<KeptMessage>* kept_ = nullptr;
+  size_t keptWarnings_ = 0;
+};
+
+// What a worker leaves of one entity it read, for the reader to finish it.
+struct Filled {
+  std::uint64_t owner = 0, xdict = 0;
+  resbuf* xdata = nullptr;
+  bool paper = false;
+  std::uint8_t state = 0;  // kNotRead, kRead or kFailed
+};
+enum : std::uint8_t { kNotRead, kRead, kFailed };
+
 class Reader {
  public:
   Reader(AcDbDatabase* db, const char* data, size_t size, const ReadOptions* opt)
       : db_(db), data_(data), size_(size), opt_(opt) {
     insert_ = opt && opt->insertAsBlock;
+    forced_ = opt && opt->threads > 0;
+    if (forced_) {
+      threads_ = static_cast<unsigned>(std::min(opt->threads, 64));
+    } else {
+      // hardware_concurrency() may not know (0): then one thread.
+      threads_ = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    }
+    batch_ = opt && opt->batchRecords > 0 ? opt->batchRecords : 65536;
   }
   Acad::ErrorStatus run();
 
@@ -124,17 +279,11 @@ class Reader {
     text_.decode(raw, w);
     return w;
   }
-  void error(std::uint32_t line, const std::string& why) {
-    auto& r = mutableDxfReport();
-    if (r.errors.size() < kMaxMessages) r.errors.push_back("line " + std::to_string(line) + ": " + why);
-    failed_ = true;
-  }
-  void warn(std::uint32_t line, const std::string& why) {
-    auto& r = mutableDxfReport();
-    if (r.warnings.size() < kMaxMessages) r.warnings.push_back("line " + std::to_string(line) + ": " + why);
-  }
+  void error(std::uint32_t line, const std::string& why) { log_.error(line, why); }
+  void warn(std::uint32_t line, const std::string& why) { log_.warn(line, why); }
 
   Acad::ErrorStatus split();
+  SplitPart splitPart(const char* p, const char* end, std::uint32_t line, Raw* out) const;
   void structure();
   void header(std::uint32_t b, std::uint32_t e);
   void findHandles();
@@ -142,12 +291,23 @@ class Reader {
   void allocate();
   bool advanceSeed(std::uint64_t h);
   AcDbObject* createObject(Rec& r);
-  bool prepare(const Rec& r, bool entity);
+  bool prepare(const Rec& r, bool entity, Prepared& p, Log& log) const;
+  bool readOwn(const Rec& r, AcDbEntity* ent, Prepared& p, InFiler& f, Log& log) const;
+  bool readInto(Rec& r, AcDbEntity* ent, InFiler& f);
+  bool canReadElsewhere(const Rec& r) const;
+  void readBatch(const std::vector<size_t>& batch, std::vector<Filled>& filled,
+                 std::vector<std::vector<KeptMessage>>& kept, size_t block);
+  void unread(AcDbObject* obj);
   void fillTableRecord(Rec& r);
   void fillBlocks();
   void fillEntities();
   void fillObjects();
-  void applyXdata(AcDbObject* obj, std::uint32_t line);
+  resbuf* xdataChain(const std::vector<Item>& xdata, TextDecoder& text) const;
+  void attachXdata(AcDbObject* obj, resbuf* head, std::uint32_t line);
+  void applyXdata(AcDbObject* obj, std::uint32_t line) {
+    if (!scratch_.xdata.empty() && obj) attachXdata(obj, xdataChain(scratch_.xdata, text_), line);
+  }
+  void linkXdict(AcDbObject* obj, std::uint64_t xdict);
   void applyHeader();
   AcRxClass* classFor(std::string_view dxfName);
   AcRxClass* lookUpClass(std::string_view dxfName);
@@ -155,7 +315,8 @@ class Reader {
     int i = recOf(h);
     return i < 0 || recs_[static_cast<size_t>(i)].skip ? AcDbObjectId() : recs_[static_cast<size_t>(i)].id;
   }
-  static AcDbObjectId resolve(void* ctx, std::uint64_t h) { return static_cast<Reader*>(ctx)->byHandle(h); }
+  static AcDbObjectId resolve(void* ctx, std::uint64_t h) { return static_cast<const Reader*>(ctx)->byHandle(h); }
+  void* self() const { return const_cast<Reader*>(this); }
   AcDbObjectId tableId(int kind) const;
 
   AcDbDatabase* db_;
@@ -167,8 +328,12 @@ class Reader {
   AcGePoint3d insbase_;
   std::unordered_set<AcDbObjectId> newBlocks_;  // block records this read made
   bool failed_ = false;
+  Log log_{&failed_};
+  bool forced_ = false;    // the thread count given by the caller
+  unsigned threads_ = 1;   // threads that read at once, the reader's own included
+  size_t batch_ = 65536;   // entities read by the workers before the reader finishes them
   TextDecoder text_;
-  std::vector<Raw> raw_;
+  Groups raw_;
   std::vector<Rec> recs_;
   std::vector<BlockDef> blocks_;
   // Handles of the file and their objects, sorted by handle.
@@ -193,13 +358,8 @@ class Reader {
   AcDbObjectId groupDictFromFile_;
   std::unordered_set<std::uint64_t> quietSkip_;  // handles of what the host makes itself (layouts)
 
-  // The groups of the object being read.
-  std::vector<Item> items_;
-  std::vector<Item> xdata_;
-  std::vector<char> consumed_;
-  std::vector<std::uint32_t> partner_;  // the Y and Z groups of each X
-  std::uint64_t xdict_ = 0, owner_ = 0;
-  bool paper_ = false, hasMarkers_ = false;
+  // The groups of the object being read on the reader's own thread.
+  Prepared scratch_;
 };
 
 AcDbObjectId Reader::tableId(int kind) const {
@@ -250,16 +410,88 @@ Acad::ErrorStatus Reader::split() {
     return Acad::eBadDwgFile;
   }
   if (size_ >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
-  // A group takes two lines of about eight bytes each in common files.
-  raw_.reserve(size_ / 14 + 16);
-  std::uint32_t line = 0;
-  auto nextLine = [&](std::string_view& out) -> bool {
+  // Every group is two lines. A large file is split in parts, each from a
+  // line whose number is known by counting the line feeds before it, moved
+  // on by one line where that number is odd so that every part starts with
+  // a group code; each part then fills its own place among the groups.
+  unsigned parts = threads_ > 1 && (forced_ || size_ >= (8u << 20)) ? threads_ : 1;
+  std::vector<const char*> at{p};
+  for (unsigned k = 1; k < parts; ++k) {
+    const char* q = std::max(at.back(), p + static_cast<size_t>(end - p) / parts * k);
+    const char* nl = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(end - q)));
+    const char* b = nl ? nl + 1 : end;
+    if (b > at.back() && b < end) at.push_back(b);
+  }
+  at.push_back(end);
+  parts = static_cast<unsigned>(at.size() - 1);
+  std::vector<size_t> feeds(parts);
+  inParallel(parts, [&](unsigned k) { feeds[k] = countLineFeeds(at[k], at[k + 1]); });
+  std::vector<size_t> before(parts);  // lines before each part
+  size_t lines = 0;
+  for (unsigned k = 0; k < parts; ++k) {
+    if (lines % 2 == 1) {
+      // The value line at the start goes to the part before.
+      const char* nl = static_cast<const char*>(std::memchr(at[k], '\n', static_cast<size_t>(at[k + 1] - at[k])));
+      at[k] = nl ? nl + 1 : at[k + 1];
+      if (nl) {
+        ++feeds[k - 1];
+        --feeds[k];
+      }
+      ++lines;
+    }
+    before[k] = lines;
+    lines += feeds[k];
+  }
+  // A last line without its line feed counts too.
+  if (end > p && end[-1] != '\n') ++lines;
+  if (lines / 2 + 1 >= 0xFFFFFFFFu) {
+    error(0, "the file has too many lines");
+    return Acad::eBadDwgFile;
+  }
+  raw_.allocate(lines / 2 + 1);
+  std::vector<SplitPart> done(parts);
+  inParallel(parts, [&](unsigned k) {
+    done[k] = splitPart(at[k], at[k + 1], static_cast<std::uint32_t>(before[k]), raw_.data() + before[k] / 2);
+  });
+  // The first error in the file is the one a split from the start meets
+  // first: parts after it do not matter.
+  for (unsigned k = 0; k < parts; ++k) {
+    const SplitPart& part = done[k];
+    if (part.es != Acad::eOk) {
+      error(part.errorLine, part.why);
+      return part.es;
+    }
+    if (k + 1 == parts) {
+      raw_.resize(before[k] / 2 + part.groups);
+      if (raw_.empty()) {
+        error(part.line, "the file holds no DXF groups");
+        return Acad::eBadDwgFile;
+      }
+    }
+  }
+  return Acad::eOk;
+}
+
+// Splits [p, end), which starts on a group code whose line is line + 1,
+// into out. Only the last part of the file may end inside a group.
+SplitPart Reader::splitPart(const char* p, const char* end, std::uint32_t line, Raw* out) const {
+  SplitPart part;
+  size_t count = 0;
+  auto fail = [&](std::uint32_t at, std::string why, Acad::ErrorStatus es) {
+    part.es = es;
+    part.errorLine = at;
+    part.why = std::move(why);
+    part.groups = count;
+    part.line = line;
+    return part;
+  };
+  auto nextLine = [&](std::string_view& text) -> bool {
     if (p >= end) return false;
     const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     const char* stop = nl ? nl : end;
     const char* e = stop;
     if (e > p && e[-1] == '\r') --e;
-    out = std::string_view(p, static_cast<size_t>(e - p));
+    text = std::string_view(p, static_cast<size_t>(e - p));
     p = nl ? nl + 1 : end;
     ++line;
     return true;
@@ -285,15 +517,14 @@ Acad::ErrorStatus Reader::split() {
         if (neg) code = -code;
         p = q + 1;
         ++line;
-        if (p >= end) {
-          error(line, "group " + std::to_string(code) + " has no value (the file ends)");
-          return Acad::eBadDxfSequence;
-        }
+        if (p >= end)
+          return fail(line, "group " + std::to_string(code) + " has no value (the file ends)",
+                      Acad::eBadDxfSequence);
         const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         const char* e = nl ? nl : end;
         if (e > p && e[-1] == '\r') --e;
-        raw_.push_back(Raw{static_cast<std::uint32_t>(p - data_), static_cast<std::uint32_t>(e - p),
-                           static_cast<std::int32_t>(code)});
+        out[count++] = Raw{static_cast<std::uint32_t>(p - data_), static_cast<std::uint32_t>(e - p),
+                           static_cast<std::int32_t>(code)};
         p = nl ? nl + 1 : end;
         ++line;
         continue;
@@ -316,23 +547,19 @@ Acad::ErrorStatus Reader::split() {
       }
       if (t[0] == '-') code = -code;
     }
-    if (!ok || code < -5 || code > 1071) {
-      error(line, "a group code was expected, found \"" + std::string(t.substr(0, 40)) + "\"");
-      return Acad::eBadDxfSequence;
-    }
+    if (!ok || code < -5 || code > 1071)
+      return fail(line, "a group code was expected, found \"" + std::string(t.substr(0, 40)) + "\"",
+                  Acad::eBadDxfSequence);
     std::uint32_t codeLine = line;
-    if (!nextLine(v)) {
-      error(codeLine, "group " + std::to_string(code) + " has no value (the file ends)");
-      return Acad::eBadDxfSequence;
-    }
-    raw_.push_back(Raw{static_cast<std::uint32_t>(v.data() - data_), static_cast<std::uint32_t>(v.size()),
-                       static_cast<std::int32_t>(code)});
+    if (!nextLine(v))
+      return fail(codeLine, "group " + std::to_string(code) + " has no value (the file ends)",
+                  Acad::eBadDxfSequence);
+    out[count++] = Raw{static_cast<std::uint32_t>(v.data() - data_), static_cast<std::uint32_t>(v.size()),
+                       static_cast<std::int32_t>(code)};
   }
-  if (raw_.empty()) {
-    error(line, "the file holds no DXF groups");
-    return Acad::eBadDwgFile;
-  }
-  return Acad::eOk;
+  part.groups = count;
+  part.line = line;
+  return part;
 }
 
 // ---- pass 2: sections and objects ----
@@ -896,48 +1123,48 @@ void Reader::allocate() {
 
 // ---- pass 4: contents ----
 
-// Splits an object's groups into its own data (items_), its extended data
-// (xdata_) and what the reader handles itself: the handle, the owner, the
+// Splits an object's groups into its own data (items), its extended data
+// (xdata) and what the reader handles itself: the handle, the owner, the
 // extension dictionary, the paper-space flag. Numbers are checked here.
-bool Reader::prepare(const Rec& r, bool entity) {
-  items_.clear();
-  xdata_.clear();
-  xdict_ = owner_ = 0;
-  paper_ = false;
-  hasMarkers_ = false;
+bool Reader::prepare(const Rec& r, bool entity, Prepared& p, Log& log) const {
+  p.items.clear();
+  p.xdata.clear();
+  p.xdict = p.owner = 0;
+  p.paper = false;
+  p.hasMarkers = false;
   const std::uint32_t b = r.begin, e = r.end;
-  consumed_.assign(e - b, 0);
-  partner_.assign(2 * (e - b), 0);
+  p.consumed.assign(e - b, 0);
+  p.partner.assign(2 * (e - b), 0);
   // Y and Z of each point follow as code+10 and code+20; elsewhere in the
   // object they are taken with a warning, missing they are 0.
   for (std::uint32_t k = b; k < e; ++k) {
     int c = raw_[k].code;
-    if (!isPointCode(c) || consumed_[k - b]) continue;
+    if (!isPointCode(c) || p.consumed[k - b]) continue;
     for (std::uint32_t axis = 1; axis <= 2; ++axis) {
       int want = c + 10 * static_cast<int>(axis);
       std::uint32_t at = e;
       for (std::uint32_t m = k + 1; m < e && m <= k + 2; ++m)
-        if (raw_[m].code == want && !consumed_[m - b]) {
+        if (raw_[m].code == want && !p.consumed[m - b]) {
           at = m;
           break;
         }
       if (at == e && axis == 1) {
         for (std::uint32_t m = b; m < e; ++m)
-          if (raw_[m].code == want && !consumed_[m - b]) {
+          if (raw_[m].code == want && !p.consumed[m - b]) {
             at = m;
-            warn(lineOf(m), "group " + std::to_string(want) + " is out of its place");
+            log.warn(lineOf(m), "group " + std::to_string(want) + " is out of its place");
             break;
           }
       }
       if (at == e) continue;
-      consumed_[at - b] = 1;
-      partner_[2 * (k - b) + axis - 1] = at;
+      p.consumed[at - b] = 1;
+      p.partner[2 * (k - b) + axis - 1] = at;
     }
   }
   bool inEntitySubclass = false, handleSeen = false, inXdata = false;
   int firstMarkerSeen = 0;
   for (std::uint32_t k = b; k < e; ++k) {
-    if (consumed_[k - b]) continue;
+    if (p.consumed[k - b]) continue;
     const Raw& g = raw_[k];
     int c = g.code;
     if (!inXdata && c == 1001) inXdata = true;
@@ -952,31 +1179,31 @@ bool Reader::prepare(const Rec& r, bool entity) {
           bool xd = t == "{ACAD_XDICTIONARY";
           std::uint32_t m = k + 1;
           for (; m < e && raw_[m].code != 102; ++m)
-            if (xd && raw_[m].code == 360) parseHex(tval(raw_[m]), xdict_);
+            if (xd && raw_[m].code == 360) parseHex(tval(raw_[m]), p.xdict);
           k = m < e ? m : e - 1;
         }
         continue;
       }
-      if (c == 330 && firstMarkerSeen == 0 && owner_ == 0) {
-        parseHex(tval(g), owner_);
+      if (c == 330 && firstMarkerSeen == 0 && p.owner == 0) {
+        parseHex(tval(g), p.owner);
         continue;
       }
       if (c == 100) {
-        hasMarkers_ = true;
+        p.hasMarkers = true;
         ++firstMarkerSeen;
         inEntitySubclass = entity && tval(g) == "AcDbEntity";
       }
-      if (entity && (inEntitySubclass || !hasMarkers_)) {
+      if (entity && (inEntitySubclass || !p.hasMarkers)) {
         if (c == 67) {
           long long v = 0;
           parseInt(tval(g), v);
-          paper_ = v != 0;
+          p.paper = v != 0;
           continue;
         }
         if (c == 370 && inEntitySubclass) {
           long long w = 0;
           if (!parseInt(tval(g), w) || !isLineWeight(w)) {
-            warn(lineOf(g), "line weight \"" + std::string(tval(g).substr(0, 20)) +
+            log.warn(lineOf(g), "line weight \"" + std::string(tval(g).substr(0, 20)) +
                                 "\" is not one of the standard ones; ignored");
             continue;
           }
@@ -1001,7 +1228,7 @@ bool Reader::prepare(const Rec& r, bool entity) {
         ok = parseDouble(it.raw, it.pt[0]);
         if (!isPointCode(c)) break;
         for (int axis = 0; axis < 2 && ok; ++axis) {
-          std::uint32_t at = partner_[2 * (k - b) + static_cast<std::uint32_t>(axis)];
+          std::uint32_t at = p.partner[2 * (k - b) + static_cast<std::uint32_t>(axis)];
           if (at == 0) continue;
           ok = parseDouble(value(raw_[at]), it.pt[axis + 1]);
           if (!ok) it.line = lineOf(at);
@@ -1015,7 +1242,7 @@ bool Reader::prepare(const Rec& r, bool entity) {
         long long lo = kind == RbKind::kShort ? -32768 : kind == RbKind::kLong ? -2147483648LL : LLONG_MIN;
         long long hi = kind == RbKind::kShort ? 65535 : kind == RbKind::kLong ? 4294967295LL : LLONG_MAX;
         if (ok && (it.i < lo || it.i > hi)) {
-          error(lineOf(g), "value " + std::string(trim(it.raw).substr(0, 30)) +
+          log.error(lineOf(g), "value " + std::string(trim(it.raw).substr(0, 30)) +
                                " is out of range for group " + std::to_string(c));
           return false;
         }
@@ -1024,7 +1251,7 @@ bool Reader::prepare(const Rec& r, bool entity) {
       case RbKind::kName: {
         std::uint64_t h = 0;
         if (!parseHex(it.raw, h)) {
-          warn(lineOf(g), "\"" + std::string(trim(it.raw).substr(0, 30)) + "\" is not a handle");
+          log.warn(lineOf(g), "\"" + std::string(trim(it.raw).substr(0, 30)) + "\" is not a handle");
           h = 0;
         }
         it.i = static_cast<long long>(h);
@@ -1034,21 +1261,21 @@ bool Reader::prepare(const Rec& r, bool entity) {
         break;
     }
     if (!ok) {
-      error(it.line, "\"" + std::string(trim(it.raw).substr(0, 30)) + "\" is not a finite number (group " +
+      log.error(it.line, "\"" + std::string(trim(it.raw).substr(0, 30)) + "\" is not a finite number (group " +
                          std::to_string(c) + ")");
       return false;
     }
     if ((kind == RbKind::kPoint && !isPointCode(c)) || isPointCode(c - 10) || isPointCode(c - 20)) {
       // A Y or Z without its X.
-      warn(lineOf(g), "group " + std::to_string(c) + " without its X is ignored");
+      log.warn(lineOf(g), "group " + std::to_string(c) + " without its X is ignored");
       continue;
     }
-    (inXdata ? xdata_ : items_).push_back(it);
+    (inXdata ? p.xdata : p.items).push_back(it);
   }
   // Without subclass markers the common entity properties go first, so
   // that the entity level reads them whatever their order.
-  if (entity && !hasMarkers_) {
-    std::stable_partition(items_.begin(), items_.end(), [](const Item& it) {
+  if (entity && !p.hasMarkers) {
+    std::stable_partition(p.items.begin(), p.items.end(), [](const Item& it) {
       return it.code == 6 || it.code == 8 || it.code == 48 || it.code == 60 || it.code == 62 ||
              it.code == 370 || it.code == 420;
     });
@@ -1056,12 +1283,12 @@ bool Reader::prepare(const Rec& r, bool entity) {
   // Counts written in the file must match the groups they count.
   auto fixCount = [&](int countCode, int itemCode) {
     long long have = 0;
-    for (const Item& it : items_)
+    for (const Item& it : p.items)
       if (it.code == itemCode) ++have;
-    for (Item& it : items_)
+    for (Item& it : p.items)
       if (it.code == countCode) {
         if (it.i != have) {
-          warn(it.line, "count " + std::to_string(it.i) + " (group " + std::to_string(countCode) +
+          log.warn(it.line, "count " + std::to_string(it.i) + " (group " + std::to_string(countCode) +
                             ") does not match the " + std::to_string(have) + " groups " +
                             std::to_string(itemCode) + " present; " + std::to_string(have) + " is used");
           it.i = have;
@@ -1078,38 +1305,51 @@ bool Reader::prepare(const Rec& r, bool entity) {
   return true;
 }
 
-void Reader::applyXdata(AcDbObject* obj, std::uint32_t line) {
-  if (xdata_.empty() || !obj) return;
-  InFiler f(db_, text_, &Reader::resolve, this);
-  f.reset(xdata_.data(), xdata_.size());
+resbuf* Reader::xdataChain(const std::vector<Item>& xdata, TextDecoder& text) const {
+  InFiler f(db_, text, &Reader::resolve, self());
+  f.reset(xdata.data(), xdata.size());
   resbuf* head = nullptr;
   resbuf** tail = &head;
-  for (const Item& it : xdata_) {
+  for (const Item& it : xdata) {
     resbuf tmp{};
     f.toResbuf(it, &tmp);
-    if (it.code == 1001) {
-      // Applications the file uses but does not register are registered.
-      AcDbRegAppTable* t = nullptr;
-      if (tmp.resval.rstring && db_->getRegAppTable(t, AcDb::kForRead) == Acad::eOk) {
-        bool has = t->has(tmp.resval.rstring);
-        t->close();
-        if (!has && db_->getRegAppTable(t, AcDb::kForWrite) == Acad::eOk) {
-          auto* app = new AcDbRegAppTableRecord();
-          app->vxSetNameUnchecked(tmp.resval.rstring);
-          AcDbObjectId aid;
-          if (t->vxAddChecked(aid, app, false) == Acad::eOk)
-            app->close();
-          else
-            delete app;
-          t->close();
-        }
-      }
-    }
     *tail = rbCopyChain(&tmp);
     if (*tail) tail = &(*tail)->rbnext;
   }
+  return head;
+}
+
+void Reader::attachXdata(AcDbObject* obj, resbuf* head, std::uint32_t line) {
+  for (resbuf* rb = head; rb; rb = rb->rbnext) {
+    if (rb->restype != 1001 || !rb->resval.rstring) continue;
+    // Applications the file uses but does not register are registered.
+    AcDbRegAppTable* t = nullptr;
+    if (db_->getRegAppTable(t, AcDb::kForRead) == Acad::eOk) {
+      bool has = t->has(rb->resval.rstring);
+      t->close();
+      if (!has && db_->getRegAppTable(t, AcDb::kForWrite) == Acad::eOk) {
+        auto* app = new AcDbRegAppTableRecord();
+        app->vxSetNameUnchecked(rb->resval.rstring);
+        AcDbObjectId aid;
+        if (t->vxAddChecked(aid, app, false) == Acad::eOk)
+          app->close();
+        else
+          delete app;
+        t->close();
+      }
+    }
+  }
   if (obj->setXData(head) != Acad::eOk) warn(line, "extended data of the object is not kept");
   acutRelRb(head);
+}
+
+void Reader::linkXdict(AcDbObject* obj, std::uint64_t xdict) {
+  if (!xdict) return;
+  AcDbObjectId xd = byHandle(xdict);
+  if (Slot* s = lookupSlot(xd)) {
+    AcDbObject::Access::setExtDict(obj, xd);
+    AcDbObject::Access::setOwnerRaw(s->obj, obj->objectId());
+  }
 }
 
 void Reader::fillTableRecord(Rec& r) {
@@ -1119,7 +1359,7 @@ void Reader::fillTableRecord(Rec& r) {
     if (!r.existing || acdbOpenAcDbObject(obj, r.id, AcDb::kForWrite) != Acad::eOk) return;
     opened = true;
   }
-  if (!prepare(r, false)) {
+  if (!prepare(r, false, scratch_, log_)) {
     if (opened) obj->close();
     return;
   }
@@ -1135,7 +1375,7 @@ void Reader::fillTableRecord(Rec& r) {
     int flags = 0;
     bool off = false, hasRgb = false;
     long long aci = 7, rgb = 0;
-    for (const Item& it : items_) {
+    for (const Item& it : scratch_.items) {
       switch (it.code) {
         case 70:
           flags = static_cast<int>(it.i);
@@ -1188,7 +1428,7 @@ void Reader::fillTableRecord(Rec& r) {
     l->setIsLocked((flags & 4) != 0);
   } else if (auto* t = AcDbLinetypeTableRecord::cast(obj)) {
     std::vector<double> dashes;
-    for (const Item& it : items_) {
+    for (const Item& it : scratch_.items) {
       if (it.code == 3) t->setComments(str(it).c_str());
       if (it.code == 40) t->setPatternLength(it.pt[0]);
       if (it.code == 49) dashes.push_back(it.pt[0]);
@@ -1196,7 +1436,7 @@ void Reader::fillTableRecord(Rec& r) {
     t->setNumDashes(static_cast<int>(dashes.size()));
     for (size_t i = 0; i < dashes.size(); ++i) t->setDashLengthAt(static_cast<int>(i), dashes[i]);
   } else if (auto* s = AcDbTextStyleTableRecord::cast(obj)) {
-    for (const Item& it : items_) {
+    for (const Item& it : scratch_.items) {
       switch (it.code) {
         case 70:
           s->setIsVertical((it.i & 4) != 0);
@@ -1230,7 +1470,7 @@ void Reader::fillTableRecord(Rec& r) {
     bool vport = AcDbViewportTableRecord::cast(obj) != nullptr;
     double aspect = 1.0;
     bool hasAspect = false;
-    for (const Item& it : items_) {
+    for (const Item& it : scratch_.items) {
       switch (it.code) {
         case 40:
           v->setHeight(it.pt[0]);
@@ -1291,20 +1531,14 @@ void Reader::fillTableRecord(Rec& r) {
     }
     if (vport && hasAspect) v->setWidth(v->height() * aspect);
   } else if (auto* u = AcDbUCSTableRecord::cast(obj)) {
-    for (const Item& it : items_) {
+    for (const Item& it : scratch_.items) {
       if (it.code == 10) u->setOrigin(pt3(it));
       if (it.code == 11) u->setXAxis(vec3(it));
       if (it.code == 12) u->setYAxis(vec3(it));
     }
   }
   applyXdata(obj, recLine(r));
-  if (xdict_) {
-    AcDbObjectId xd = byHandle(xdict_);
-    if (Slot* s = lookupSlot(xd)) {
-      AcDbObject::Access::setExtDict(obj, xd);
-      AcDbObject::Access::setOwnerRaw(s->obj, obj->objectId());
-    }
-  }
+  linkXdict(obj, scratch_.xdict);
   if (opened) obj->close();
   if (r.obj) {
     r.obj->close();
@@ -1336,10 +1570,10 @@ void Reader::fillBlocks() {
       def.keepExisting = true;
       continue;
     }
-    if (!prepare(r, true)) break;
+    if (!prepare(r, true, scratch_, log_)) break;
     AcDbBlockTableRecord* rec = nullptr;
     if (acdbOpenObject(rec, id, AcDb::kForWrite) == Acad::eOk) {
-      for (const Item& it : items_) {
+      for (const Item& it : scratch_.items) {
         if (it.code == 10) rec->setOrigin(AcGePoint3d(it.pt[0], it.pt[1], it.pt[2]));
         if (it.code == 4) {
           std::wstring w;
@@ -1351,6 +1585,121 @@ void Reader::fillBlocks() {
     }
   }
   bt->close();
+}
+
+// An entity's own groups into it: what touches nothing but the entity and
+// reads the database without changing it, so that workers can do it.
+bool Reader::readOwn(const Rec& r, AcDbEntity* ent, Prepared& p, InFiler& f, Log& log) const {
+  if (!prepare(r, true, p, log)) return false;
+  f.reset(p.items.data(), p.items.size());
+  f.setLenientMarkers(!p.hasMarkers);
+  f.setDegreeAngles(r.type == "ARC" || r.type == "TEXT" || r.type == "ATTDEF" || r.type == "ATTRIB" ||
+                    r.type == "INSERT" || r.type == "POINT" || r.type == "VERTEX");
+  Acad::ErrorStatus es = ent->dxfInFields(&f);
+  if (es != Acad::eOk)
+    log.warn(recLine(r),
+             std::string(r.type.substr(0, 60)) + ": its data did not read fully (" + statusText(es) + ")");
+  if (f.badText()) log.warn(recLine(r), "a text of the entity is not valid in the file's encoding");
+  return true;
+}
+
+bool Reader::readInto(Rec& r, AcDbEntity* ent, InFiler& f) {
+  if (!readOwn(r, ent, scratch_, f, log_)) return false;
+  applyXdata(ent, recLine(r));
+  linkXdict(ent, scratch_.xdict);
+  return true;
+}
+
+// Entities of the host's own classes, whose reading of their groups is
+// known to change nothing but themselves and to read the database only
+// through lookups that stay the same while entities are read. Objects of
+// other classes (those of modules) are read by the reader itself, and
+// workers read nothing past one until it is read.
+bool Reader::canReadElsewhere(const Rec& r) const {
+  static const AcRxClass* const kOwn[] = {
+      AcDbLine::desc(),         AcDbRay::desc(),           AcDbXline::desc(),
+      AcDbCircle::desc(),       AcDbArc::desc(),           AcDbEllipse::desc(),
+      AcDbSpline::desc(),       AcDbPoint::desc(),         AcDbSolid::desc(),
+      AcDb3dSolid::desc(),      AcDbMline::desc(),         AcDbRasterImage::desc(),
+      AcDbPolyline::desc(),     AcDb2dPolyline::desc(),    AcDb3dPolyline::desc(),
+      AcDbText::desc(),         AcDbAttributeDefinition::desc(), AcDbAttribute::desc(),
+      AcDbMText::desc(),        AcDbBlockReference::desc(), AcDb2dVertex::desc(),
+      AcDb3dPolylineVertex::desc()};
+  if (!r.obj) return true;
+  const AcRxClass* cls = r.obj->isA();
+  for (const AcRxClass* own : kOwn)
+    if (cls == own) return true;
+  return false;
+}
+
+// Workers read the entities of batch into themselves, each taking blocks
+// of records in turn with a filer, a decoder and scratch of its own; their
+// messages are kept per block. A worker that meets an error stops, and no
+// block past it is started.
+void Reader::readBatch(const std::vector<size_t>& batch, std::vector<Filled>& filled,
+                       std::vector<std::vector<KeptMessage>>& kept, size_t block) {
+  const size_t blocks = kept.size();
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> firstFailed{blocks};
+  auto work = [&](TextDecoder& text) {
+    Prepared p;
+    InFiler f(db_, text, &Reader::resolve, self());
+    for (;;) {
+      size_t b = next.fetch_add(1);
+      if (b >= blocks || b > firstFailed.load()) return;
+      Log log(&kept[b]);
+      size_t end = std::min(batch.size(), (b + 1) * block);
+      for (size_t k = b * block; k < end; ++k) {
+        const Rec& r = recs_[batch[k]];
+        log.rec = batch[k];
+        Filled& out = filled[k];
+        if (!readOwn(r, static_cast<AcDbEntity*>(r.obj), p, f, log)) {
+          out.state = kFailed;
+          size_t seen = firstFailed.load();
+          while (b < seen && !firstFailed.compare_exchange_weak(seen, b)) {
+          }
+          return;
+        }
+        out.owner = p.owner;
+        out.xdict = p.xdict;
+        out.paper = p.paper;
+        out.xdata = p.xdata.empty() ? nullptr : xdataChain(p.xdata, text);
+        out.state = kRead;
+      }
+    }
+  };
+  unsigned n = static_cast<unsigned>(std::min<size_t>(threads_, blocks));
+  std::vector<std::unique_ptr<TextDecoder>> texts;
+  for (unsigned t = 1; t < n; ++t) {
+    auto text = std::make_unique<TextDecoder>();
+    // A worker decodes exactly as the reader does, or there is none.
+    if (!text->adopt(text_)) break;
+    texts.push_back(std::move(text));
+  }
+  // Lookups of records by name answer from the tables without changing
+  // anything while the workers run.
+  RecordNameReadScope names(db_);
+  std::vector<std::thread> pool;
+  pool.reserve(texts.size());
+  for (auto& t : texts) pool.emplace_back(work, std::ref(*t));
+  work(text_);
+  for (auto& t : pool) t.join();
+}
+
+// Puts an entity read by a worker back as it was made, for an entity that
+// the read, stopped by an error before it, never reached.
+void Reader::unread(AcDbObject* obj) {
+  AcRxObject* made = obj->isA()->create();
+  auto* fresh = dynamic_cast<AcDbObject*>(made);
+  if (!fresh) {
+    delete made;
+    return;
+  }
+  MemoryDwgFiler state(AcDb::kUndoFiler, db_);
+  fresh->dwgOutFields(&state);
+  state.rewind();
+  obj->dwgInFields(&state);
+  delete fresh;
 }
 
 void Reader::fillEntities() {
@@ -1373,50 +1722,113 @@ void Reader::fillEntities() {
     openBlocks[id.rawValue()] = b;
     return b;
   };
-  auto readInto = [&](Rec& r, AcDbEntity* ent) -> bool {
-    if (!prepare(r, true)) return false;
-    f.reset(items_.data(), items_.size());
-    f.setLenientMarkers(!hasMarkers_);
-    f.setDegreeAngles(r.type == "ARC" || r.type == "TEXT" || r.type == "ATTDEF" || r.type == "ATTRIB" ||
-                      r.type == "INSERT" || r.type == "POINT" || r.type == "VERTEX");
-    Acad::ErrorStatus es = ent->dxfInFields(&f);
-    if (es != Acad::eOk)
-      warn(recLine(r),
-           std::string(r.type.substr(0, 60)) + ": its data did not read fully (" + statusText(es) + ")");
-    if (f.badText()) warn(recLine(r), "a text of the entity is not valid in the file's encoding");
-    applyXdata(ent, recLine(r));
-    if (xdict_) {
-      AcDbObjectId xd = byHandle(xdict_);
-      if (Slot* s = lookupSlot(xd)) {
-        AcDbObject::Access::setExtDict(ent, xd);
-        AcDbObject::Access::setOwnerRaw(s->obj, ent->objectId());
-      }
+
+  // Workers read stretches of entities ahead of the loop below, which
+  // finishes every entity in file order as the reader alone would. A record
+  // the reader reads itself (an object of a module's class) ends a stretch.
+  bool parallel = threads_ > 1;
+  std::vector<size_t> stops;
+  if (parallel) {
+    TextDecoder probe;
+    parallel = probe.adopt(text_);
+    for (size_t i = 0; i < recs_.size() && parallel; ++i) {
+      const Rec& r = recs_[i];
+      if ((r.kind == kEntity || r.kind == kSubEntity) && !r.skip && r.obj && !canReadElsewhere(r))
+        stops.push_back(i);
     }
-    return true;
+  }
+  const size_t minStretch = forced_ ? 2 : 20000;
+  size_t stretchEnd = 0;      // the records before it are in the current stretch or before it
+  bool stretchByWorkers = false;
+  std::vector<size_t> batch;  // the entities of the current batch
+  std::vector<Filled> filled;
+  std::vector<std::vector<KeptMessage>> kept;
+  size_t blockSize = 256, batchEnd = 0, pos = 0, keptBlock = 0, keptAt = 0;
+  // An owner of sub-entities is read here too (it is no longer as made: it
+  // holds them), so that one never read after an error stays as it is.
+  auto workable = [&](size_t i) {
+    const Rec& r = recs_[i];
+    return r.kind == kEntity && !r.skip && r.obj && canReadElsewhere(r) &&
+           !(i + 1 < recs_.size() && recs_[i + 1].kind == kSubEntity);
   };
+
   for (size_t i = 0; i < recs_.size() && !failed_; ++i) {
     Rec& r = recs_[i];
     if (r.kind != kEntity || r.skip || !r.obj) continue;
     auto* ent = static_cast<AcDbEntity*>(r.obj);
-    if (!readInto(r, ent)) break;
+    const Filled* done = nullptr;
+    if (parallel && workable(i)) {
+      if (i >= stretchEnd) {
+        auto stop = std::upper_bound(stops.begin(), stops.end(), i);
+        stretchEnd = stop == stops.end() ? recs_.size() : *stop;
+        size_t count = 0;
+        for (size_t k = i; k < stretchEnd && count < minStretch; ++k)
+          if (workable(k)) ++count;
+        stretchByWorkers = count >= minStretch;
+        batchEnd = i;
+      }
+      if (stretchByWorkers && i >= batchEnd) {
+        batch.clear();
+        size_t k = i;
+        for (; k < stretchEnd && batch.size() < batch_; ++k)
+          if (workable(k)) batch.push_back(k);
+        batchEnd = k;
+        filled.assign(batch.size(), Filled());
+        blockSize = std::max<size_t>(16, std::min<size_t>(512, batch.size() / (8 * threads_)));
+        kept.assign((batch.size() + blockSize - 1) / blockSize, {});
+        readBatch(batch, filled, kept, blockSize);
+        pos = keptBlock = keptAt = 0;
+      }
+      if (stretchByWorkers) {
+        done = &filled[pos];
+        // The messages of the entity, in the order the worker gave them.
+        size_t b = pos / blockSize;
+        if (b != keptBlock) keptBlock = b, keptAt = 0;
+        for (; keptAt < kept[b].size() && kept[b][keptAt].rec == i; ++keptAt) {
+          KeptMessage& m = kept[b][keptAt];
+          if (m.error) {
+            reportError(std::move(m.text));
+            failed_ = true;
+          } else {
+            reportWarning(std::move(m.text));
+          }
+        }
+        ++pos;
+      }
+    }
+    std::uint64_t owner = 0;
+    bool inPaper = false;
+    if (done && done->state == kRead) {
+      resbuf* xdata = done->xdata;
+      filled[pos - 1].xdata = nullptr;
+      if (xdata) attachXdata(ent, xdata, recLine(r));
+      linkXdict(ent, done->xdict);
+      owner = done->owner;
+      inPaper = done->paper;
+    } else {
+      if (done && done->state == kFailed) break;
+      if (!readInto(r, ent, f)) break;
+      owner = scratch_.owner;
+      inPaper = scratch_.paper;
+    }
     AcDbObjectId blockId;
     bool drop = false;
     if (r.block >= 0) {
       blockId = blocks_[static_cast<size_t>(r.block)].record;
       drop = blocks_[static_cast<size_t>(r.block)].keepExisting;
     } else if (insert_) {
-      AcDbObjectId o = owner_ ? byHandle(owner_) : AcDbObjectId();
-      drop = paper_ || (!o.isNull() && o != model);
+      AcDbObjectId o = owner ? byHandle(owner) : AcDbObjectId();
+      drop = inPaper || (!o.isNull() && o != model);
       blockId = insertBlock_;
     } else {
-      blockId = paper_ ? paper : model;
-      if (owner_) {
-        AcDbObjectId o = byHandle(owner_);
+      blockId = inPaper ? paper : model;
+      if (owner) {
+        AcDbObjectId o = byHandle(owner);
         if (!o.isNull() && o.objectClass() && o.objectClass()->isDerivedFrom(AcDbBlockTableRecord::desc()))
           blockId = o;
         else
           warn(recLine(r), "the owner of the entity does not exist; it goes to " +
-                               std::string(paper_ ? "paper space" : "model space"));
+                               std::string(inPaper ? "paper space" : "model space"));
       }
     }
     AcDbBlockTableRecord* block = blockId.isNull() || drop ? nullptr : blockFor(blockId);
@@ -1443,13 +1855,20 @@ void Reader::fillEntities() {
       Rec& sr = recs_[k];
       if (sr.skip || !sr.obj) continue;
       auto* sub = static_cast<AcDbEntity*>(sr.obj);
-      bool ok = readInto(sr, sub);
+      bool ok = readInto(sr, sub, f);
       if (sub->isWriteEnabled()) sub->close();
       sr.obj = nullptr;
       if (!ok) break;
     }
     ent->close();
     r.obj = nullptr;
+  }
+  // After an error, what the workers read past it goes back as it was made:
+  // the read never got there.
+  for (size_t k = 0; k < filled.size(); ++k) {
+    if (filled[k].xdata) acutRelRb(filled[k].xdata);
+    Rec& r = recs_[batch[k]];
+    if (failed_ && filled[k].state == kRead && k >= pos && r.obj) unread(r.obj);
   }
   for (auto& kv : openBlocks)
     if (kv.second) kv.second->close();
@@ -1466,15 +1885,15 @@ void Reader::fillObjects() {
       if (!r.existing || acdbOpenAcDbObject(obj, r.id, AcDb::kForWrite) != Acad::eOk) continue;
       opened = true;
     }
-    if (!prepare(r, false)) {
+    if (!prepare(r, false, scratch_, log_)) {
       if (opened) obj->close();
       break;
     }
-    f.reset(items_.data(), items_.size());
+    f.reset(scratch_.items.data(), scratch_.items.size());
     if (auto* d = AcDbDictionary::cast(obj)) {
       std::wstring key;
       std::uint32_t keyLine = recLine(r);
-      for (const Item& it : items_) {
+      for (const Item& it : scratch_.items) {
         if (it.code == 3) {
           text_.decode(it.raw, key);
           keyLine = it.line;
@@ -1497,7 +1916,7 @@ void Reader::fillObjects() {
     } else if (auto* x = AcDbXrecord::cast(obj)) {
       resbuf* head = nullptr;
       resbuf** tail = &head;
-      for (const Item& it : items_) {
+      for (const Item& it : scratch_.items) {
         if (it.code == 100 || it.code == 280) {
           if (it.code == 100 || tail == &head) continue;
         }
@@ -1509,7 +1928,7 @@ void Reader::fillObjects() {
       x->setFromRbChain(head);
       acutRelRb(head);
     } else if (auto* g = AcDbGroup::cast(obj)) {
-      for (const Item& it : items_) {
+      for (const Item& it : scratch_.items) {
         if (it.code == 300) {
           std::wstring w;
           text_.decode(it.raw, w);
@@ -1532,7 +1951,7 @@ void Reader::fillObjects() {
       std::vector<Pair> pairs;
       AcDbObjectId pending;
       bool havePending = false;
-      for (const Item& it : items_) {
+      for (const Item& it : scratch_.items) {
         if (it.code == 330) s->setBlockId(byHandle(static_cast<std::uint64_t>(it.i)));
         if (it.code == 331) {
           pending = byHandle(static_cast<std::uint64_t>(it.i));
@@ -1558,13 +1977,7 @@ void Reader::fillObjects() {
         warn(recLine(r), std::string(r.type.substr(0, 60)) + ": its data did not read fully");
     }
     applyXdata(obj, recLine(r));
-    if (xdict_) {
-      AcDbObjectId xd = byHandle(xdict_);
-      if (Slot* sl = lookupSlot(xd)) {
-        AcDbObject::Access::setExtDict(obj, xd);
-        AcDbObject::Access::setOwnerRaw(sl->obj, obj->objectId());
-      }
-    }
+    linkXdict(obj, scratch_.xdict);
     if (opened) obj->close();
   }
 }

@@ -11,7 +11,7 @@ for target in build/fuzz/fuzz/*_fuzz; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
   corpus=$(mktemp -d)
-  seeds=tests/data/${name%_read_fuzz}
+  seeds=tests/data/${name%%_*}
   [ -d "$seeds" ] || seeds=tests/data
   echo "== $name for ${seconds}s"
   "$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \

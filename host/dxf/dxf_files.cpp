@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -57,7 +58,14 @@ ssize_t readStart(int fd, char* data, size_t size) {
     }
   };
   std::vector<std::thread> pool;
-  for (unsigned k = 1; k < n; ++k) pool.emplace_back(readPiece, k);
+  for (unsigned k = 1; k < n; ++k) {
+    // A thread the system will not start leaves its piece to this one.
+    try {
+      pool.emplace_back(readPiece, k);
+    } catch (const std::system_error&) {
+      readPiece(k);
+    }
+  }
   readPiece(0);
   for (auto& t : pool) t.join();
   size_t have = 0;

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -112,12 +113,19 @@ size_t countLineFeeds(const char* p, const char* e) {
 }
 
 // Runs f(0) .. f(n - 1), f(0) on the calling thread and each other on a
-// thread of its own.
+// thread of its own (or on the calling thread, when the system will not
+// start one).
 template <typename F>
 void inParallel(unsigned n, F f) {
   std::vector<std::thread> pool;
   pool.reserve(n > 0 ? n - 1 : 0);
-  for (unsigned k = 1; k < n; ++k) pool.emplace_back(f, k);
+  for (unsigned k = 1; k < n; ++k) {
+    try {
+      pool.emplace_back(f, k);
+    } catch (const std::system_error&) {
+      f(k);
+    }
+  }
   if (n > 0) f(0u);
   for (auto& t : pool) t.join();
 }
@@ -1681,7 +1689,14 @@ void Reader::readBatch(const std::vector<size_t>& batch, std::vector<Filled>& fi
   RecordNameReadScope names(db_);
   std::vector<std::thread> pool;
   pool.reserve(texts.size());
-  for (auto& t : texts) pool.emplace_back(work, std::ref(*t));
+  for (auto& t : texts) {
+    // A worker the system will not start leaves its share to the others.
+    try {
+      pool.emplace_back(work, std::ref(*t));
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   work(text_);
   for (auto& t : pool) t.join();
 }

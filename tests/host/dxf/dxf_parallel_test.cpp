@@ -4,8 +4,12 @@
 // the same objects left behind, erased ones included.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "dxf/dxf_internal.h"
 #include "dxf_test_util.h"
@@ -311,4 +315,26 @@ TEST_F(DxfParallelRead, InsideATransactionTheReadIsUndoneWithIt) {
   EXPECT_EQ(db->transactionManager()->abortTransaction(), Acad::eOk);
   EXPECT_EQ(dxftest::firstDifference(before, objects(db)), "");
   delete db;
+}
+
+// Drawings of other programs, and the reader's seed files, read on several
+// threads (a few entities a batch) as on one.
+TEST_F(DxfParallelRead, FilesOfOtherProgramsReadAsOnOneThread) {
+  std::vector<std::string> paths;
+  for (const std::string& dir : {dxftest::samplesDir(), dxftest::dataDir() + "/dxf"}) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) continue;
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dxf") == 0) paths.push_back(dir + "/" + name);
+    }
+    closedir(d);
+  }
+  std::sort(paths.begin(), paths.end());
+  ASSERT_FALSE(paths.empty());
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const std::string file = dxftest::readFileBytes(path);
+    expectSameRead(readWith(file, 1, 0), readWith(file, 4, 2));
+  }
 }

@@ -118,6 +118,7 @@ struct AcDbObject::Access {
   static bool& writer(AcDbObject* obj) { return obj->writer_; }
   static int& readers(AcDbObject* obj) { return obj->readers_; }
   static int& txHolds(AcDbObject* obj) { return obj->txHolds_; }
+  static Adesk::UInt32& openSlot(AcDbObject* obj) { return obj->openSlot_; }
   static Adesk::UInt64& recordedInTx(AcDbObject* obj) { return obj->recordedInTx_; }
   static void setNew(AcDbObject* obj, bool isNew) { obj->newObject_ = isNew; }
   static void setBirth(AcDbObject* obj, AcDb::AcDbDwgVersion v, AcDb::MaintenanceReleaseVersion m) {

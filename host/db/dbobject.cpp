@@ -30,61 +30,35 @@ ObjectTable& table() {
   return *t;
 }
 
-// The objects open now: a set of pointers by open addressing (linear
-// probing, backward-shift deletion), so that a drawing being read, whose
-// new objects are all open at once, costs no allocation per object.
+// The objects open now, in no order: each knows its place in the list, so
+// that adding and removing one costs a few stores whatever the number of
+// open objects (a drawing being read has all its new objects open at once).
 class OpenSet {
  public:
   void insert(AcDbObject* obj) {
-    if ((count_ + 1) * 2 > slots_.size()) grow();
-    size_t i = home(obj);
-    while (slots_[i] && slots_[i] != obj) i = (i + 1) & mask_;
-    if (slots_[i]) return;
-    slots_[i] = obj;
-    ++count_;
+    Adesk::UInt32& slot = AcDbObject::Access::openSlot(obj);
+    if (slot != kNone) return;
+    slot = static_cast<Adesk::UInt32>(list_.size());
+    list_.push_back(obj);
   }
   void erase(AcDbObject* obj) {
-    if (count_ == 0) return;
-    size_t i = home(obj);
-    while (slots_[i] != obj) {
-      if (!slots_[i]) return;
-      i = (i + 1) & mask_;
-    }
-    // Later members of the probe run move back into the gap.
-    for (size_t j = (i + 1) & mask_; slots_[j]; j = (j + 1) & mask_) {
-      size_t h = home(slots_[j]);
-      if (((j - h) & mask_) >= ((j - i) & mask_)) {
-        slots_[i] = slots_[j];
-        i = j;
-      }
-    }
-    slots_[i] = nullptr;
-    --count_;
+    Adesk::UInt32& slot = AcDbObject::Access::openSlot(obj);
+    if (slot == kNone) return;
+    AcDbObject* last = list_.back();
+    list_[slot] = last;
+    AcDbObject::Access::openSlot(last) = slot;
+    list_.pop_back();
+    slot = kNone;
   }
-  size_t size() const { return count_; }
+  size_t size() const { return list_.size(); }
   template <typename F>
   void forEach(F f) const {
-    for (AcDbObject* o : slots_)
-      if (o) f(o);
+    for (AcDbObject* o : list_) f(o);
   }
 
  private:
-  size_t home(const AcDbObject* obj) const {
-    auto v = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(obj));
-    return static_cast<size_t>((v * 0x9E3779B97F4A7C15ull) >> 20) & mask_;
-  }
-  void grow() {
-    std::vector<AcDbObject*> old;
-    old.swap(slots_);
-    slots_.assign(old.empty() ? 64 : old.size() * 2, nullptr);
-    mask_ = slots_.size() - 1;
-    count_ = 0;
-    for (AcDbObject* o : old)
-      if (o) insert(o);
-  }
-  std::vector<AcDbObject*> slots_;
-  size_t mask_ = 0;
-  size_t count_ = 0;
+  static constexpr Adesk::UInt32 kNone = 0xFFFFFFFFu;
+  std::vector<AcDbObject*> list_;
 };
 
 OpenSet& openSet() {

@@ -121,6 +121,8 @@ class VXHOST_API AcDbObject : public AcRxObject {
   AcDbObjectId extDict_;
   resbuf* xdata_ = nullptr;
   int readers_ = 0;
+  // Place among the open objects (the host's list of them), or none.
+  Adesk::UInt32 openSlot_ = 0xFFFFFFFFu;
   bool writer_ = false;
   int txHolds_ = 0;
   bool erased_ = false;

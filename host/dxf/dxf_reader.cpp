@@ -106,7 +106,9 @@ size_t countLineFeeds(const char* p, const char* e) {
     // The high bit of each byte of x that is not zero (exact, no carries
     // between bytes).
     std::uint64_t nonzero = ((x & kLow) + kLow) | x;
-    n += static_cast<size_t>(__builtin_popcountll(~nonzero & kHigh));
+    // One per line feed in each byte, summed into the top byte by the
+    // multiplication (no more than 8, so no byte overflows).
+    n += static_cast<size_t>((((~nonzero & kHigh) >> 7) * kOnes) >> 56);
   }
   for (; p < e; ++p) n += *p == '\n';
   return n;

@@ -210,7 +210,7 @@ void BM_Geos_ClipLines500k(benchmark::State& state) {
   if (!ready(state)) return;
   const Geos& g = geos();
   if (!g.ok) {
-    state.SkipWithError("libgeos_c.so.1 not found");
+    state.SkipWithError(bench::kNoGeos);
     return;
   }
   const Workload& w = workload();

@@ -146,7 +146,7 @@ void BM_GeosPreparedContains(benchmark::State& state) {
   if (!ready(state)) return;
   const Geos& g = geos();
   if (!g.ok) {
-    state.SkipWithError("libgeos_c.so.1 is missing");
+    state.SkipWithError(bench::kNoGeos);
     return;
   }
   const Workload& w = workload();

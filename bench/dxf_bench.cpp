@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "peer_workload.h"
+
 #include "db/database.h"
 #include "db/spatial_index.h"
 #include "db/symtab.h"
@@ -25,9 +27,10 @@
 
 namespace {
 
+// The large drawing of the peer workload, or the file VARNOX_BENCH_DXF names.
 std::string benchFile() {
   const char* env = std::getenv("VARNOX_BENCH_DXF");
-  return env ? env : "/tmp/bench-peers-data/large.dxf";
+  return env ? env : bench::workloadDir() + "/large.dxf";
 }
 
 size_t fileSize() {
@@ -46,7 +49,7 @@ void BM_ReadFile(benchmark::State& state) {
   CString name = CString::fromUtf8(benchFile());
   size_t size = fileSize();
   if (size == 0) {
-    state.SkipWithError("no benchmark drawing; run ../shared/bench-peers/gen.py /tmp/bench-peers-data");
+    state.SkipWithError(bench::kNoWorkload);
     return;
   }
   for (auto _ : state) {
@@ -69,7 +72,7 @@ void BM_ReadTextThreads(benchmark::State& state) {
   std::ifstream in(benchFile(), std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (text.empty()) {
-    state.SkipWithError("no benchmark drawing; run ../shared/bench-peers/gen.py /tmp/bench-peers-data");
+    state.SkipWithError(bench::kNoWorkload);
     return;
   }
   vxhost::dxf::ReadOptions opt;
@@ -93,7 +96,7 @@ void BM_ReadFileThenFirstQuery(benchmark::State& state) {
   CString name = CString::fromUtf8(benchFile());
   size_t size = fileSize();
   if (size == 0) {
-    state.SkipWithError("no benchmark drawing; run ../shared/bench-peers/gen.py /tmp/bench-peers-data");
+    state.SkipWithError(bench::kNoWorkload);
     return;
   }
   size_t found = 0;
@@ -123,7 +126,7 @@ BENCHMARK(BM_ReadFileThenFirstQuery)->Unit(benchmark::kMillisecond)->Iterations(
 // The drawing as DXF text into memory, then saved through a temporary file.
 void BM_WriteFile(benchmark::State& state) {
   if (fileSize() == 0) {
-    state.SkipWithError("no benchmark drawing");
+    state.SkipWithError(bench::kNoWorkload);
     return;
   }
   auto* db = new AcDbDatabase(true, true);

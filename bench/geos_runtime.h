@@ -42,6 +42,8 @@ struct Geos {
 
 const Geos& geos();
 
+inline constexpr const char kNoGeos[] = "libgeos_c.so.1 not found";
+
 // A GEOS context holding the polygon through a ring and its prepared form,
 // for the life of one benchmark.
 struct GeosArea {

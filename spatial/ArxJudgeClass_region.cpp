@@ -74,8 +74,10 @@ inline bool nearEdge(double px, double py, double qx, double qy) {
 }
 
 // The translated ring, closed (entry n repeats entry 0), with the signed
-// distances of its vertices to the lines of the two primary rays. Kept per
-// thread so that a query allocates nothing once warm.
+// distances of its vertices to the lines of the two primary rays; a query
+// fills only the entries of the edges it examines (fillEnds), or all of
+// them beyond the screen's range (fill). Kept per thread so that a query
+// allocates nothing once warm.
 struct Ring {
   std::vector<double> x, y, s1, s2;
   std::vector<int> cand, edges1, edges2, nearEdges, confirm;

@@ -6,21 +6,24 @@
 // and a ray from the origin: the ring that a temporary closed lightweight
 // polyline with zero bulges is, and the ray that a temporary ray entity is.
 // Their closest point and their crossings are computed here directly on
-// the vertex array instead of through temporary host entities, which cost
-// an allocation per segment on every query (see docs/design-notes.md).
-// One pass over the vertices (four at a time where the processor has
-// AVX) sorts out the few edges near the point or the rays' lines; only
-// those are examined, and a confirming ray costs one more pass.
+// the vertices instead of through temporary host entities, which cost an
+// allocation per segment on every query (see docs/design-notes.md).
+//
+// One pass over the vertices (two at a time where the processor has AVX)
+// takes the bounding box of each run of kBlock edges. A box bounds the
+// floating-point sides of its vertices (the side's arithmetic is monotonic
+// in each coordinate) and their distance from the origin, so the runs
+// whose box stays clear of a ray's line, and of the origin, hold no edge
+// that can cross the ray or pass a boundary test. Only the edges of the
+// other runs are examined, exactly as every edge would be; a confirming
+// ray asks the same boxes again.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define VARNOX_REGION_AVX 1
@@ -73,23 +76,6 @@ inline bool nearEdge(double px, double py, double qx, double qy) {
   return gx * gx + gy * gy <= m2;
 }
 
-// The translated ring, closed (entry n repeats entry 0), with the signed
-// distances of its vertices to the lines of the two primary rays; a query
-// fills only the entries of the edges it examines (fillEnds), or all of
-// them beyond the screen's range (fill). Kept per thread so that a query
-// allocates nothing once warm.
-struct Ring {
-  std::vector<double> x, y, s1, s2;
-  std::vector<int> cand, edges1, edges2, nearEdges, confirm;
-  std::vector<double> along;
-  std::vector<std::uint64_t> bits;
-};
-
-Ring& scratch() {
-  thread_local Ring ring;
-  return ring;
-}
-
 // Side of a point relative to the line of the ray along d (signed
 // distance).
 inline double side(Dir d, double x, double y) { return d.x * y - d.y * x; }
@@ -100,329 +86,46 @@ inline bool straddles(double s0, double s1) {
   return !((s0 > kEndTol && s1 > kEndTol) || (s0 < -kEndTol && s1 < -kEndTol));
 }
 
-// Fills the ring translated by (-x0, -y0), as Arx_AdjustPointXYCoord
-// translates, and the sides. Returns whether every side is finite and at
-// most kFar in size, the range in which the edge screen below is sound.
-constexpr double kFar = 1e7;
-bool fill(Ring& r, const AcGePoint3d* v, int n, double x0, double y0, Dir d1, Dir d2) {
-  const size_t m = static_cast<size_t>(n) + 1;
-  r.x.resize(m);
-  r.y.resize(m);
-  r.s1.resize(m);
-  r.s2.resize(m);
-  double* x = r.x.data();
-  double* y = r.y.data();
-  double* s1 = r.s1.data();
-  double* s2 = r.s2.data();
-  int far = 0, i = 0;
-#if defined(__SSE2__)
-  // Two vertices at a time; x and y of a vertex are adjacent in memory.
-  const __m128d o = _mm_set1_pd(x0), oy = _mm_set1_pd(y0);
-  const __m128d d1x = _mm_set1_pd(d1.x), d1y = _mm_set1_pd(d1.y), d2x = _mm_set1_pd(d2.x), d2y = _mm_set1_pd(d2.y);
-  const __m128d sign = _mm_set1_pd(-0.0), limit = _mm_set1_pd(kFar);
-  __m128d inRange = _mm_castsi128_pd(_mm_set1_epi32(-1));
-  for (; i + 2 <= n; i += 2) {
-    const __m128d p = _mm_loadu_pd(&v[i].x), q = _mm_loadu_pd(&v[i + 1].x);
-    const __m128d px = _mm_sub_pd(_mm_unpacklo_pd(p, q), o), py = _mm_sub_pd(_mm_unpackhi_pd(p, q), oy);
-    const __m128d a = _mm_sub_pd(_mm_mul_pd(d1x, py), _mm_mul_pd(d1y, px));
-    const __m128d b = _mm_sub_pd(_mm_mul_pd(d2x, py), _mm_mul_pd(d2y, px));
-    _mm_storeu_pd(x + i, px);
-    _mm_storeu_pd(y + i, py);
-    _mm_storeu_pd(s1 + i, a);
-    _mm_storeu_pd(s2 + i, b);
-    // A NaN compares false and so leaves the range.
-    inRange = _mm_and_pd(inRange, _mm_cmple_pd(_mm_andnot_pd(sign, a), limit));
-    inRange = _mm_and_pd(inRange, _mm_cmple_pd(_mm_andnot_pd(sign, b), limit));
-  }
-  far = _mm_movemask_pd(inRange) != 3;
-#endif
-  for (; i < n; ++i) {
-    const double px = v[i].x - x0, py = v[i].y - y0;
-    const double a = side(d1, px, py), b = side(d2, px, py);
-    x[i] = px;
-    y[i] = py;
-    s1[i] = a;
-    s2[i] = b;
-    far |= !(std::fabs(a) <= kFar) | !(std::fabs(b) <= kFar);
-  }
-  x[n] = x[0];
-  y[n] = y[0];
-  s1[n] = s1[0];
-  s2[n] = s2[0];
-  return far == 0;
-}
-
-// Keeps (in cand, in ring order) the edges that may straddle a primary
-// ray's line or pass a boundary test, from the sides alone. With g1, g2
-// the gaps between 0 and the edge's ranges of sides, an edge straddles a
-// line only if its gap is at most kEndTol. An edge passing a boundary test lies within
-// h = sqrt(2 c tol' + tol'^2) / 2 of the origin (the ellipse above lies in
-// the band of that width round the edge), tol' <= 2 tol for sides within
-// kFar; both gaps are at most that distance, a side being a projection.
-// The two primary directions are 87 degrees apart, so
-// c <= (|ds1| + |ds2|) / 0.977. The test below keeps every edge with
-// min(g1, g2)^2 <= 4.1 tol (|ds1| + |ds2|) + 8 tol^2, twice h and more,
-// which leaves room for the rounding of the sides.
-inline void screenEdge(std::vector<int>& cand, int i, double a1, double b1, double a2, double b2) {
-  const double g1 = std::max(std::min(a1, b1), -std::max(a1, b1));
-  const double g2 = std::max(std::min(a2, b2), -std::max(a2, b2));
-  const double g = std::max(std::min(g1, g2), 0.0);
-  if (g * g <= (std::fabs(b1 - a1) + std::fabs(b2 - a2)) * (4.1 * kTol) + 8 * kTol * kTol) cand.push_back(i);
-}
-
-// The screen in one pass over the caller's vertices, nothing stored but
-// the candidates; the sides are those of fill(), by the same operations.
-// Returns fill()'s answer (every side finite and within kFar); when it is
-// false the candidates are incomplete and unused.
-bool screenScalar(std::vector<int>& cand, const AcGePoint3d* v, int from, int n, double x0, double y0, Dir d1,
-                  Dir d2) {
-  bool inRange = true;
-  auto sides = [&](int j, double& a, double& b) {
-    const double px = v[j].x - x0, py = v[j].y - y0;
-    a = side(d1, px, py);
-    b = side(d2, px, py);
-    inRange &= std::fabs(a) <= kFar && std::fabs(b) <= kFar;
-  };
-  double a1, a2;
-  sides(from, a1, a2);
-  for (int i = from; i < n; ++i) {
-    double b1, b2;
-    if (i + 1 < n) {
-      sides(i + 1, b1, b2);
+// A few elements in place, more on the heap.
+template <typename T, int N>
+class Small {
+ public:
+  void push_back(const T& t) {
+    if (size_ < N) {
+      local_[size_] = t;
     } else {
-      // The closing edge back to vertex 0.
-      const double px = v[0].x - x0, py = v[0].y - y0;
-      b1 = side(d1, px, py);
-      b2 = side(d2, px, py);
+      if (size_ == N) heap_.assign(local_, local_ + N);
+      heap_.push_back(t);
     }
-    screenEdge(cand, i, a1, b1, a2, b2);
-    a1 = b1;
-    a2 = b2;
+    ++size_;
   }
-  return inRange;
-}
+  int size() const { return size_; }
+  const T* begin() const { return size_ <= N ? local_ : heap_.data(); }
+  const T* end() const { return begin() + size_; }
+  void clear() {
+    size_ = 0;
+    heap_.clear();
+  }
 
-// The screen by classes of vertices. With every vertex's |s1| + |s2| at
-// most a reach R, an edge's |ds1| + |ds2| is at most 2 R, so the edges the
-// screen keeps have min(g1, g2) below band(R). An edge whose two ends lie
-// farther than that on the same side of both lines (in the same quadrant)
-// has both gaps above it and is dropped; every other edge is a candidate.
-// That keeps a few more edges than the screen, which changes nothing: the
-// tests below examine each candidate exactly, and the edges the screen
-// drops pass none of them. Reaches beyond kReach (sides beyond kFar) are
-// screened edge by edge.
-constexpr double kReach = 1e6;
-
-double band(double reach) { return std::sqrt(1.03 * (4.1 * kTol * 2 * reach + 8 * kTol * kTol)); }
-
-// Per vertex 0 .. n (vertex n is vertex 0 again), in words of 64 (word w
-// at bits[3 w ..]): whether its side on every line given lies farther than
-// thr from 0 (bits[3 w]), and the sign bit of its side on line 1 and on
-// line 2 (bits[3 w + 1], bits[3 w + 2]), for the one or two lines given.
-// Also the largest |s1| + |s2|, and whether every one is at most reach
-// (NaN is not).
-struct SideBits {
-  const AcGePoint3d* v;
-  int n;
-  double x0, y0;
-  Dir d[2];
-  int lines;
-  double thr, reach;
+ private:
+  T local_[N];
+  int size_ = 0;
+  std::vector<T> heap_;
 };
 
-bool sideBitsScalar(const SideBits& q, int from, std::uint64_t* bits, double& most) {
-  bool inReach = true;
-  for (int j = from; j <= q.n; ++j) {
-    const AcGePoint3d& p = q.v[j < q.n ? j : 0];
-    const double px = p.x - q.x0, py = p.y - q.y0;
-    double sum = 0.0;
-    bool far = true;
-    const std::uint64_t bit = std::uint64_t{1} << (j & 63);
-    std::uint64_t* w = bits + 3 * (j >> 6);
-    for (int k = 0; k < q.lines; ++k) {
-      const double sk = side(q.d[k], px, py);
-      sum += std::fabs(sk);
-      far &= std::fabs(sk) > q.thr;
-      if (std::signbit(sk)) w[1 + k] |= bit;
-    }
-    if (far) w[0] |= bit;
-    inReach &= sum <= q.reach;
-    most = std::max(most, sum);
-  }
-  return inReach;
-}
-
-#if VARNOX_REGION_AVX
-// Four vertices at a time; returns the first vertex left to the scalar
-// pass. The sides are computed by the same operations as side(); the
-// lanes hold the vertices j, j + 2, j + 1, j + 3, put back in order per
-// word.
-__attribute__((target("avx"))) int sideBitsAvx(const SideBits& q, std::uint64_t* bits, bool& inReach,
-                                               double& most) {
-  const AcGePoint3d* v = q.v;
-  const __m256d o = _mm256_setr_pd(q.x0, q.y0, q.x0, q.y0);
-  const __m256d sign = _mm256_set1_pd(-0.0), reach = _mm256_set1_pd(q.reach), thr = _mm256_set1_pd(q.thr);
-  __m256d top = _mm256_setzero_pd();
-  const __m256d ax = _mm256_set1_pd(q.d[0].x), ay = _mm256_set1_pd(q.d[0].y);
-  const __m256d bx = _mm256_set1_pd(q.d[1].x), by = _mm256_set1_pd(q.d[1].y);
-  const bool two = q.lines == 2;
-  __m256d ok = _mm256_castsi256_pd(_mm256_set1_epi32(-1));
-  auto inOrder = [](std::uint64_t w) {
-    return (w & 0x9999999999999999ull) | ((w & 0x2222222222222222ull) << 1) | ((w & 0x4444444444444444ull) >> 1);
-  };
-  int j = 0;
-  // A word of 64 vertices is gathered in registers and stored once.
-  while (j + 4 <= q.n) {
-    std::uint64_t w0 = 0, w1 = 0, w2 = 0;
-    const int first = j;
-    for (int at = 0; at < 64 && j + 4 <= q.n; at += 4, j += 4) {
-      const __m256d a = _mm256_sub_pd(
-          _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&v[j].x)), _mm_loadu_pd(&v[j + 1].x), 1), o);
-      const __m256d b = _mm256_sub_pd(
-          _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&v[j + 2].x)), _mm_loadu_pd(&v[j + 3].x), 1), o);
-      const __m256d x = _mm256_unpacklo_pd(a, b), y = _mm256_unpackhi_pd(a, b);
-      const __m256d s1 = _mm256_sub_pd(_mm256_mul_pd(ax, y), _mm256_mul_pd(ay, x));
-      __m256d abs = _mm256_andnot_pd(sign, s1);
-      __m256d far = _mm256_cmp_pd(abs, thr, _CMP_GT_OQ);
-      w1 |= static_cast<std::uint64_t>(_mm256_movemask_pd(s1)) << at;
-      if (two) {
-        const __m256d s2 = _mm256_sub_pd(_mm256_mul_pd(bx, y), _mm256_mul_pd(by, x));
-        const __m256d abs2 = _mm256_andnot_pd(sign, s2);
-        far = _mm256_and_pd(far, _mm256_cmp_pd(abs2, thr, _CMP_GT_OQ));
-        w2 |= static_cast<std::uint64_t>(_mm256_movemask_pd(s2)) << at;
-        abs = _mm256_add_pd(abs, abs2);
-      }
-      w0 |= static_cast<std::uint64_t>(_mm256_movemask_pd(far)) << at;
-      ok = _mm256_and_pd(ok, _mm256_cmp_pd(abs, reach, _CMP_LE_OQ));
-      top = _mm256_max_pd(top, abs);
-    }
-    std::uint64_t* w = bits + 3 * (first >> 6);
-    w[0] = inOrder(w0);
-    w[1] = inOrder(w1);
-    w[2] = inOrder(w2);
-  }
-  inReach = _mm256_movemask_pd(ok) == 0xF;
-  alignas(32) double lanes[4];
-  _mm256_store_pd(lanes, top);
-  most = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
-  return j;
-}
-
-bool hasAvx() {
-  static const bool yes = __builtin_cpu_supports("avx");
-  return yes;
-}
-#endif
-
-// Fills bits (see SideBits) for vertices 0 .. n; returns whether every
-// vertex is within reach, and in most the largest |s1| + |s2| (NaN aside).
-bool sideBits(const SideBits& q, std::vector<std::uint64_t>& bits, double& most) {
-  bits.assign(3 * (static_cast<size_t>(q.n) / 64 + 1), 0);
-  bool inReach = true;
-  int from = 0;
-  most = 0.0;
-#if VARNOX_REGION_AVX
-  if (hasAvx()) from = sideBitsAvx(q, bits.data(), inReach, most);
-#endif
-  return sideBitsScalar(q, from, bits.data(), most) && inReach;
-}
-
-// Appends to out, in ring order, the edges i (vertex i to i + 1) that the
-// given word test keeps: keep(bits of the ends' vertices, bits of the next
-// vertices) gives a word of kept edges.
-template <typename Keep>
-void keptEdges(const std::vector<std::uint64_t>& bits, int n, std::vector<int>& out, Keep keep) {
-  out.clear();
-  const size_t words = bits.size() / 3;
-  for (size_t w = 0; w < words; ++w) {
-    std::uint64_t here[3], next[3];
-    for (int k = 0; k < 3; ++k) {
-      here[k] = bits[3 * w + static_cast<size_t>(k)];
-      next[k] = here[k] >> 1;
-      if (w + 1 < words) next[k] |= bits[3 * (w + 1) + static_cast<size_t>(k)] << 63;
-    }
-    std::uint64_t word = keep(here, next);
-    const int first = static_cast<int>(w * 64);
-    if (n - first < 64) word &= (std::uint64_t{1} << (n - first)) - 1;
-    while (word != 0) {
-      out.push_back(first + __builtin_ctzll(word));
-      word &= word - 1;
-    }
-  }
-}
-
-// The candidates of the vertex form from the caller's vertices (a superset
-// of the screen's; see band()). Returns false when some vertex is beyond
-// reach; then the screen runs per edge, and when that is out of its range
-// too, the candidates are incomplete and unused.
-bool screenFused(Ring& r, const AcGePoint3d* v, int n, double x0, double y0, Dir d1, Dir d2) {
-  // The reach is guessed from a few vertices spread over the ring; when a
-  // vertex lies beyond the guess, once more with the reach found.
-  double guess = 0.0;
-  for (int k = 0; k < 8; ++k) {
-    const AcGePoint3d& p = v[static_cast<long long>(n) * k / 8];
-    const double px = p.x - x0, py = p.y - y0;
-    guess = std::max(guess, std::fabs(side(d1, px, py)) + std::fabs(side(d2, px, py)));
-  }
-  double reach = 2.0 * guess, most = 0.0;
-  for (int pass = 0; pass < 2; ++pass) {
-    if (!(reach <= kReach)) break;
-    const SideBits q{v, n, x0, y0, {d1, d2}, 2, band(reach), reach};
-    if (sideBits(q, r.bits, most)) {
-      // Dropped: both ends far from both lines, on the same sides of them.
-      keptEdges(r.bits, n, r.cand, [](const std::uint64_t* a, const std::uint64_t* b) {
-        return ~(a[0] & b[0] & ~(a[1] ^ b[1]) & ~(a[2] ^ b[2]));
-      });
-      return true;
-    }
-    reach = most;
-  }
-  r.cand.clear();
-  return screenScalar(r.cand, v, 0, n, x0, y0, d1, d2);
-}
-
-// The edges that straddle the line of the ray from (x0, y0) along d, as
-// straddling() lists them, from the caller's vertices.
-void straddlingFused(Ring& r, const AcGePoint3d* v, int n, double x0, double y0, Dir d) {
-  const SideBits q{v, n, x0, y0, {d, d}, 1, kEndTol, std::numeric_limits<double>::infinity()};
-  double most = 0.0;
-  sideBits(q, r.bits, most);
-  // Not straddling: both ends farther than kEndTol on the same side.
-  keptEdges(r.bits, n, r.confirm,
-            [](const std::uint64_t* a, const std::uint64_t* b) { return ~(a[0] & b[0] & ~(a[1] ^ b[1])); });
-}
-
-// Fills the ring's entries of the given edges' ends only, by fill()'s
-// arithmetic; the other entries are left as they were.
-void fillEnds(Ring& r, const std::vector<int>& edges, const AcGePoint3d* v, int n, double x0, double y0, Dir d1,
-              Dir d2) {
-  const size_t m = static_cast<size_t>(n) + 1;
-  if (r.x.size() < m) {
-    r.x.resize(m);
-    r.y.resize(m);
-    r.s1.resize(m);
-    r.s2.resize(m);
-  }
-  auto put = [&](int j) {
-    const AcGePoint3d& p = v[j < n ? j : 0];
-    const double px = p.x - x0, py = p.y - y0;
-    r.x[static_cast<size_t>(j)] = px;
-    r.y[static_cast<size_t>(j)] = py;
-    r.s1[static_cast<size_t>(j)] = side(d1, px, py);
-    r.s2[static_cast<size_t>(j)] = side(d2, px, py);
-  };
-  for (int i : edges) {
-    put(i);
-    put(i + 1);
-  }
-}
+// An edge examined: its ends, translated so that the test point is the
+// origin.
+struct Edge {
+  double px, py, qx, qy;
+};
+using Edges = Small<Edge, 32>;
 
 // The tests of a point on the boundary on the given edges: a vertex at the
 // origin, the length test, and the ring's closest point. Each only answers
 // yes, so the order of the edges does not matter.
-bool onBoundary(const Ring& r, const std::vector<int>& edges) {
-  for (int i : edges) {
-    const double px = r.x[i], py = r.y[i], qx = r.x[i + 1], qy = r.y[i + 1];
+bool onBoundary(const Edges& edges) {
+  for (const Edge& e : edges) {
+    const double px = e.px, py = e.py, qx = e.qx, qy = e.qy;
     const double a = std::sqrt(px * px + py * py), b = std::sqrt(qx * qx + qy * qy);
     if (a < kTol || b < kTol) return true;
     const double c = std::sqrt((qx - px) * (qx - px) + (qy - py) * (qy - py));
@@ -432,28 +135,15 @@ bool onBoundary(const Ring& r, const std::vector<int>& edges) {
   return false;
 }
 
-// Sorts the candidate edges into those straddling the primary lines and
-// those near the origin (by nearEdge), in ring order.
-void classify(Ring& r, const std::vector<int>& cand) {
-  r.edges1.clear();
-  r.edges2.clear();
-  r.nearEdges.clear();
-  for (int i : cand) {
-    if (nearEdge(r.x[i], r.y[i], r.x[i + 1], r.y[i + 1])) r.nearEdges.push_back(i);
-    if (straddles(r.s1[i], r.s1[i + 1])) r.edges1.push_back(i);
-    if (straddles(r.s2[i], r.s2[i + 1])) r.edges2.push_back(i);
-  }
-}
-
 // The number of distinct crossings of the ray from the origin along d with
-// the candidate edges (all edges that straddle the ray's line): crossings
+// the given edges (all edges that straddle the ray's line): crossings
 // farther than tol from the ring are dropped, and of crossings closer than
-// tol to each other along the ray the first stays.
-int crossingCount(Ring& r, Dir d, const std::vector<int>& edges) {
-  std::vector<double>& along = r.along;
-  along.clear();
-  for (int i : edges) {
-    const double px = r.x[i], py = r.y[i], ex = r.x[i + 1] - px, ey = r.y[i + 1] - py;
+// tol to each other along the ray the first stays. The order of the edges
+// does not matter.
+int crossingCount(Dir d, const Edges& edges) {
+  Small<double, 32> along;
+  for (const Edge& e : edges) {
+    const double px = e.px, py = e.py, ex = e.qx - px, ey = e.qy - py;
     const double len = std::sqrt(ex * ex + ey * ey);
     const double denom = d.x * ey - d.y * ex;
     // A degenerate edge, or one along the ray's line: no crossing.
@@ -464,29 +154,461 @@ int crossingCount(Ring& r, Dir d, const std::vector<int>& edges) {
     // Kept only when the point lies on the ring within tol (the nearest
     // edge is no farther than its own).
     const double x = t * d.x, y = t * d.y;
-    if (originToSegment(px - x, py - y, r.x[i + 1] - x, r.y[i + 1] - y) > kTol) continue;
+    if (originToSegment(px - x, py - y, e.qx - x, e.qy - y) > kTol) continue;
     along.push_back(t);
   }
-  std::sort(along.begin(), along.end());
+  double* first = const_cast<double*>(along.begin());
+  std::sort(first, first + along.size());
   int count = 0;
   double kept = 0.0;
-  for (size_t k = 0; k < along.size(); ++k) {
-    if (count > 0 && along[k] - kept < kTol) continue;
-    kept = along[k];
+  for (double t : along) {
+    if (count > 0 && t - kept < kTol) continue;
+    kept = t;
     ++count;
   }
   return count;
 }
 
+// ---- Runs of edges and their boxes -------------------------------------------
+
+constexpr int kBlock = 8;
+
+// The vertices of a caller's array.
+struct ArrayVertices {
+  const AcGePoint3d* v;
+  int n;
+  void xy(int i, double& x, double& y) const {
+    x = v[i].x;
+    y = v[i].y;
+  }
+#if VARNOX_REGION_AVX
+  __m128d load(int i) const { return _mm_loadu_pd(&v[i].x); }
+#endif
+};
+
+// The vertices of a lightweight polyline in its own plane, open for read.
+struct PolylineVertices {
+  const AcDbPolyline* pl;
+  int n;
+  void xy(int i, double& x, double& y) const {
+    AcGePoint2d p;
+    pl->getPointAt(static_cast<unsigned int>(i), p);
+    x = p.x;
+    y = p.y;
+  }
+#if VARNOX_REGION_AVX
+  __m128d load(int i) const {
+    AcGePoint2d p;
+    pl->getPointAt(static_cast<unsigned int>(i), p);
+    return _mm_loadu_pd(&p.x);
+  }
+#endif
+};
+
+// The boxes of the runs, translated by (-x0, -y0): run b holds edges
+// kBlock b .. kBlock b + kBlock - 1 (edge i from vertex i to vertex i + 1,
+// the last back to vertex 0), and its box the vertices of those edges.
+// Columns of low and high x and y, padded to a multiple of four runs.
+class Runs {
+ public:
+  explicit Runs(int n) : count_((n + kBlock - 1) / kBlock) {
+    const size_t padded = (static_cast<size_t>(count_) + 3) / 4 * 4;
+    if (padded * 4 <= sizeof(local_) / sizeof(double)) {
+      col_ = local_;
+    } else {
+      heap_.reset(new double[padded * 4]);
+      col_ = heap_.get();
+    }
+    stride_ = padded;
+    // Padding runs hold no edge; their boxes are never asked.
+    for (size_t b = static_cast<size_t>(count_); b < padded; ++b)
+      for (int c = 0; c < 4; ++c) col_[static_cast<size_t>(c) * stride_ + b] = 0.0;
+  }
+  int count() const { return count_; }
+  int padded() const { return static_cast<int>(stride_); }
+  double* lx() { return col_; }
+  double* ly() { return col_ + stride_; }
+  double* hx() { return col_ + 2 * stride_; }
+  double* hy() { return col_ + 3 * stride_; }
+  void set(int b, double x0, double y0, double x1, double y1) {
+    lx()[b] = x0;
+    ly()[b] = y0;
+    hx()[b] = x1;
+    hy()[b] = y1;
+  }
+
+ private:
+  int count_;
+  size_t stride_ = 0;
+  double* col_ = nullptr;
+  double local_[4 * 256];
+  std::unique_ptr<double[]> heap_;
+};
+
+// One bit per run.
+struct RunMask {
+  std::uint64_t w[16];
+  std::vector<std::uint64_t> more;
+  // Cleared words for the given number of runs.
+  std::uint64_t* words(int runs) {
+    const size_t need = (static_cast<size_t>(runs) + 63) / 64;
+    if (need > 16) {
+      more.assign(need, 0);
+      return more.data();
+    }
+    for (size_t k = 0; k < need; ++k) w[k] = 0;
+    return w;
+  }
+};
+
+// Boxes of the runs from `from` on, vertex by vertex; returns the sum of
+// the coordinates seen (not finite when one of them is not).
+template <typename Src>
+double boxesScalar(const Src& src, int from, double x0, double y0, Runs& runs) {
+  double sum = 0.0;
+  for (int b = from; b < runs.count(); ++b) {
+    const int first = b * kBlock, last = std::min(first + kBlock, src.n);
+    double lx, ly;
+    src.xy(first, lx, ly);
+    double hx = lx, hy = ly;
+    for (int j = first; j <= last; ++j) {
+      double x, y;
+      src.xy(j < src.n ? j : 0, x, y);
+      if (j < last) sum += x + y;
+      lx = std::min(lx, x);
+      ly = std::min(ly, y);
+      hx = std::max(hx, x);
+      hy = std::max(hy, y);
+    }
+    runs.set(b, lx - x0, ly - y0, hx - x0, hy - y0);
+  }
+  return sum;
+}
+
+#if VARNOX_REGION_AVX
+bool hasAvx() {
+  static const bool yes = __builtin_cpu_supports("avx");
+  return yes;
+}
+
+template <typename Src>
+inline __m128d loadXy(const Src& src, int i) {
+  return src.load(i);
+}
+
+template <typename Src>
+__attribute__((target("avx"))) inline __m256d pairAvx(const Src& src, int i) {
+  return _mm256_insertf128_pd(_mm256_castpd128_pd256(loadXy(src, i)), loadXy(src, i + 1), 1);
+}
+
+// Boxes of the whole runs (those whose next vertex is not vertex 0 again),
+// two vertices to a register; returns the number of runs done and adds
+// the coordinates seen to sum.
+template <typename Src>
+__attribute__((target("avx"))) int boxesAvx(const Src& src, double x0, double y0, Runs& runs, double& sum) {
+  static_assert(kBlock == 8, "four pairs of vertices to a run");
+  const int whole = (src.n - 1) / kBlock;
+  const __m128d o = _mm_set_pd(y0, x0);
+  __m256d total = _mm256_setzero_pd();
+  double* lx = runs.lx();
+  double* ly = runs.ly();
+  double* hx = runs.hx();
+  double* hy = runs.hy();
+  for (int b = 0; b < whole; ++b) {
+    const int j = b * kBlock;
+    const __m256d p0 = pairAvx(src, j), p1 = pairAvx(src, j + 2), p2 = pairAvx(src, j + 4), p3 = pairAvx(src, j + 6);
+    const __m256d mn = _mm256_min_pd(_mm256_min_pd(p0, p1), _mm256_min_pd(p2, p3));
+    const __m256d mx = _mm256_max_pd(_mm256_max_pd(p0, p1), _mm256_max_pd(p2, p3));
+    total = _mm256_add_pd(total, _mm256_add_pd(_mm256_add_pd(p0, p1), _mm256_add_pd(p2, p3)));
+    const __m128d next = loadXy(src, j + kBlock);
+    __m128d lo = _mm_min_pd(_mm_min_pd(_mm256_castpd256_pd128(mn), _mm256_extractf128_pd(mn, 1)), next);
+    __m128d hi = _mm_max_pd(_mm_max_pd(_mm256_castpd256_pd128(mx), _mm256_extractf128_pd(mx, 1)), next);
+    lo = _mm_sub_pd(lo, o);
+    hi = _mm_sub_pd(hi, o);
+    _mm_storel_pd(lx + b, lo);
+    _mm_storeh_pd(ly + b, lo);
+    _mm_storel_pd(hx + b, hi);
+    _mm_storeh_pd(hy + b, hi);
+  }
+  alignas(32) double lanes[4];
+  _mm256_store_pd(lanes, total);
+  sum += (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+  return whole;
+}
+
+// Marks (in words of run bits) the runs whose box may hold an edge
+// straddling the line of the ray along d, with `near` those whose box may
+// hold an edge passing a boundary test.
+__attribute__((target("avx"))) void askAvx(Runs& runs, Dir d, std::uint64_t* mark, std::uint64_t* near) {
+  // Side bounds of a box: the corner that gives the largest side of
+  // d.x y - d.y x, and the one that gives the smallest.
+  const double* yMax = d.x >= 0 ? runs.hy() : runs.ly();
+  const double* yMin = d.x >= 0 ? runs.ly() : runs.hy();
+  const double* xMax = d.y >= 0 ? runs.lx() : runs.hx();
+  const double* xMin = d.y >= 0 ? runs.hx() : runs.lx();
+  const __m256d ax = _mm256_set1_pd(d.x), ay = _mm256_set1_pd(d.y);
+  const __m256d tol = _mm256_set1_pd(kEndTol), ntol = _mm256_set1_pd(-kEndTol);
+  const __m256d sign = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd();
+  const __m256d twoTol = _mm256_set1_pd(2 * kTol), tol2 = _mm256_set1_pd(4 * kTol * kTol);
+  for (int b = 0; b < runs.padded(); b += 4) {
+    const __m256d sMax = _mm256_sub_pd(_mm256_mul_pd(ax, _mm256_loadu_pd(yMax + b)),
+                                       _mm256_mul_pd(ay, _mm256_loadu_pd(xMax + b)));
+    const __m256d sMin = _mm256_sub_pd(_mm256_mul_pd(ax, _mm256_loadu_pd(yMin + b)),
+                                       _mm256_mul_pd(ay, _mm256_loadu_pd(xMin + b)));
+    const __m256d keep = _mm256_and_pd(_mm256_cmp_pd(sMin, tol, _CMP_NGT_UQ), _mm256_cmp_pd(sMax, ntol, _CMP_NLT_UQ));
+    mark[b >> 6] |= static_cast<std::uint64_t>(_mm256_movemask_pd(keep)) << (b & 63);
+    if (near) {
+      const __m256d lx = _mm256_loadu_pd(runs.lx() + b), hx = _mm256_loadu_pd(runs.hx() + b);
+      const __m256d ly = _mm256_loadu_pd(runs.ly() + b), hy = _mm256_loadu_pd(runs.hy() + b);
+      const __m256d gx = _mm256_max_pd(_mm256_max_pd(lx, _mm256_xor_pd(hx, sign)), zero);
+      const __m256d gy = _mm256_max_pd(_mm256_max_pd(ly, _mm256_xor_pd(hy, sign)), zero);
+      const __m256d g2 = _mm256_add_pd(_mm256_mul_pd(gx, gx), _mm256_mul_pd(gy, gy));
+      const __m256d span = _mm256_add_pd(_mm256_sub_pd(hx, lx), _mm256_sub_pd(hy, ly));
+      const __m256d m2 = _mm256_add_pd(_mm256_mul_pd(span, twoTol), tol2);
+      near[b >> 6] |= static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_cmp_pd(g2, m2, _CMP_NGT_UQ))) << (b & 63);
+    }
+  }
+}
+#endif
+
+// askAvx, run by run.
+void askScalar(Runs& runs, Dir d, std::uint64_t* mark, std::uint64_t* near) {
+  for (int b = 0; b < runs.count(); ++b) {
+    const double lx = runs.lx()[b], ly = runs.ly()[b], hx = runs.hx()[b], hy = runs.hy()[b];
+    const double sMax = side(d, d.y >= 0 ? lx : hx, d.x >= 0 ? hy : ly);
+    const double sMin = side(d, d.y >= 0 ? hx : lx, d.x >= 0 ? ly : hy);
+    const std::uint64_t bit = std::uint64_t{1} << (b & 63);
+    if (!(sMin > kEndTol) && !(sMax < -kEndTol)) mark[b >> 6] |= bit;
+    if (near) {
+      const double gx = std::max(std::max(lx, -hx), 0.0), gy = std::max(std::max(ly, -hy), 0.0);
+      const double m2 = ((hx - lx) + (hy - ly)) * 2 * kTol + 4 * kTol * kTol;
+      if (!(gx * gx + gy * gy > m2)) near[b >> 6] |= bit;
+    }
+  }
+}
+
+// Marks the runs of ask() for the line along d (and near ones when near
+// is given); every run when the boxes cannot be trusted.
+void ask(Runs& runs, bool trusted, Dir d, std::uint64_t* mark, std::uint64_t* near) {
+  if (!trusted) {
+    for (int b = 0; b < runs.count(); ++b) {
+      mark[b >> 6] |= std::uint64_t{1} << (b & 63);
+      if (near) near[b >> 6] |= std::uint64_t{1} << (b & 63);
+    }
+    return;
+  }
+#if VARNOX_REGION_AVX
+  if (hasAvx()) {
+    askAvx(runs, d, mark, near);
+    // The padding runs are no runs.
+    if (runs.count() % 64 != 0) {
+      const std::uint64_t keep = (std::uint64_t{1} << (runs.count() % 64)) - 1;
+      mark[runs.count() / 64] &= keep;
+      if (near) near[runs.count() / 64] &= keep;
+    }
+    return;
+  }
+#endif
+  askScalar(runs, d, mark, near);
+}
+
+// A line whose straddling edges are collected.
+struct Line {
+  Dir d;
+  Edges* out;
+};
+
+// The edge from vertex i to the next one, translated.
+template <typename Src>
+Edge edgeAt(const Src& src, int i, double x0, double y0) {
+  Edge e;
+  src.xy(i, e.px, e.py);
+  src.xy(i + 1 < src.n ? i + 1 : 0, e.qx, e.qy);
+  e.px -= x0;
+  e.py -= y0;
+  e.qx -= x0;
+  e.qy -= y0;
+  return e;
+}
+
+// Collects the edges of run b that straddle each line given, and with
+// nearOut those that may pass a boundary test, edge by edge.
+template <typename Src>
+void examineScalar(const Src& src, int b, double x0, double y0, const Line* lines, int nLines, Edges* nearOut) {
+  const int first = b * kBlock, last = std::min(first + kBlock, src.n);
+  for (int i = first; i < last; ++i) {
+    const Edge e = edgeAt(src, i, x0, y0);
+    if (nearOut && nearEdge(e.px, e.py, e.qx, e.qy)) nearOut->push_back(e);
+    for (int k = 0; k < nLines; ++k) {
+      const Dir d = lines[k].d;
+      if (straddles(side(d, e.px, e.py), side(d, e.qx, e.qy))) lines[k].out->push_back(e);
+    }
+  }
+}
+
+#if VARNOX_REGION_AVX
+// examineScalar on a whole run (its vertices first .. first + kBlock are
+// all below n), the sides of its vertices four at a time by the same
+// arithmetic; the near edges are left to the caller.
+template <typename Src>
+__attribute__((target("avx"))) void examineAvx(const Src& src, int b, double x0, double y0, const Line* lines,
+                                               int nLines) {
+  const int first = b * kBlock;
+  const __m256d o = _mm256_setr_pd(x0, y0, x0, y0);
+  // Lanes hold vertices j, j + 2, j + 1, j + 3.
+  __m256d xs[2], ys[2];
+  for (int g = 0; g < 2; ++g) {
+    const int j = first + 4 * g;
+    const __m256d p = _mm256_sub_pd(pairAvx(src, j), o), q = _mm256_sub_pd(pairAvx(src, j + 2), o);
+    xs[g] = _mm256_unpacklo_pd(p, q);
+    ys[g] = _mm256_unpackhi_pd(p, q);
+  }
+  double lastX, lastY;
+  src.xy(first + kBlock, lastX, lastY);
+  lastX -= x0;
+  lastY -= y0;
+  auto inOrder = [](int m) { return (m & 9) | ((m & 2) << 1) | ((m & 4) >> 1); };
+  const __m256d tol = _mm256_set1_pd(kEndTol), ntol = _mm256_set1_pd(-kEndTol);
+  for (int k = 0; k < nLines; ++k) {
+    const Dir d = lines[k].d;
+    const __m256d ax = _mm256_set1_pd(d.x), ay = _mm256_set1_pd(d.y);
+    unsigned pos = 0, neg = 0;
+    for (int g = 0; g < 2; ++g) {
+      const __m256d sd = _mm256_sub_pd(_mm256_mul_pd(ax, ys[g]), _mm256_mul_pd(ay, xs[g]));
+      pos |= static_cast<unsigned>(inOrder(_mm256_movemask_pd(_mm256_cmp_pd(sd, tol, _CMP_GT_OQ)))) << (4 * g);
+      neg |= static_cast<unsigned>(inOrder(_mm256_movemask_pd(_mm256_cmp_pd(sd, ntol, _CMP_LT_OQ)))) << (4 * g);
+    }
+    const double sLast = side(d, lastX, lastY);
+    pos |= static_cast<unsigned>(sLast > kEndTol) << kBlock;
+    neg |= static_cast<unsigned>(sLast < -kEndTol) << kBlock;
+    // Not straddling: both ends clearly on one side.
+    unsigned edges = ~((pos & (pos >> 1)) | (neg & (neg >> 1))) & ((1u << kBlock) - 1);
+    while (edges != 0) {
+      const int i = first + __builtin_ctz(edges);
+      edges &= edges - 1;
+      lines[k].out->push_back(edgeAt(src, i, x0, y0));
+    }
+  }
+}
+#endif
+
+// The edges of run b as examineScalar collects them.
+template <typename Src>
+void examine(const Src& src, int b, double x0, double y0, const Line* lines, int nLines, Edges* nearOut) {
+#if VARNOX_REGION_AVX
+  if ((b + 1) * kBlock < src.n && hasAvx()) {
+    if (nLines > 0) examineAvx(src, b, x0, y0, lines, nLines);
+    if (nearOut) examineScalar(src, b, x0, y0, nullptr, 0, nearOut);
+    return;
+  }
+#endif
+  examineScalar(src, b, x0, y0, lines, nLines, nearOut);
+}
+
+bool marked(const std::uint64_t* mark, int b) { return (mark[b >> 6] >> (b & 63)) & 1; }
+
+// Calls visit(run) for every run marked in any of the given words.
+template <typename Visit>
+void forMarkedRuns(int runs, const std::uint64_t* const* marks, int nMarks, Visit visit) {
+  const int words = (runs + 63) / 64;
+  for (int w = 0; w < words; ++w) {
+    std::uint64_t bits = 0;
+    for (int k = 0; k < nMarks; ++k) bits |= marks[k][w];
+    while (bits != 0) {
+      visit(w * 64 + __builtin_ctzll(bits));
+      bits &= bits - 1;
+    }
+  }
+}
+
+const varnox::detail::RayDir* directions();
+
+// The vertex form on the ring of src's vertices, for the test point
+// (x0, y0).
+template <typename Src>
+int judge(const Src& src, double x0, double y0) {
+  if (src.n < 3) return 0;
+  const varnox::detail::RayDir* dirs = directions();
+  const Dir d1{dirs[0].x, dirs[0].y}, c1{dirs[1].x, dirs[1].y};
+  const Dir d2{dirs[2].x, dirs[2].y}, c2{dirs[3].x, dirs[3].y};
+
+  Runs runs(src.n);
+  double sum = 0.0;
+  int from = 0;
+#if VARNOX_REGION_AVX
+  if (hasAvx()) from = boxesAvx(src, x0, y0, runs, sum);
+#endif
+  sum += boxesScalar(src, from, x0, y0, runs);
+  // A coordinate that is not finite can defeat the boxes' bounds: then
+  // every edge is examined.
+  const bool trusted = std::isfinite(sum) && std::isfinite(x0) && std::isfinite(y0);
+
+  RunMask m1, m2, mNear;
+  std::uint64_t* w1 = m1.words(runs.count());
+  std::uint64_t* w2 = m2.words(runs.count());
+  std::uint64_t* wNear = mNear.words(runs.count());
+  ask(runs, trusted, d1, w1, wNear);
+  ask(runs, trusted, d2, w2, nullptr);
+
+  // The edges near the origin and those straddling the primary lines.
+  Edges nearEdges, edges1, edges2;
+  const std::uint64_t* marks[3] = {w1, w2, wNear};
+  forMarkedRuns(runs.count(), marks, 3, [&](int b) {
+    Line lines[2];
+    int nLines = 0;
+    if (marked(w1, b)) lines[nLines++] = Line{d1, &edges1};
+    if (marked(w2, b)) lines[nLines++] = Line{d2, &edges2};
+    examine(src, b, x0, y0, lines, nLines, marked(wNear, b) ? &nearEdges : nullptr);
+  });
+  if (nearEdges.size() > 0 && onBoundary(nearEdges)) return 1;
+
+  // The count along a confirming ray, on the edges straddling its line.
+  auto confirmed = [&](Dir c) {
+    RunMask mc;
+    std::uint64_t* wc = mc.words(runs.count());
+    ask(runs, trusted, c, wc, nullptr);
+    Edges edges;
+    const Line line{c, &edges};
+    const std::uint64_t* one[1] = {wc};
+    forMarkedRuns(runs.count(), one, 1, [&](int b) { examine(src, b, x0, y0, &line, 1, nullptr); });
+    return crossingCount(c, edges) % 2 == 1;
+  };
+  // Pair 1: one crossing decides; an odd count of three or more must be
+  // confirmed by the ray at a right angle.
+  int count = crossingCount(d1, edges1);
+  if (count == 1) return 1;
+  if (count % 2 == 1 && confirmed(c1)) return 1;
+  // Pair 2, the same way, has the last word.
+  count = crossingCount(d2, edges2);
+  if (count == 1) return 1;
+  if (count % 2 == 1 && confirmed(c2)) return 1;
+  return 0;
+}
 
 }  // namespace
 
 int ArxJudgeClass::Arx_JudgePointInRegion(AcGePoint3d pt, AcDbObjectId boundary) {
+  // A lightweight polyline in plan (the common boundary) is asked in
+  // place: its world vertices are its 2D points at its elevation, which
+  // the vertex form ignores.
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenAcDbEntity(ent, boundary, AcDb::kForRead) == Acad::eOk) {
+    if (ent->isKindOf(AcDbPolyline::desc())) {
+      const auto* pl = static_cast<const AcDbPolyline*>(ent);
+      const AcGeVector3d normal = pl->normal();
+      const int n = static_cast<int>(pl->numVerts());
+      if (n > 0 && normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0) {
+        const int in = judge(PolylineVertices{pl, n}, pt.x, pt.y);
+        ent->close();
+        return in;
+      }
+    }
+    ent->close();
+  }
   AcGePoint3dArray vertices;
   ArxPolyline::Arx_TakeAllPLinePtArr(boundary, vertices);
-  // The vertex form, without copying the list once more.
   if (!vertices.isEmpty())
-    return varnox::detail::judgePointInVertices(pt, vertices.asArrayPtr(), vertices.length());
+    return varnox::detail::judgePointInVertices(pt, std::as_const(vertices).asArrayPtr(), vertices.length());
   return Arx_JudgePointInRegion_ent(pt, boundary);
 }
 
@@ -513,52 +635,26 @@ const RayDir* vertexFormDirections() {
 }
 
 int judgePointInVertices(const AcGePoint3d& pt, const AcGePoint3d* v, int n) {
-  if (n < 3) return 0;
   // The ring is closed by its last edge back to vertex 0; a given closing
   // vertex (equal to the first) adds only an edge of no length. Its
   // vertices are translated so that pt is the origin, the arithmetic of
   // Arx_AdjustPointXYCoord.
-  Ring& r = scratch();
-  const RayDir* dirs = vertexFormDirections();
-  const Dir d1{dirs[0].x, dirs[0].y}, c1{dirs[1].x, dirs[1].y};
-  const Dir d2{dirs[2].x, dirs[2].y}, c2{dirs[3].x, dirs[3].y};
-  // Most questions need only the few edges near the point or the rays'
-  // lines: the ring is filled for those alone.
-  if (screenFused(r, v, n, pt.x, pt.y, d1, d2)) {
-    fillEnds(r, r.cand, v, n, pt.x, pt.y, d1, d2);
-  } else {
-    // Beyond the screen's range every edge is examined.
-    fill(r, v, n, pt.x, pt.y, d1, d2);
-    r.cand.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) r.cand[static_cast<size_t>(i)] = i;
-  }
-  classify(r, r.cand);
-  if (!r.nearEdges.empty() && onBoundary(r, r.nearEdges)) return 1;
-  // The count along a confirming ray, on the edges straddling its line.
-  auto confirmed = [&](Dir c) {
-    straddlingFused(r, v, n, pt.x, pt.y, c);
-    fillEnds(r, r.confirm, v, n, pt.x, pt.y, d1, d2);
-    return crossingCount(r, c, r.confirm) % 2 == 1;
-  };
-  // Pair 1: one crossing decides; an odd count of three or more must be
-  // confirmed by the ray at a right angle.
-  int count = crossingCount(r, d1, r.edges1);
-  if (count == 1) return 1;
-  if (count % 2 == 1 && confirmed(c1)) return 1;
-  // Pair 2, the same way, has the last word.
-  count = crossingCount(r, d2, r.edges2);
-  if (count == 1) return 1;
-  if (count % 2 == 1 && confirmed(c2)) return 1;
-  return 0;
+  return judge(ArrayVertices{v, n}, pt.x, pt.y);
 }
 
 }  // namespace detail
 }  // namespace varnox
 
-int ArxJudgeClass::Arx_JudgePointInRegion(AcGePoint3d pt, AcGePoint3dArray vertices) {
-  return varnox::detail::judgePointInVertices(pt, vertices.asArrayPtr(), vertices.length());
-}
+namespace {
+const varnox::detail::RayDir* directions() { return varnox::detail::vertexFormDirections(); }
+}  // namespace
 
+int ArxJudgeClass::Arx_JudgePointInRegion(AcGePoint3d pt, AcGePoint3dArray vertices) {
+  // Read through the const interface: the caller's elements are shared,
+  // not copied.
+  const AcGePoint3dArray& v = vertices;
+  return varnox::detail::judgePointInVertices(pt, v.asArrayPtr(), v.length());
+}
 int ArxJudgeClass::Arx_JudgePointInRegion_ent(AcGePoint3d pt, AcDbObjectId boundary) {
   pt.z = 0.0;
   std::unique_ptr<AcDbRay> ray(new AcDbRay());

@@ -165,11 +165,6 @@ AcDbPolyline::AcDbPolyline() = default;
 AcDbPolyline::AcDbPolyline(unsigned int numVerts) : verts_(static_cast<int>(numVerts)) {}
 AcDbPolyline::~AcDbPolyline() = default;
 
-unsigned int AcDbPolyline::numVerts() const {
-  assertReadEnabled();
-  return static_cast<unsigned int>(verts_.length());
-}
-
 int AcDbPolyline::numSegs() const {
   int n = verts_.length();
   if (n < 2) return 0;
@@ -209,13 +204,6 @@ Acad::ErrorStatus AcDbPolyline::reset(Adesk::Boolean reuse, unsigned int numVert
   if (!reuse) verts_.removeAll();
   else
     while (static_cast<unsigned int>(verts_.length()) > numVerts) verts_.removeLast();
-  return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbPolyline::getPointAt(unsigned int index, AcGePoint2d& pt) const {
-  assertReadEnabled();
-  if (index >= static_cast<unsigned int>(verts_.length())) return Acad::eInvalidIndex;
-  pt = verts_[static_cast<int>(index)].pt;
   return Acad::eOk;
 }
 

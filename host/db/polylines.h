@@ -52,7 +52,7 @@ class VXHOST_API AcDbPolyline : public AcDbCurve {
   explicit AcDbPolyline(unsigned int numVerts);  // reserves room, holds no vertex
   ~AcDbPolyline() override;
 
-  unsigned int numVerts() const;
+  unsigned int numVerts() const { assertReadEnabled(); return static_cast<unsigned int>(verts_.length()); }
   // Inserts before index (index == numVerts appends). Widths below 0 take
   // the constant width (0 when none).
   Acad::ErrorStatus addVertexAt(unsigned int index, const AcGePoint2d& pt, double bulge = 0.0,
@@ -60,7 +60,12 @@ class VXHOST_API AcDbPolyline : public AcDbCurve {
   Acad::ErrorStatus removeVertexAt(unsigned int index);
   Acad::ErrorStatus reset(Adesk::Boolean reuse, unsigned int numVerts);
 
-  Acad::ErrorStatus getPointAt(unsigned int index, AcGePoint2d& pt) const;
+  Acad::ErrorStatus getPointAt(unsigned int index, AcGePoint2d& pt) const {
+    assertReadEnabled();
+    if (index >= static_cast<unsigned int>(verts_.length())) return Acad::eInvalidIndex;
+    pt = verts_[static_cast<int>(index)].pt;
+    return Acad::eOk;
+  }
   Acad::ErrorStatus getPointAt(unsigned int index, AcGePoint3d& pt) const;  // world
   Acad::ErrorStatus setPointAt(unsigned int index, const AcGePoint2d& pt);
   Acad::ErrorStatus getBulgeAt(unsigned int index, double& bulge) const;

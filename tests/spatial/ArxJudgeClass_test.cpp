@@ -480,6 +480,44 @@ TEST_F(JudgeTest, RegionByPolylineReadsVerticesNotBulges) {
   }
 }
 
+// A lightweight polyline is asked in place when it lies in plan, and by
+// its world vertices otherwise: either way as the vertex form answers on
+// the vertices Arx_TakeAllPLinePtArr gives. Its elevation plays no part;
+// one upside down (normal -z) has its world x mirrored.
+TEST_F(JudgeTest, RegionByPolylineAnswersAsTheVertexFormOnItsVertices) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> unit01(0, 1);
+  for (int poly = 0; poly < 12; ++poly) {
+    const int n = 3 + static_cast<int>(unit01(rng) * 60);
+    auto* pl = new AcDbPolyline();
+    for (int i = 0; i < n; ++i) {
+      const double ang = 6.283185307179586 * (i + 0.8 * unit01(rng)) / n, r = 10 + 40 * unit01(rng);
+      pl->addVertexAt(static_cast<unsigned>(i), AcGePoint2d(r * std::cos(ang), r * std::sin(ang)));
+    }
+    pl->setClosed(poly % 2 == 0);
+    pl->setElevation(poly % 3 == 0 ? 7.5 : 0.0);
+    if (poly % 4 == 1) pl->setNormal(AcGeVector3d(0, 0, -1));
+    const AcDbObjectId id = append(pl);
+    AcGePoint3dArray vertices;
+    ASSERT_EQ(ArxPolyline::Arx_TakeAllPLinePtArr(id, vertices), 1);
+    int inside = 0;
+    for (int k = 0; k < 60; ++k) {
+      AcGePoint3d pt(100 * unit01(rng) - 50, 100 * unit01(rng) - 50, 0);
+      // Some on a vertex, where the boundary tests answer.
+      if (k % 10 == 0) pt = vertices[k % vertices.length()];
+      SCOPED_TRACE("polyline " + std::to_string(poly) + ", point " + std::to_string(k));
+      const int expected = ArxJudgeClass::Arx_JudgePointInRegion(pt, vertices);
+      EXPECT_EQ(ArxJudgeClass::Arx_JudgePointInRegion(pt, id), expected);
+      inside += expected;
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_LT(inside, 60);
+  }
+  // No vertex at all: the entity form, which finds nothing to cross.
+  const AcDbObjectId empty = append(new AcDbPolyline());
+  EXPECT_EQ(ArxJudgeClass::Arx_JudgePointInRegion(AcGePoint3d(0, 0, 0), empty), 0);
+}
+
 TEST_F(JudgeTest, RegionByOtherEntitiesCastsRays) {
   AcDbObjectId circle = append(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1));
   AcDbObjectId high = append(new AcDbCircle(AcGePoint3d(0, 0, 10), AcGeVector3d::kZAxis, 1));

@@ -199,7 +199,8 @@ struct PolylineVertices {
 #if VARNOX_REGION_AVX
   __m128d load(int i) const {
     AcGePoint2d p;
-    pl->getPointAt(static_cast<unsigned int>(i), p);
+    // Every index asked is below the vertex count read at the same open.
+    if (pl->getPointAt(static_cast<unsigned int>(i), p) != Acad::eOk) __builtin_unreachable();
     return _mm_loadu_pd(&p.x);
   }
 #endif
@@ -208,55 +209,101 @@ struct PolylineVertices {
 // The boxes of the runs, translated by (-x0, -y0): run b holds edges
 // kBlock b .. kBlock b + kBlock - 1 (edge i from vertex i to vertex i + 1,
 // the last back to vertex 0), and its box the vertices of those edges.
-// Columns of low and high x and y, padded to a multiple of four runs.
+// Per run its low corner (x, y) and its high corner, padded to a multiple
+// of four runs.
 class Runs {
  public:
-  explicit Runs(int n) : count_((n + kBlock - 1) / kBlock) {
-    const size_t padded = (static_cast<size_t>(count_) + 3) / 4 * 4;
-    if (padded * 4 <= sizeof(local_) / sizeof(double)) {
-      col_ = local_;
+  explicit Runs(int n)
+      : count_((n + kBlock - 1) / kBlock), padded_((count_ + 3) / 4 * 4), groupsPadded_((padded_ / 4 + 3) / 4 * 4) {
+    const size_t size = 4 * static_cast<size_t>(padded_) + 4 * static_cast<size_t>(groupsPadded_);
+    if (size <= sizeof(local_) / sizeof(double)) {
+      lo_ = local_;
     } else {
-      heap_.reset(new double[padded * 4]);
-      col_ = heap_.get();
+      heap_.reset(new double[size]);
+      lo_ = heap_.get();
     }
-    stride_ = padded;
-    // Padding runs hold no edge; their boxes are never asked.
-    for (size_t b = static_cast<size_t>(count_); b < padded; ++b)
-      for (int c = 0; c < 4; ++c) col_[static_cast<size_t>(c) * stride_ + b] = 0.0;
+    hi_ = lo_ + 2 * static_cast<size_t>(padded_);
+    groupLo_ = hi_ + 2 * static_cast<size_t>(padded_);
+    groupHi_ = groupLo_ + 2 * static_cast<size_t>(groupsPadded_);
+    // Padding runs hold no edge; their marks are cleared.
+    for (int r = count_; r < padded_; ++r) set(r, 0.0, 0.0, 0.0, 0.0);
+    for (int g = 2 * groups(); g < 2 * groupsPadded_; ++g) groupLo_[g] = groupHi_[g] = 0.0;
   }
   int count() const { return count_; }
-  int padded() const { return static_cast<int>(stride_); }
-  double* lx() { return col_; }
-  double* ly() { return col_ + stride_; }
-  double* hx() { return col_ + 2 * stride_; }
-  double* hy() { return col_ + 3 * stride_; }
+  int padded() const { return padded_; }
+  const double* lo() const { return lo_; }
+  const double* hi() const { return hi_; }
+  double* lo() { return lo_; }
+  double* hi() { return hi_; }
   void set(int b, double x0, double y0, double x1, double y1) {
-    lx()[b] = x0;
-    ly()[b] = y0;
-    hx()[b] = x1;
-    hy()[b] = y1;
+    lo_[2 * b] = x0;
+    lo_[2 * b + 1] = y0;
+    hi_[2 * b] = x1;
+    hi_[2 * b + 1] = y1;
+  }
+  double lx(int b) const { return lo_[2 * b]; }
+  double ly(int b) const { return lo_[2 * b + 1]; }
+  double hx(int b) const { return hi_[2 * b]; }
+  double hy(int b) const { return hi_[2 * b + 1]; }
+  // Groups of four runs (group g: runs 4 g .. 4 g + 3), with the boxes
+  // round theirs, padded to a multiple of four groups.
+  int groups() const { return padded_ / 4; }
+  int groupsPadded() const { return groupsPadded_; }
+  const double* groupLo() const { return groupLo_; }
+  const double* groupHi() const { return groupHi_; }
+  // Fills the group boxes from the runs' boxes.
+  void group() {
+    int g = 0;
+#if VARNOX_REGION_AVX
+    // Whole groups by pairs of x and y.
+    for (; 4 * g + 4 <= count_; ++g) {
+      const double* l = lo_ + 8 * g;
+      const double* h = hi_ + 8 * g;
+      const __m128d low = _mm_min_pd(_mm_min_pd(_mm_loadu_pd(l), _mm_loadu_pd(l + 2)),
+                                     _mm_min_pd(_mm_loadu_pd(l + 4), _mm_loadu_pd(l + 6)));
+      const __m128d high = _mm_max_pd(_mm_max_pd(_mm_loadu_pd(h), _mm_loadu_pd(h + 2)),
+                                      _mm_max_pd(_mm_loadu_pd(h + 4), _mm_loadu_pd(h + 6)));
+      _mm_storeu_pd(groupLo_ + 2 * g, low);
+      _mm_storeu_pd(groupHi_ + 2 * g, high);
+    }
+#endif
+    for (; g < groups(); ++g) {
+      const int last = std::min(4 * g + 4, count_);
+      double lx0 = lx(4 * g), ly0 = ly(4 * g), hx0 = hx(4 * g), hy0 = hy(4 * g);
+      for (int r = 4 * g + 1; r < last; ++r) {
+        lx0 = std::min(lx0, lx(r));
+        ly0 = std::min(ly0, ly(r));
+        hx0 = std::max(hx0, hx(r));
+        hy0 = std::max(hy0, hy(r));
+      }
+      groupLo_[2 * g] = lx0;
+      groupLo_[2 * g + 1] = ly0;
+      groupHi_[2 * g] = hx0;
+      groupHi_[2 * g + 1] = hy0;
+    }
   }
 
  private:
-  int count_;
-  size_t stride_ = 0;
-  double* col_ = nullptr;
-  double local_[4 * 256];
+  int count_, padded_, groupsPadded_;
+  double* lo_ = nullptr;
+  double* hi_ = nullptr;
+  double* groupLo_ = nullptr;
+  double* groupHi_ = nullptr;
+  double local_[4 * 256 + 4 * 64];
   std::unique_ptr<double[]> heap_;
 };
 
 // One bit per run.
 struct RunMask {
-  std::uint64_t w[16];
+  std::uint64_t w[4];
   std::vector<std::uint64_t> more;
   // Cleared words for the given number of runs.
   std::uint64_t* words(int runs) {
-    const size_t need = (static_cast<size_t>(runs) + 63) / 64;
-    if (need > 16) {
-      more.assign(need, 0);
+    if (runs > 4 * 64) {
+      more.assign((static_cast<size_t>(runs) + 63) / 64, 0);
       return more.data();
     }
-    for (size_t k = 0; k < need; ++k) w[k] = 0;
+    w[0] = w[1] = w[2] = w[3] = 0;
     return w;
   }
 };
@@ -310,11 +357,35 @@ __attribute__((target("avx"))) int boxesAvx(const Src& src, double x0, double y0
   const int whole = (src.n - 1) / kBlock;
   const __m128d o = _mm_set_pd(y0, x0);
   __m256d total = _mm256_setzero_pd();
-  double* lx = runs.lx();
-  double* ly = runs.ly();
-  double* hx = runs.hx();
-  double* hy = runs.hy();
-  for (int b = 0; b < whole; ++b) {
+  double* low = runs.lo();
+  double* high = runs.hi();
+  // Runs two at a time: the halves of their registers are brought
+  // together, so that both boxes take one register.
+  const __m256d o2 = _mm256_setr_pd(x0, y0, x0, y0);
+  int b = 0;
+  for (; b + 2 <= whole; b += 2) {
+    const int j = b * kBlock;
+    __m256d mn[2], mx[2];
+    for (int r = 0; r < 2; ++r) {
+      const int k = j + r * kBlock;
+      const __m256d p0 = pairAvx(src, k), p1 = pairAvx(src, k + 2), p2 = pairAvx(src, k + 4), p3 = pairAvx(src, k + 6);
+      mn[r] = _mm256_min_pd(_mm256_min_pd(p0, p1), _mm256_min_pd(p2, p3));
+      mx[r] = _mm256_max_pd(_mm256_max_pd(p0, p1), _mm256_max_pd(p2, p3));
+      total = _mm256_add_pd(total, _mm256_add_pd(_mm256_add_pd(p0, p1), _mm256_add_pd(p2, p3)));
+    }
+    // The vertex after each run, and the boxes of both.
+    const __m256d next = _mm256_insertf128_pd(_mm256_castpd128_pd256(loadXy(src, j + kBlock)),
+                                              loadXy(src, j + 2 * kBlock), 1);
+    const __m256d lo = _mm256_min_pd(_mm256_min_pd(_mm256_permute2f128_pd(mn[0], mn[1], 0x20),
+                                                   _mm256_permute2f128_pd(mn[0], mn[1], 0x31)),
+                                     next);
+    const __m256d hi = _mm256_max_pd(_mm256_max_pd(_mm256_permute2f128_pd(mx[0], mx[1], 0x20),
+                                                   _mm256_permute2f128_pd(mx[0], mx[1], 0x31)),
+                                     next);
+    _mm256_storeu_pd(low + 2 * b, _mm256_sub_pd(lo, o2));
+    _mm256_storeu_pd(high + 2 * b, _mm256_sub_pd(hi, o2));
+  }
+  for (; b < whole; ++b) {
     const int j = b * kBlock;
     const __m256d p0 = pairAvx(src, j), p1 = pairAvx(src, j + 2), p2 = pairAvx(src, j + 4), p3 = pairAvx(src, j + 6);
     const __m256d mn = _mm256_min_pd(_mm256_min_pd(p0, p1), _mm256_min_pd(p2, p3));
@@ -323,12 +394,8 @@ __attribute__((target("avx"))) int boxesAvx(const Src& src, double x0, double y0
     const __m128d next = loadXy(src, j + kBlock);
     __m128d lo = _mm_min_pd(_mm_min_pd(_mm256_castpd256_pd128(mn), _mm256_extractf128_pd(mn, 1)), next);
     __m128d hi = _mm_max_pd(_mm_max_pd(_mm256_castpd256_pd128(mx), _mm256_extractf128_pd(mx, 1)), next);
-    lo = _mm_sub_pd(lo, o);
-    hi = _mm_sub_pd(hi, o);
-    _mm_storel_pd(lx + b, lo);
-    _mm_storeh_pd(ly + b, lo);
-    _mm_storel_pd(hx + b, hi);
-    _mm_storeh_pd(hy + b, hi);
+    _mm_storeu_pd(low + 2 * b, _mm_sub_pd(lo, o));
+    _mm_storeu_pd(high + 2 * b, _mm_sub_pd(hi, o));
   }
   alignas(32) double lanes[4];
   _mm256_store_pd(lanes, total);
@@ -337,48 +404,120 @@ __attribute__((target("avx"))) int boxesAvx(const Src& src, double x0, double y0
 }
 
 // Marks (in words of run bits) the runs whose box may hold an edge
-// straddling the line of the ray along d, with `near` those whose box may
-// hold an edge passing a boundary test.
-__attribute__((target("avx"))) void askAvx(Runs& runs, Dir d, std::uint64_t* mark, std::uint64_t* near) {
-  // Side bounds of a box: the corner that gives the largest side of
-  // d.x y - d.y x, and the one that gives the smallest.
-  const double* yMax = d.x >= 0 ? runs.hy() : runs.ly();
-  const double* yMin = d.x >= 0 ? runs.ly() : runs.hy();
-  const double* xMax = d.y >= 0 ? runs.lx() : runs.hx();
-  const double* xMin = d.y >= 0 ? runs.hx() : runs.lx();
-  const __m256d ax = _mm256_set1_pd(d.x), ay = _mm256_set1_pd(d.y);
+// straddling the line of each ask, with `near` those whose box may hold an
+// edge passing a boundary test.
+struct Ask {
+  Dir d;
+  std::uint64_t* mark;
+};
+
+// The asks on the four boxes at index b of the corner columns low and
+// high: a nibble of bits per ask and one of near bits, in order.
+template <int kAsks, bool kNear>
+__attribute__((target("avx"))) inline void askFour(const double* low, const double* high, int b, const __m256d* ax,
+                                                   const __m256d* ay, unsigned* bits, unsigned& nearBits) {
   const __m256d tol = _mm256_set1_pd(kEndTol), ntol = _mm256_set1_pd(-kEndTol);
-  const __m256d sign = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd();
-  const __m256d twoTol = _mm256_set1_pd(2 * kTol), tol2 = _mm256_set1_pd(4 * kTol * kTol);
-  for (int b = 0; b < runs.padded(); b += 4) {
-    const __m256d sMax = _mm256_sub_pd(_mm256_mul_pd(ax, _mm256_loadu_pd(yMax + b)),
-                                       _mm256_mul_pd(ay, _mm256_loadu_pd(xMax + b)));
-    const __m256d sMin = _mm256_sub_pd(_mm256_mul_pd(ax, _mm256_loadu_pd(yMin + b)),
-                                       _mm256_mul_pd(ay, _mm256_loadu_pd(xMin + b)));
+  const __m256d l0 = _mm256_loadu_pd(low + 2 * b), l1 = _mm256_loadu_pd(low + 2 * b + 4);
+  const __m256d h0 = _mm256_loadu_pd(high + 2 * b), h1 = _mm256_loadu_pd(high + 2 * b + 4);
+  // Lanes hold boxes b, b + 2, b + 1, b + 3.
+  const __m256d lx = _mm256_unpacklo_pd(l0, l1), ly = _mm256_unpackhi_pd(l0, l1);
+  const __m256d hx = _mm256_unpacklo_pd(h0, h1), hy = _mm256_unpackhi_pd(h0, h1);
+  auto inOrder = [](int m) { return static_cast<unsigned>((m & 9) | ((m & 2) << 1) | ((m & 4) >> 1)); };
+  for (int k = 0; k < kAsks; ++k) {
+    // The largest and smallest side d.x y - d.y x over the box: each
+    // product is monotonic in its coordinate.
+    const __m256d yHi = _mm256_mul_pd(ax[k], hy), yLo = _mm256_mul_pd(ax[k], ly);
+    const __m256d xLo = _mm256_mul_pd(ay[k], lx), xHi = _mm256_mul_pd(ay[k], hx);
+    const __m256d sMax = _mm256_sub_pd(_mm256_max_pd(yHi, yLo), _mm256_min_pd(xLo, xHi));
+    const __m256d sMin = _mm256_sub_pd(_mm256_min_pd(yHi, yLo), _mm256_max_pd(xLo, xHi));
     const __m256d keep = _mm256_and_pd(_mm256_cmp_pd(sMin, tol, _CMP_NGT_UQ), _mm256_cmp_pd(sMax, ntol, _CMP_NLT_UQ));
-    mark[b >> 6] |= static_cast<std::uint64_t>(_mm256_movemask_pd(keep)) << (b & 63);
-    if (near) {
-      const __m256d lx = _mm256_loadu_pd(runs.lx() + b), hx = _mm256_loadu_pd(runs.hx() + b);
-      const __m256d ly = _mm256_loadu_pd(runs.ly() + b), hy = _mm256_loadu_pd(runs.hy() + b);
-      const __m256d gx = _mm256_max_pd(_mm256_max_pd(lx, _mm256_xor_pd(hx, sign)), zero);
-      const __m256d gy = _mm256_max_pd(_mm256_max_pd(ly, _mm256_xor_pd(hy, sign)), zero);
-      const __m256d g2 = _mm256_add_pd(_mm256_mul_pd(gx, gx), _mm256_mul_pd(gy, gy));
-      const __m256d span = _mm256_add_pd(_mm256_sub_pd(hx, lx), _mm256_sub_pd(hy, ly));
-      const __m256d m2 = _mm256_add_pd(_mm256_mul_pd(span, twoTol), tol2);
-      near[b >> 6] |= static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_cmp_pd(g2, m2, _CMP_NGT_UQ))) << (b & 63);
+    bits[k] = inOrder(_mm256_movemask_pd(keep));
+  }
+  if (kNear) {
+    const __m256d sign = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd();
+    const __m256d twoTol = _mm256_set1_pd(2 * kTol), tol2 = _mm256_set1_pd(4 * kTol * kTol);
+    const __m256d gx = _mm256_max_pd(_mm256_max_pd(lx, _mm256_xor_pd(hx, sign)), zero);
+    const __m256d gy = _mm256_max_pd(_mm256_max_pd(ly, _mm256_xor_pd(hy, sign)), zero);
+    const __m256d g2 = _mm256_add_pd(_mm256_mul_pd(gx, gx), _mm256_mul_pd(gy, gy));
+    const __m256d span = _mm256_add_pd(_mm256_sub_pd(hx, lx), _mm256_sub_pd(hy, ly));
+    const __m256d m2 = _mm256_add_pd(_mm256_mul_pd(span, twoTol), tol2);
+    nearBits = inOrder(_mm256_movemask_pd(_mm256_cmp_pd(g2, m2, _CMP_NGT_UQ)));
+  }
+}
+
+// The asks in two levels: the groups' boxes first, then the runs of the
+// groups that any ask marks. A run's box lies in its group's, so its side
+// bounds lie within the group's (the arithmetic is monotonic) and an
+// unmarked group holds no marked run.
+template <int kAsks, bool kNear>
+__attribute__((target("avx"))) void askAvx(const Runs& runs, const Ask* asks, std::uint64_t* near) {
+  __m256d ax[kAsks], ay[kAsks];
+  for (int k = 0; k < kAsks; ++k) {
+    ax[k] = _mm256_set1_pd(asks[k].d.x);
+    ay[k] = _mm256_set1_pd(asks[k].d.y);
+  }
+  // Level one: a mark per group that any ask (or the near test) marks.
+  std::uint64_t groupWords[4];
+  std::vector<std::uint64_t> moreWords;
+  std::uint64_t* marked = groupWords;
+  const int nWords = (runs.groups() + 63) / 64;
+  if (nWords > 4) {
+    moreWords.assign(static_cast<size_t>(nWords), 0);
+    marked = moreWords.data();
+  } else {
+    groupWords[0] = groupWords[1] = groupWords[2] = groupWords[3] = 0;
+  }
+  for (int q = 0; q < runs.groupsPadded(); q += 4) {
+    unsigned bits[kAsks], nearBits = 0;
+    askFour<kAsks, kNear>(runs.groupLo(), runs.groupHi(), q, ax, ay, bits, nearBits);
+    unsigned any = nearBits;
+    for (int k = 0; k < kAsks; ++k) any |= bits[k];
+    if (q < runs.groups()) marked[q >> 6] |= static_cast<std::uint64_t>(any) << (q & 63);
+  }
+  // The padding groups are no groups.
+  if (runs.groups() % 64 != 0) marked[nWords - 1] &= (std::uint64_t{1} << (runs.groups() % 64)) - 1;
+
+  // Level two: the runs of the marked groups, the marks of one word of
+  // runs gathered in registers.
+  std::uint64_t acc[kAsks] = {}, accNear = 0;
+  int word = 0;
+  auto flush = [&]() {
+    for (int k = 0; k < kAsks; ++k) asks[k].mark[word] |= acc[k];
+    if (kNear) near[word] |= accNear;
+  };
+  for (int w = 0; w < nWords; ++w) {
+    std::uint64_t any = marked[w];
+    while (any != 0) {
+      const int g = w * 64 + __builtin_ctzll(any);
+      any &= any - 1;
+      unsigned runBits[kAsks], runNear = 0;
+      const int b = 4 * g;
+      askFour<kAsks, kNear>(runs.lo(), runs.hi(), b, ax, ay, runBits, runNear);
+      if (b >> 6 != word) {
+        flush();
+        word = b >> 6;
+        for (int k = 0; k < kAsks; ++k) acc[k] = 0;
+        accNear = 0;
+      }
+      for (int k = 0; k < kAsks; ++k) acc[k] |= static_cast<std::uint64_t>(runBits[k]) << (b & 63);
+      if (kNear) accNear |= static_cast<std::uint64_t>(runNear) << (b & 63);
     }
   }
+  flush();
 }
 #endif
 
 // askAvx, run by run.
-void askScalar(Runs& runs, Dir d, std::uint64_t* mark, std::uint64_t* near) {
+void askScalar(const Runs& runs, const Ask* asks, int nAsks, std::uint64_t* near) {
   for (int b = 0; b < runs.count(); ++b) {
-    const double lx = runs.lx()[b], ly = runs.ly()[b], hx = runs.hx()[b], hy = runs.hy()[b];
-    const double sMax = side(d, d.y >= 0 ? lx : hx, d.x >= 0 ? hy : ly);
-    const double sMin = side(d, d.y >= 0 ? hx : lx, d.x >= 0 ? ly : hy);
+    const double lx = runs.lx(b), ly = runs.ly(b), hx = runs.hx(b), hy = runs.hy(b);
     const std::uint64_t bit = std::uint64_t{1} << (b & 63);
-    if (!(sMin > kEndTol) && !(sMax < -kEndTol)) mark[b >> 6] |= bit;
+    for (int k = 0; k < nAsks; ++k) {
+      const Dir d = asks[k].d;
+      const double sMax = side(d, d.y >= 0 ? lx : hx, d.x >= 0 ? hy : ly);
+      const double sMin = side(d, d.y >= 0 ? hx : lx, d.x >= 0 ? ly : hy);
+      if (!(sMin > kEndTol) && !(sMax < -kEndTol)) asks[k].mark[b >> 6] |= bit;
+    }
     if (near) {
       const double gx = std::max(std::max(lx, -hx), 0.0), gy = std::max(std::max(ly, -hy), 0.0);
       const double m2 = ((hx - lx) + (hy - ly)) * 2 * kTol + 4 * kTol * kTol;
@@ -387,29 +526,37 @@ void askScalar(Runs& runs, Dir d, std::uint64_t* mark, std::uint64_t* near) {
   }
 }
 
-// Marks the runs of ask() for the line along d (and near ones when near
-// is given); every run when the boxes cannot be trusted.
-void ask(Runs& runs, bool trusted, Dir d, std::uint64_t* mark, std::uint64_t* near) {
+// Marks the runs for each ask (and near ones when near is given); every
+// run when the boxes cannot be trusted.
+void ask(const Runs& runs, bool trusted, const Ask* asks, int nAsks, std::uint64_t* near) {
   if (!trusted) {
     for (int b = 0; b < runs.count(); ++b) {
-      mark[b >> 6] |= std::uint64_t{1} << (b & 63);
-      if (near) near[b >> 6] |= std::uint64_t{1} << (b & 63);
+      const std::uint64_t bit = std::uint64_t{1} << (b & 63);
+      for (int k = 0; k < nAsks; ++k) asks[k].mark[b >> 6] |= bit;
+      if (near) near[b >> 6] |= bit;
     }
     return;
   }
 #if VARNOX_REGION_AVX
   if (hasAvx()) {
-    askAvx(runs, d, mark, near);
+    if (nAsks == 2 && near) {
+      askAvx<2, true>(runs, asks, near);
+    } else if (nAsks == 1 && !near) {
+      askAvx<1, false>(runs, asks, nullptr);
+    } else {
+      askScalar(runs, asks, nAsks, near);
+      return;
+    }
     // The padding runs are no runs.
     if (runs.count() % 64 != 0) {
       const std::uint64_t keep = (std::uint64_t{1} << (runs.count() % 64)) - 1;
-      mark[runs.count() / 64] &= keep;
+      for (int k = 0; k < nAsks; ++k) asks[k].mark[runs.count() / 64] &= keep;
       if (near) near[runs.count() / 64] &= keep;
     }
     return;
   }
 #endif
-  askScalar(runs, d, mark, near);
+  askScalar(runs, asks, nAsks, near);
 }
 
 // A line whose straddling edges are collected.
@@ -539,6 +686,7 @@ int judge(const Src& src, double x0, double y0) {
   if (hasAvx()) from = boxesAvx(src, x0, y0, runs, sum);
 #endif
   sum += boxesScalar(src, from, x0, y0, runs);
+  runs.group();
   // A coordinate that is not finite can defeat the boxes' bounds: then
   // every edge is examined.
   const bool trusted = std::isfinite(sum) && std::isfinite(x0) && std::isfinite(y0);
@@ -547,18 +695,17 @@ int judge(const Src& src, double x0, double y0) {
   std::uint64_t* w1 = m1.words(runs.count());
   std::uint64_t* w2 = m2.words(runs.count());
   std::uint64_t* wNear = mNear.words(runs.count());
-  ask(runs, trusted, d1, w1, wNear);
-  ask(runs, trusted, d2, w2, nullptr);
+  const Ask primary[2] = {{d1, w1}, {d2, w2}};
+  ask(runs, trusted, primary, 2, wNear);
 
-  // The edges near the origin and those straddling the primary lines.
-  Edges nearEdges, edges1, edges2;
-  const std::uint64_t* marks[3] = {w1, w2, wNear};
-  forMarkedRuns(runs.count(), marks, 3, [&](int b) {
-    Line lines[2];
-    int nLines = 0;
-    if (marked(w1, b)) lines[nLines++] = Line{d1, &edges1};
-    if (marked(w2, b)) lines[nLines++] = Line{d2, &edges2};
-    examine(src, b, x0, y0, lines, nLines, marked(wNear, b) ? &nearEdges : nullptr);
+  // The edges near the origin and those straddling the first primary
+  // line; those of the second are collected when its ray is cast.
+  Edges nearEdges, edges1;
+  const std::uint64_t* firstMarks[2] = {w1, wNear};
+  forMarkedRuns(runs.count(), firstMarks, 2, [&](int b) {
+    const Line line{d1, &edges1};
+    const bool straddling = marked(w1, b);
+    examine(src, b, x0, y0, &line, straddling ? 1 : 0, marked(wNear, b) ? &nearEdges : nullptr);
   });
   if (nearEdges.size() > 0 && onBoundary(nearEdges)) return 1;
 
@@ -566,7 +713,8 @@ int judge(const Src& src, double x0, double y0) {
   auto confirmed = [&](Dir c) {
     RunMask mc;
     std::uint64_t* wc = mc.words(runs.count());
-    ask(runs, trusted, c, wc, nullptr);
+    const Ask confirming{c, wc};
+    ask(runs, trusted, &confirming, 1, nullptr);
     Edges edges;
     const Line line{c, &edges};
     const std::uint64_t* one[1] = {wc};
@@ -579,6 +727,12 @@ int judge(const Src& src, double x0, double y0) {
   if (count == 1) return 1;
   if (count % 2 == 1 && confirmed(c1)) return 1;
   // Pair 2, the same way, has the last word.
+  Edges edges2;
+  const std::uint64_t* secondMarks[1] = {w2};
+  forMarkedRuns(runs.count(), secondMarks, 1, [&](int b) {
+    const Line line{d2, &edges2};
+    examine(src, b, x0, y0, &line, 1, nullptr);
+  });
   count = crossingCount(d2, edges2);
   if (count == 1) return 1;
   if (count % 2 == 1 && confirmed(c2)) return 1;

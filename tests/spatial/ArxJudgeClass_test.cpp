@@ -466,6 +466,35 @@ TEST(JudgeRegionTest, ScreenedLoopAgreesWithTheUnscreenedOne) {
   EXPECT_LT(inside, total);
 }
 
+// Rings of thousands of vertices (more runs of edges than the screen keeps
+// in place): the screened loop still answers as the unscreened one.
+TEST(JudgeRegionTest, LargeRingsAgreeWithTheUnscreenedLoop) {
+  std::mt19937 rng(5150);
+  std::uniform_real_distribution<double> unit01(0, 1);
+  for (int ringNo = 0; ringNo < 2; ++ringNo) {
+    const int n = 2600 + 2400 * ringNo;
+    AcGePoint3dArray v;
+    for (int i = 0; i < n; ++i) {
+      const double ang = 6.283185307179586 * (i + 0.8 * unit01(rng)) / n, r = 100 * (0.2 + unit01(rng));
+      v.append(AcGePoint3d(r * std::cos(ang), r * std::sin(ang), 0));
+    }
+    int inside = 0;
+    for (int k = 0; k < 60; ++k) {
+      const int i = static_cast<int>(unit01(rng) * n) % n;
+      const AcGePoint3d a = v[i], b = v[(i + 1) % n];
+      AcGePoint3d pt(240 * unit01(rng) - 120, 240 * unit01(rng) - 120, 0);
+      if (k % 3 == 1) pt = a + (b - a) * unit01(rng);
+      if (k % 3 == 2) pt = a + AcGeVector3d((unit01(rng) - 0.5) * 3e-7, (unit01(rng) - 0.5) * 3e-7, 0);
+      SCOPED_TRACE("ring " + std::to_string(ringNo) + ", point " + std::to_string(k));
+      const int expected = unscreenedLoop(pt, v);
+      EXPECT_EQ(ArxJudgeClass::Arx_JudgePointInRegion(pt, v), expected);
+      inside += expected;
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_LT(inside, 60);
+  }
+}
+
 // ---- Containment by boundary entity ----------------------------------------
 
 TEST_F(JudgeTest, RegionByPolylineReadsVerticesNotBulges) {

@@ -144,13 +144,16 @@ int crossingCount(Dir d, const Edges& edges) {
   Small<double, 32> along;
   for (const Edge& e : edges) {
     const double px = e.px, py = e.py, ex = e.qx - px, ey = e.qy - py;
-    const double len = std::sqrt(ex * ex + ey * ey);
     const double denom = d.x * ey - d.y * ex;
+    const double t = (px * ey - py * ex) / denom;
+    // Behind the ray's base (about half the edges met by its line): no
+    // crossing. Each test only rejects, so their order does not matter.
+    if (t < -kEndTol) continue;
+    const double len = std::sqrt(ex * ex + ey * ey);
     // A degenerate edge, or one along the ray's line: no crossing.
     if (len == 0.0 || std::fabs(denom) <= 1e-12 * len) continue;
     const double s = -side(d, px, py) / denom;
-    const double t = (px * ey - py * ex) / denom;
-    if (s * len < -kEndTol || (s - 1.0) * len > kEndTol || t < -kEndTol) continue;
+    if (s * len < -kEndTol || (s - 1.0) * len > kEndTol) continue;
     // Kept only when the point lies on the ring within tol (the nearest
     // edge is no farther than its own).
     const double x = t * d.x, y = t * d.y;
@@ -251,22 +254,12 @@ class Runs {
   int groupsPadded() const { return groupsPadded_; }
   const double* groupLo() const { return groupLo_; }
   const double* groupHi() const { return groupHi_; }
-  // Fills the group boxes from the runs' boxes.
-  void group() {
-    int g = 0;
-#if VARNOX_REGION_AVX
-    // Whole groups by pairs of x and y.
-    for (; 4 * g + 4 <= count_; ++g) {
-      const double* l = lo_ + 8 * g;
-      const double* h = hi_ + 8 * g;
-      const __m128d low = _mm_min_pd(_mm_min_pd(_mm_loadu_pd(l), _mm_loadu_pd(l + 2)),
-                                     _mm_min_pd(_mm_loadu_pd(l + 4), _mm_loadu_pd(l + 6)));
-      const __m128d high = _mm_max_pd(_mm_max_pd(_mm_loadu_pd(h), _mm_loadu_pd(h + 2)),
-                                      _mm_max_pd(_mm_loadu_pd(h + 4), _mm_loadu_pd(h + 6)));
-      _mm_storeu_pd(groupLo_ + 2 * g, low);
-      _mm_storeu_pd(groupHi_ + 2 * g, high);
-    }
-#endif
+  double* groupLo() { return groupLo_; }
+  double* groupHi() { return groupHi_; }
+  // Fills the boxes of the groups from the runs' boxes, from group `from`
+  // on.
+  void group(int from) {
+    int g = from;
     for (; g < groups(); ++g) {
       const int last = std::min(4 * g + 4, count_);
       double lx0 = lx(4 * g), ly0 = ly(4 * g), hx0 = hx(4 * g), hy0 = hy(4 * g);
@@ -348,6 +341,32 @@ __attribute__((target("avx"))) inline __m256d pairAvx(const Src& src, int i) {
   return _mm256_insertf128_pd(_mm256_castpd128_pd256(loadXy(src, i)), loadXy(src, i + 1), 1);
 }
 
+// The boxes of runs b and b + 1 (whole runs), translated: low corners in
+// lo, high ones in hi (run b in the low half); the runs' vertices are
+// added to total.
+template <typename Src>
+__attribute__((target("avx"))) inline void twoRunsAvx(const Src& src, int b, __m256d o2, __m256d& total,
+                                                      __m256d& lo, __m256d& hi) {
+  const int j = b * kBlock;
+  __m256d mn[2], mx[2];
+  for (int r = 0; r < 2; ++r) {
+    const int k = j + r * kBlock;
+    const __m256d p0 = pairAvx(src, k), p1 = pairAvx(src, k + 2), p2 = pairAvx(src, k + 4), p3 = pairAvx(src, k + 6);
+    mn[r] = _mm256_min_pd(_mm256_min_pd(p0, p1), _mm256_min_pd(p2, p3));
+    mx[r] = _mm256_max_pd(_mm256_max_pd(p0, p1), _mm256_max_pd(p2, p3));
+    total = _mm256_add_pd(total, _mm256_add_pd(_mm256_add_pd(p0, p1), _mm256_add_pd(p2, p3)));
+  }
+  // The vertex after each run.
+  const __m256d next =
+      _mm256_insertf128_pd(_mm256_castpd128_pd256(loadXy(src, j + kBlock)), loadXy(src, j + 2 * kBlock), 1);
+  lo = _mm256_min_pd(
+      _mm256_min_pd(_mm256_permute2f128_pd(mn[0], mn[1], 0x20), _mm256_permute2f128_pd(mn[0], mn[1], 0x31)), next);
+  hi = _mm256_max_pd(
+      _mm256_max_pd(_mm256_permute2f128_pd(mx[0], mx[1], 0x20), _mm256_permute2f128_pd(mx[0], mx[1], 0x31)), next);
+  lo = _mm256_sub_pd(lo, o2);
+  hi = _mm256_sub_pd(hi, o2);
+}
+
 // Boxes of the whole runs (those whose next vertex is not vertex 0 again),
 // two vertices to a register; returns the number of runs done and adds
 // the coordinates seen to sum.
@@ -359,31 +378,15 @@ __attribute__((target("avx"))) int boxesAvx(const Src& src, double x0, double y0
   __m256d total = _mm256_setzero_pd();
   double* low = runs.lo();
   double* high = runs.hi();
-  // Runs two at a time: the halves of their registers are brought
-  // together, so that both boxes take one register.
+  // Runs two at a time: the halves of two runs' registers are brought
+  // together, so that both boxes take one.
   const __m256d o2 = _mm256_setr_pd(x0, y0, x0, y0);
   int b = 0;
   for (; b + 2 <= whole; b += 2) {
-    const int j = b * kBlock;
-    __m256d mn[2], mx[2];
-    for (int r = 0; r < 2; ++r) {
-      const int k = j + r * kBlock;
-      const __m256d p0 = pairAvx(src, k), p1 = pairAvx(src, k + 2), p2 = pairAvx(src, k + 4), p3 = pairAvx(src, k + 6);
-      mn[r] = _mm256_min_pd(_mm256_min_pd(p0, p1), _mm256_min_pd(p2, p3));
-      mx[r] = _mm256_max_pd(_mm256_max_pd(p0, p1), _mm256_max_pd(p2, p3));
-      total = _mm256_add_pd(total, _mm256_add_pd(_mm256_add_pd(p0, p1), _mm256_add_pd(p2, p3)));
-    }
-    // The vertex after each run, and the boxes of both.
-    const __m256d next = _mm256_insertf128_pd(_mm256_castpd128_pd256(loadXy(src, j + kBlock)),
-                                              loadXy(src, j + 2 * kBlock), 1);
-    const __m256d lo = _mm256_min_pd(_mm256_min_pd(_mm256_permute2f128_pd(mn[0], mn[1], 0x20),
-                                                   _mm256_permute2f128_pd(mn[0], mn[1], 0x31)),
-                                     next);
-    const __m256d hi = _mm256_max_pd(_mm256_max_pd(_mm256_permute2f128_pd(mx[0], mx[1], 0x20),
-                                                   _mm256_permute2f128_pd(mx[0], mx[1], 0x31)),
-                                     next);
-    _mm256_storeu_pd(low + 2 * b, _mm256_sub_pd(lo, o2));
-    _mm256_storeu_pd(high + 2 * b, _mm256_sub_pd(hi, o2));
+    __m256d lo, hi;
+    twoRunsAvx(src, b, o2, total, lo, hi);
+    _mm256_storeu_pd(low + 2 * b, lo);
+    _mm256_storeu_pd(high + 2 * b, hi);
   }
   for (; b < whole; ++b) {
     const int j = b * kBlock;
@@ -401,6 +404,35 @@ __attribute__((target("avx"))) int boxesAvx(const Src& src, double x0, double y0
   _mm256_store_pd(lanes, total);
   sum += (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
   return whole;
+}
+
+// The boxes of the whole groups (four runs of boxesAvx's), from the runs'
+// boxes as boxesAvx stored them (two to a register); returns the number
+// of groups done.
+__attribute__((target("avx"))) int groupsAvx(Runs& runs, int wholeRuns) {
+  int g = 0;
+  // Two groups to a register, so that the asks' loads meet whole stores.
+  for (; 4 * g + 8 <= wholeRuns; g += 2) {
+    const double* l = runs.lo() + 8 * g;
+    const double* h = runs.hi() + 8 * g;
+    const __m256d low0 = _mm256_min_pd(_mm256_loadu_pd(l), _mm256_loadu_pd(l + 4));
+    const __m256d low1 = _mm256_min_pd(_mm256_loadu_pd(l + 8), _mm256_loadu_pd(l + 12));
+    const __m256d high0 = _mm256_max_pd(_mm256_loadu_pd(h), _mm256_loadu_pd(h + 4));
+    const __m256d high1 = _mm256_max_pd(_mm256_loadu_pd(h + 8), _mm256_loadu_pd(h + 12));
+    _mm256_storeu_pd(runs.groupLo() + 2 * g, _mm256_min_pd(_mm256_permute2f128_pd(low0, low1, 0x20),
+                                                           _mm256_permute2f128_pd(low0, low1, 0x31)));
+    _mm256_storeu_pd(runs.groupHi() + 2 * g, _mm256_max_pd(_mm256_permute2f128_pd(high0, high1, 0x20),
+                                                           _mm256_permute2f128_pd(high0, high1, 0x31)));
+  }
+  for (; 4 * g + 4 <= wholeRuns; ++g) {
+    const double* l = runs.lo() + 8 * g;
+    const double* h = runs.hi() + 8 * g;
+    const __m256d low = _mm256_min_pd(_mm256_loadu_pd(l), _mm256_loadu_pd(l + 4));
+    const __m256d high = _mm256_max_pd(_mm256_loadu_pd(h), _mm256_loadu_pd(h + 4));
+    _mm_storeu_pd(runs.groupLo() + 2 * g, _mm_min_pd(_mm256_castpd256_pd128(low), _mm256_extractf128_pd(low, 1)));
+    _mm_storeu_pd(runs.groupHi() + 2 * g, _mm_max_pd(_mm256_castpd256_pd128(high), _mm256_extractf128_pd(high, 1)));
+  }
+  return g;
 }
 
 // Marks (in words of run bits) the runs whose box may hold an edge
@@ -602,11 +634,15 @@ __attribute__((target("avx"))) void examineAvx(const Src& src, int b, double x0,
                                                int nLines) {
   const int first = b * kBlock;
   const __m256d o = _mm256_setr_pd(x0, y0, x0, y0);
-  // Lanes hold vertices j, j + 2, j + 1, j + 3.
+  // Vertices j and j + 2 in one register, j + 1 and j + 3 in the other:
+  // their x and y then lie in order.
   __m256d xs[2], ys[2];
   for (int g = 0; g < 2; ++g) {
     const int j = first + 4 * g;
-    const __m256d p = _mm256_sub_pd(pairAvx(src, j), o), q = _mm256_sub_pd(pairAvx(src, j + 2), o);
+    const __m256d p = _mm256_sub_pd(
+        _mm256_insertf128_pd(_mm256_castpd128_pd256(loadXy(src, j)), loadXy(src, j + 2), 1), o);
+    const __m256d q = _mm256_sub_pd(
+        _mm256_insertf128_pd(_mm256_castpd128_pd256(loadXy(src, j + 1)), loadXy(src, j + 3), 1), o);
     xs[g] = _mm256_unpacklo_pd(p, q);
     ys[g] = _mm256_unpackhi_pd(p, q);
   }
@@ -614,7 +650,6 @@ __attribute__((target("avx"))) void examineAvx(const Src& src, int b, double x0,
   src.xy(first + kBlock, lastX, lastY);
   lastX -= x0;
   lastY -= y0;
-  auto inOrder = [](int m) { return (m & 9) | ((m & 2) << 1) | ((m & 4) >> 1); };
   const __m256d tol = _mm256_set1_pd(kEndTol), ntol = _mm256_set1_pd(-kEndTol);
   for (int k = 0; k < nLines; ++k) {
     const Dir d = lines[k].d;
@@ -622,8 +657,8 @@ __attribute__((target("avx"))) void examineAvx(const Src& src, int b, double x0,
     unsigned pos = 0, neg = 0;
     for (int g = 0; g < 2; ++g) {
       const __m256d sd = _mm256_sub_pd(_mm256_mul_pd(ax, ys[g]), _mm256_mul_pd(ay, xs[g]));
-      pos |= static_cast<unsigned>(inOrder(_mm256_movemask_pd(_mm256_cmp_pd(sd, tol, _CMP_GT_OQ)))) << (4 * g);
-      neg |= static_cast<unsigned>(inOrder(_mm256_movemask_pd(_mm256_cmp_pd(sd, ntol, _CMP_LT_OQ)))) << (4 * g);
+      pos |= static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(sd, tol, _CMP_GT_OQ))) << (4 * g);
+      neg |= static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(sd, ntol, _CMP_LT_OQ))) << (4 * g);
     }
     const double sLast = side(d, lastX, lastY);
     pos |= static_cast<unsigned>(sLast > kEndTol) << kBlock;
@@ -681,12 +716,15 @@ int judge(const Src& src, double x0, double y0) {
 
   Runs runs(src.n);
   double sum = 0.0;
-  int from = 0;
+  int from = 0, groupsDone = 0;
 #if VARNOX_REGION_AVX
-  if (hasAvx()) from = boxesAvx(src, x0, y0, runs, sum);
+  if (hasAvx()) {
+    from = boxesAvx(src, x0, y0, runs, sum);
+    groupsDone = groupsAvx(runs, from);
+  }
 #endif
   sum += boxesScalar(src, from, x0, y0, runs);
-  runs.group();
+  runs.group(groupsDone);
   // A coordinate that is not finite can defeat the boxes' bounds: then
   // every edge is examined.
   const bool trusted = std::isfinite(sum) && std::isfinite(x0) && std::isfinite(y0);

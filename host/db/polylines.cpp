@@ -162,11 +162,11 @@ void OwnedSubentities::dwgIn(AcDbDwgFiler* filer, AcRxClass* subClass) {
 VXHOST_DEFINE_MEMBERS(AcDbPolyline, AcDbCurve, L"LWPOLYLINE", VXHOST_CREATOR(AcDbPolyline))
 
 AcDbPolyline::AcDbPolyline() = default;
-AcDbPolyline::AcDbPolyline(unsigned int numVerts) : verts_(static_cast<int>(numVerts)) {}
+AcDbPolyline::AcDbPolyline(unsigned int numVerts) : pts_(static_cast<int>(numVerts)), attrs_(static_cast<int>(numVerts)) {}
 AcDbPolyline::~AcDbPolyline() = default;
 
 int AcDbPolyline::numSegs() const {
-  int n = verts_.length();
+  int n = pts_.length();
   if (n < 2) return 0;
   return closed_ ? n : n - 1;
 }
@@ -178,81 +178,86 @@ AcGePoint3d AcDbPolyline::toWorld(const AcGePoint2d& p) const {
 Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2d& pt, double bulge,
                                             double startWidth, double endWidth) {
   VX_WRITE_GUARD();
-  if (index > static_cast<unsigned int>(verts_.length())) return Acad::eInvalidIndex;
+  if (index > static_cast<unsigned int>(pts_.length())) return Acad::eInvalidIndex;
   if (!std::isfinite(pt.x) || !std::isfinite(pt.y) || !std::isfinite(bulge)) return Acad::eInvalidInput;
   assertWriteEnabled();
-  Vertex v;
-  v.pt = pt;
-  v.bulge = bulge;
-  v.startWidth = startWidth < 0.0 ? constantWidth_ : startWidth;
-  v.endWidth = endWidth < 0.0 ? constantWidth_ : endWidth;
-  verts_.insertAt(static_cast<int>(index), v);
+  Attr a;
+  a.bulge = bulge;
+  a.startWidth = startWidth < 0.0 ? constantWidth_ : startWidth;
+  a.endWidth = endWidth < 0.0 ? constantWidth_ : endWidth;
+  pts_.insertAt(static_cast<int>(index), pt);
+  attrs_.insertAt(static_cast<int>(index), a);
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbPolyline::removeVertexAt(unsigned int index) {
   VX_WRITE_GUARD();
-  if (index >= static_cast<unsigned int>(verts_.length())) return Acad::eInvalidIndex;
+  if (index >= static_cast<unsigned int>(pts_.length())) return Acad::eInvalidIndex;
   assertWriteEnabled();
-  verts_.removeAt(static_cast<int>(index));
+  pts_.removeAt(static_cast<int>(index));
+  attrs_.removeAt(static_cast<int>(index));
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbPolyline::reset(Adesk::Boolean reuse, unsigned int numVerts) {
   VX_WRITE_GUARD();
   assertWriteEnabled();
-  if (!reuse) verts_.removeAll();
-  else
-    while (static_cast<unsigned int>(verts_.length()) > numVerts) verts_.removeLast();
+  if (!reuse) {
+    pts_.removeAll();
+    attrs_.removeAll();
+  } else if (static_cast<unsigned int>(pts_.length()) > numVerts) {
+    pts_.setLogicalLength(static_cast<int>(numVerts));
+    attrs_.setLogicalLength(static_cast<int>(numVerts));
+  }
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbPolyline::getPointAt(unsigned int index, AcGePoint3d& pt) const {
   assertReadEnabled();
-  if (index >= static_cast<unsigned int>(verts_.length())) return Acad::eInvalidIndex;
-  pt = toWorld(verts_[static_cast<int>(index)].pt);
+  if (index >= static_cast<unsigned int>(pts_.length())) return Acad::eInvalidIndex;
+  pt = toWorld(pts_[static_cast<int>(index)]);
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbPolyline::setPointAt(unsigned int index, const AcGePoint2d& pt) {
   VX_WRITE_GUARD();
-  if (index >= static_cast<unsigned int>(verts_.length())) return Acad::eInvalidIndex;
+  if (index >= static_cast<unsigned int>(pts_.length())) return Acad::eInvalidIndex;
   assertWriteEnabled();
-  verts_[static_cast<int>(index)].pt = pt;
+  pts_.setAt(static_cast<int>(index), pt);
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbPolyline::getBulgeAt(unsigned int index, double& bulge) const {
   assertReadEnabled();
-  if (index >= static_cast<unsigned int>(verts_.length())) return Acad::eInvalidIndex;
-  bulge = verts_[static_cast<int>(index)].bulge;
+  if (index >= static_cast<unsigned int>(attrs_.length())) return Acad::eInvalidIndex;
+  bulge = attrs_[static_cast<int>(index)].bulge;
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbPolyline::setBulgeAt(unsigned int index, double bulge) {
   VX_WRITE_GUARD();
-  if (index >= static_cast<unsigned int>(verts_.length())) return Acad::eInvalidIndex;
+  if (index >= static_cast<unsigned int>(attrs_.length())) return Acad::eInvalidIndex;
   if (!std::isfinite(bulge)) return Acad::eInvalidInput;
   assertWriteEnabled();
-  verts_[static_cast<int>(index)].bulge = bulge;
+  attrs_[static_cast<int>(index)].bulge = bulge;
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbPolyline::getWidthsAt(unsigned int index, double& startWidth, double& endWidth) const {
   assertReadEnabled();
-  if (index >= static_cast<unsigned int>(verts_.length())) return Acad::eInvalidIndex;
-  startWidth = verts_[static_cast<int>(index)].startWidth;
-  endWidth = verts_[static_cast<int>(index)].endWidth;
+  if (index >= static_cast<unsigned int>(attrs_.length())) return Acad::eInvalidIndex;
+  startWidth = attrs_[static_cast<int>(index)].startWidth;
+  endWidth = attrs_[static_cast<int>(index)].endWidth;
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbPolyline::setWidthsAt(unsigned int index, double startWidth, double endWidth) {
   VX_WRITE_GUARD();
-  if (index >= static_cast<unsigned int>(verts_.length())) return Acad::eInvalidIndex;
+  if (index >= static_cast<unsigned int>(attrs_.length())) return Acad::eInvalidIndex;
   if (startWidth < 0.0 || endWidth < 0.0) return Acad::eInvalidInput;
   assertWriteEnabled();
-  verts_[static_cast<int>(index)].startWidth = startWidth;
-  verts_[static_cast<int>(index)].endWidth = endWidth;
+  attrs_[static_cast<int>(index)].startWidth = startWidth;
+  attrs_[static_cast<int>(index)].endWidth = endWidth;
   return Acad::eOk;
 }
 
@@ -269,10 +274,10 @@ Acad::ErrorStatus AcDbPolyline::getEndWidthAt(unsigned int index, double& width)
 Acad::ErrorStatus AcDbPolyline::getConstantWidth(double& width) const {
   assertReadEnabled();
   width = constantWidth_;
-  for (const Vertex& v : verts_)
-    if (v.startWidth != verts_.first().startWidth || v.endWidth != verts_.first().startWidth)
+  for (const Attr& v : attrs_)
+    if (v.startWidth != attrs_.first().startWidth || v.endWidth != attrs_.first().startWidth)
       return Acad::eInvalidInput;
-  if (!verts_.isEmpty()) width = verts_.first().startWidth;
+  if (!attrs_.isEmpty()) width = attrs_.first().startWidth;
   return Acad::eOk;
 }
 
@@ -281,57 +286,58 @@ Acad::ErrorStatus AcDbPolyline::setConstantWidth(double width) {
   if (width < 0.0 || !std::isfinite(width)) return Acad::eInvalidInput;
   assertWriteEnabled();
   constantWidth_ = width;
-  for (Vertex& v : verts_) v.startWidth = v.endWidth = width;
+  for (Attr& v : attrs_) v.startWidth = v.endWidth = width;
   return Acad::eOk;
 }
 
 AcDbPolyline::SegType AcDbPolyline::segType(unsigned int index) const {
   assertReadEnabled();
-  int n = verts_.length();
+  int n = pts_.length();
   if (n == 0) return kEmpty;
   if (n == 1) return kPoint;
   if (static_cast<int>(index) >= numSegs()) return kEmpty;
-  const Vertex& a = verts_[static_cast<int>(index)];
-  const Vertex& b = verts_[(static_cast<int>(index) + 1) % n];
-  if (a.pt.isEqualTo(b.pt)) return kCoincident;
-  return std::fabs(a.bulge) < 1e-6 ? kLine : kArc;
+  const int i = static_cast<int>(index);
+  if (pts_[i].isEqualTo(pts_[(i + 1) % n])) return kCoincident;
+  return std::fabs(attrs_[i].bulge) < 1e-6 ? kLine : kArc;
 }
 
 Acad::ErrorStatus AcDbPolyline::getLineSegAt(unsigned int index, AcGeLineSeg2d& seg) const {
   assertReadEnabled();
   if (static_cast<int>(index) >= numSegs()) return Acad::eInvalidIndex;
-  const Vertex& a = verts_[static_cast<int>(index)];
-  if (std::fabs(a.bulge) >= 1e-6) return Acad::eNotApplicable;
-  seg.set(a.pt, verts_[(static_cast<int>(index) + 1) % verts_.length()].pt);
+  const int i = static_cast<int>(index);
+  if (std::fabs(attrs_[i].bulge) >= 1e-6) return Acad::eNotApplicable;
+  seg.set(pts_[i], pts_[(i + 1) % pts_.length()]);
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbPolyline::getLineSegAt(unsigned int index, AcGeLineSeg3d& seg) const {
   assertReadEnabled();
   if (static_cast<int>(index) >= numSegs()) return Acad::eInvalidIndex;
-  const Vertex& a = verts_[static_cast<int>(index)];
-  if (std::fabs(a.bulge) >= 1e-6) return Acad::eNotApplicable;
-  seg.set(toWorld(a.pt), toWorld(verts_[(static_cast<int>(index) + 1) % verts_.length()].pt));
+  const int i = static_cast<int>(index);
+  if (std::fabs(attrs_[i].bulge) >= 1e-6) return Acad::eNotApplicable;
+  seg.set(toWorld(pts_[i]), toWorld(pts_[(i + 1) % pts_.length()]));
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbPolyline::getArcSegAt(unsigned int index, AcGeCircArc2d& arc) const {
   assertReadEnabled();
   if (static_cast<int>(index) >= numSegs()) return Acad::eInvalidIndex;
-  const Vertex& a = verts_[static_cast<int>(index)];
-  const Vertex& b = verts_[(static_cast<int>(index) + 1) % verts_.length()];
-  if (std::fabs(a.bulge) < 1e-6 || a.pt.isEqualTo(b.pt)) return Acad::eNotApplicable;
-  arc = AcGeCircArc2d(a.pt, b.pt, a.bulge, true);
+  const int i = static_cast<int>(index);
+  const AcGePoint2d &a = pts_[i], &b = pts_[(i + 1) % pts_.length()];
+  const double bulge = attrs_[i].bulge;
+  if (std::fabs(bulge) < 1e-6 || a.isEqualTo(b)) return Acad::eNotApplicable;
+  arc = AcGeCircArc2d(a, b, bulge, true);
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbPolyline::getArcSegAt(unsigned int index, AcGeCircArc3d& arc) const {
   assertReadEnabled();
   if (static_cast<int>(index) >= numSegs()) return Acad::eInvalidIndex;
-  const Vertex& a = verts_[static_cast<int>(index)];
-  const Vertex& b = verts_[(static_cast<int>(index) + 1) % verts_.length()];
-  if (std::fabs(a.bulge) < 1e-6 || a.pt.isEqualTo(b.pt)) return Acad::eNotApplicable;
-  std::unique_ptr<AcGeCircArc3d> c(vxhost::bulgeArc(toWorld(a.pt), toWorld(b.pt), a.bulge, normal_));
+  const int i = static_cast<int>(index);
+  const AcGePoint2d &a = pts_[i], &b = pts_[(i + 1) % pts_.length()];
+  const double bulge = attrs_[i].bulge;
+  if (std::fabs(bulge) < 1e-6 || a.isEqualTo(b)) return Acad::eNotApplicable;
+  std::unique_ptr<AcGeCircArc3d> c(vxhost::bulgeArc(toWorld(a), toWorld(b), bulge, normal_));
   if (!c) return Acad::eNotApplicable;
   arc = *c;
   return Acad::eOk;
@@ -369,13 +375,13 @@ Acad::ErrorStatus AcDbPolyline::setClosedChecked(Adesk::Boolean closed) {
 Adesk::Boolean AcDbPolyline::isOnlyLines() const { return !hasBulges(); }
 Adesk::Boolean AcDbPolyline::hasBulges() const {
   assertReadEnabled();
-  for (const Vertex& v : verts_)
+  for (const Attr& v : attrs_)
     if (v.bulge != 0.0) return true;
   return false;
 }
 Adesk::Boolean AcDbPolyline::hasWidth() const {
   assertReadEnabled();
-  for (const Vertex& v : verts_)
+  for (const Attr& v : attrs_)
     if (v.startWidth != 0.0 || v.endWidth != 0.0) return true;
   return false;
 }
@@ -416,9 +422,9 @@ Acad::ErrorStatus AcDbPolyline::convertTo(AcDb2dPolyline*& newPolyline, Adesk::B
   assertReadEnabled();
   AcGePoint3dArray pts;
   AcGeDoubleArray bulges;
-  for (const Vertex& v : verts_) {
-    pts.append(AcGePoint3d(v.pt.x, v.pt.y, elevation_));
-    bulges.append(v.bulge);
+  for (int i = 0; i < pts_.length(); ++i) {
+    pts.append(AcGePoint3d(pts_[i].x, pts_[i].y, elevation_));
+    bulges.append(attrs_[i].bulge);
   }
   auto* poly = new AcDb2dPolyline(AcDb::k2dSimplePoly, pts, elevation_, closed_, 0.0, 0.0, &bulges);
   poly->setNormal(normal_);
@@ -429,8 +435,8 @@ Acad::ErrorStatus AcDbPolyline::convertTo(AcDb2dPolyline*& newPolyline, Adesk::B
     AcDbObjectIterator* it = poly->vertexIterator();
     for (; !it->done(); it->step(), ++i) {
       auto* v = static_cast<AcDb2dVertex*>(it->entity());
-      v->setStartWidth(verts_[i].startWidth);
-      v->setEndWidth(verts_[i].endWidth);
+      v->setStartWidth(attrs_[i].startWidth);
+      v->setEndWidth(attrs_[i].endWidth);
     }
     delete it;
   }
@@ -466,16 +472,16 @@ Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& xform) {
   assertWriteEnabled();
   // Vertices through world coordinates into the new plane's system.
   double newElevation = 0.0;
-  for (int i = 0; i < verts_.length(); ++i) {
-    AcGePoint3d w = toWorld(verts_[i].pt);
+  for (int i = 0; i < pts_.length(); ++i) {
+    AcGePoint3d w = toWorld(pts_[i]);
     w.transformBy(xform);
     AcGePoint3d o = vxhost::toOcs(n, w);
-    verts_[i].pt.set(o.x, o.y);
+    pts_.setAt(i, AcGePoint2d(o.x, o.y));
     newElevation = o.z;
-    verts_[i].startWidth *= scale;
-    verts_[i].endWidth *= scale;
+    attrs_[i].startWidth *= scale;
+    attrs_[i].endWidth *= scale;
   }
-  if (verts_.isEmpty()) newElevation = vxhost::toOcs(n, xform * toWorld(AcGePoint2d())).z;
+  if (pts_.isEmpty()) newElevation = vxhost::toOcs(n, xform * toWorld(AcGePoint2d())).z;
   // The new normal follows the orientation of the transformed plane axes,
   // so a counter-clockwise arc stays counter-clockwise and bulges stay.
   elevation_ = newElevation;
@@ -489,20 +495,20 @@ Acad::ErrorStatus AcDbPolyline::explode(AcDbVoidPtrArray& entitySet) const {
   assertReadEnabled();
   int segs = numSegs();
   for (int i = 0; i < segs; ++i) {
-    const Vertex& a = verts_[i];
-    const Vertex& b = verts_[(i + 1) % verts_.length()];
-    if (a.pt.isEqualTo(b.pt)) continue;
+    const AcGePoint2d &pa = pts_[i], &pb = pts_[(i + 1) % pts_.length()];
+    const double bulge = attrs_[i].bulge;
+    if (pa.isEqualTo(pb)) continue;
     AcDbEntity* made = nullptr;
-    AcGePoint3d wa = toWorld(a.pt), wb = toWorld(b.pt);
-    if (std::fabs(a.bulge) >= 1e-6) {
-      std::unique_ptr<AcGeCircArc3d> arc(vxhost::bulgeArc(wa, wb, a.bulge, normal_));
+    AcGePoint3d wa = toWorld(pa), wb = toWorld(pb);
+    if (std::fabs(bulge) >= 1e-6) {
+      std::unique_ptr<AcGeCircArc3d> arc(vxhost::bulgeArc(wa, wb, bulge, normal_));
       AcGeVector3d x = vxhost::ocsXAxis(normal_), y = normal_.crossProduct(x);
       AcGeVector3d va = wa - arc->center(), vb = wb - arc->center();
       double angA = std::atan2(va.dotProduct(y), va.dotProduct(x));
       double angB = std::atan2(vb.dotProduct(y), vb.dotProduct(x));
       // An arc runs counter-clockwise about the normal: a clockwise segment
       // becomes the arc from its end to its start.
-      made = a.bulge > 0.0 ? new AcDbArc(arc->center(), normal_, arc->radius(), angA, angB)
+      made = bulge > 0.0 ? new AcDbArc(arc->center(), normal_, arc->radius(), angA, angB)
                            : new AcDbArc(arc->center(), normal_, arc->radius(), angB, angA);
     } else {
       auto* line = new AcDbLine(wa, wb);
@@ -518,16 +524,16 @@ Acad::ErrorStatus AcDbPolyline::explode(AcDbVoidPtrArray& entitySet) const {
 bool AcDbPolyline::vxCurveModel(CurveModel& m) const {
   std::vector<AcGePoint3d> pts;
   std::vector<double> bulges;
-  for (const Vertex& v : verts_) {
-    pts.push_back(toWorld(v.pt));
-    bulges.push_back(v.bulge);
+  for (int i = 0; i < pts_.length(); ++i) {
+    pts.push_back(toWorld(pts_[i]));
+    bulges.push_back(attrs_[i].bulge);
   }
   segmentModel(pts, bulges, closed_, normal_, m);
   return !m.pieces.empty();
 }
 
 bool AcDbPolyline::vxAddPieceExtents(AcDbExtents& extents) const {
-  const int n = verts_.length();
+  const int n = pts_.length();
   if (n == 0) return false;
   auto add = [&](const AcGeCurve3d& c) {
     AcGeExtents3d e = vxhost::curveExtents(c);
@@ -537,7 +543,7 @@ bool AcDbPolyline::vxAddPieceExtents(AcDbExtents& extents) const {
     }
   };
   if (n == 1) {
-    const AcGePoint3d p = toWorld(verts_[0].pt);
+    const AcGePoint3d p = toWorld(pts_[0]);
     add(AcGeLineSeg3d(p, p));
     return true;
   }
@@ -545,8 +551,8 @@ bool AcDbPolyline::vxAddPieceExtents(AcDbExtents& extents) const {
   const int segs = closed_ ? n : n - 1;
   AcGeCircArc3d arc;
   for (int i = 0; i < segs; ++i) {
-    const AcGePoint3d a = toWorld(verts_[i].pt), b = toWorld(verts_[(i + 1) % n].pt);
-    if (vxhost::bulgeArc(a, b, verts_[i].bulge, normal_, arc)) add(arc);
+    const AcGePoint3d a = toWorld(pts_[i]), b = toWorld(pts_[(i + 1) % n]);
+    if (vxhost::bulgeArc(a, b, attrs_[i].bulge, normal_, arc)) add(arc);
     else add(AcGeLineSeg3d(a, b));
   }
   return true;
@@ -555,17 +561,18 @@ bool AcDbPolyline::vxAddPieceExtents(AcDbExtents& extents) const {
 void AcDbPolyline::vxExtendedGeometry(vxhost::IntersectGeometry& geom) const {
   std::vector<AcGePoint3d> pts;
   std::vector<double> bulges;
-  for (const Vertex& v : verts_) {
-    pts.push_back(toWorld(v.pt));
-    bulges.push_back(v.bulge);
+  for (int i = 0; i < pts_.length(); ++i) {
+    pts.push_back(toWorld(pts_[i]));
+    bulges.push_back(attrs_[i].bulge);
   }
   extendedSegments(pts, bulges, closed_, normal_, geom);
 }
 
 Acad::ErrorStatus AcDbPolyline::vxDwgOutGeometry(AcDbDwgFiler* filer) const {
-  filer->writeInt32(verts_.length());
-  for (const Vertex& v : verts_) {
-    filer->writePoint2d(v.pt);
+  filer->writeInt32(pts_.length());
+  for (int i = 0; i < pts_.length(); ++i) {
+    const Attr& v = attrs_[i];
+    filer->writePoint2d(pts_[i]);
     filer->writeDouble(v.bulge);
     filer->writeDouble(v.startWidth);
     filer->writeDouble(v.endWidth);
@@ -581,14 +588,17 @@ Acad::ErrorStatus AcDbPolyline::vxDwgOutGeometry(AcDbDwgFiler* filer) const {
 Acad::ErrorStatus AcDbPolyline::vxDwgInGeometry(AcDbDwgFiler* filer) {
   Adesk::Int32 n = 0;
   filer->readInt32(&n);
-  verts_.removeAll();
+  pts_.removeAll();
+  attrs_.removeAll();
   for (int i = 0; i < n && filer->filerStatus() == Acad::eOk; ++i) {
-    Vertex v;
-    filer->readPoint2d(&v.pt);
+    AcGePoint2d pt;
+    Attr v;
+    filer->readPoint2d(&pt);
     filer->readDouble(&v.bulge);
     filer->readDouble(&v.startWidth);
     filer->readDouble(&v.endWidth);
-    verts_.append(v);
+    pts_.append(pt);
+    attrs_.append(v);
   }
   filer->readBool(&closed_);
   filer->readDouble(&elevation_);
@@ -600,15 +610,16 @@ Acad::ErrorStatus AcDbPolyline::vxDwgInGeometry(AcDbDwgFiler* filer) {
 
 Acad::ErrorStatus AcDbPolyline::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
   filer->writeSubclassMarker(L"AcDbPolyline");
-  filer->writeInt32(AcDb::kDxfInt32, verts_.length());
+  filer->writeInt32(AcDb::kDxfInt32, pts_.length());
   filer->writeInt16(AcDb::kDxfInt16, closed_ ? 1 : 0);
   double cw = 0.0;
   bool constant = getConstantWidth(cw) == Acad::eOk;
   if (constant) filer->writeDouble(static_cast<AcDb::DxfCode>(43), cw);
   if (elevation_ != 0.0) filer->writeDouble(AcDb::kDxfElevation, elevation_);
   if (thickness_ != 0.0) filer->writeDouble(AcDb::kDxfThickness, thickness_);
-  for (const Vertex& v : verts_) {
-    filer->writePoint2d(AcDb::kDxfXCoord, v.pt);
+  for (int i = 0; i < pts_.length(); ++i) {
+    const Attr& v = attrs_[i];
+    filer->writePoint2d(AcDb::kDxfXCoord, pts_[i]);
     if (!constant) {
       filer->writeDouble(AcDb::kDxfReal, v.startWidth);
       filer->writeDouble(static_cast<AcDb::DxfCode>(41), v.endWidth);
@@ -620,7 +631,8 @@ Acad::ErrorStatus AcDbPolyline::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
 }
 
 Acad::ErrorStatus AcDbPolyline::vxDxfInGeometry(AcDbDxfFiler* filer) {
-  verts_.removeAll();
+  pts_.removeAll();
+  attrs_.removeAll();
   double cw = 0.0;
   Acad::ErrorStatus es = vxhost::readDxfSubclass(filer, L"AcDbPolyline", [&](const resbuf& rb) {
     switch (rb.restype) {
@@ -630,15 +642,15 @@ Acad::ErrorStatus AcDbPolyline::vxDxfInGeometry(AcDbDxfFiler* filer) {
       case 38: elevation_ = rb.resval.rreal; return true;
       case 39: thickness_ = rb.resval.rreal; return true;
       case 10: {
-        Vertex v;
-        v.pt.set(rb.resval.rpoint[0], rb.resval.rpoint[1]);
+        Attr v;
         v.startWidth = v.endWidth = cw;
-        verts_.append(v);
+        pts_.append(AcGePoint2d(rb.resval.rpoint[0], rb.resval.rpoint[1]));
+        attrs_.append(v);
         return true;
       }
-      case 40: if (!verts_.isEmpty()) verts_.last().startWidth = rb.resval.rreal; return true;
-      case 41: if (!verts_.isEmpty()) verts_.last().endWidth = rb.resval.rreal; return true;
-      case 42: if (!verts_.isEmpty()) verts_.last().bulge = rb.resval.rreal; return true;
+      case 40: if (!attrs_.isEmpty()) attrs_[attrs_.length() - 1].startWidth = rb.resval.rreal; return true;
+      case 41: if (!attrs_.isEmpty()) attrs_[attrs_.length() - 1].endWidth = rb.resval.rreal; return true;
+      case 42: if (!attrs_.isEmpty()) attrs_[attrs_.length() - 1].bulge = rb.resval.rreal; return true;
       case 91: return true;
       case 210: normal_ = vxhost::rbVector(rb).isZeroLength() ? AcGeVector3d::kZAxis : vxhost::rbVector(rb).normal(); return true;
       default: return false;

@@ -52,7 +52,7 @@ class VXHOST_API AcDbPolyline : public AcDbCurve {
   explicit AcDbPolyline(unsigned int numVerts);  // reserves room, holds no vertex
   ~AcDbPolyline() override;
 
-  unsigned int numVerts() const { assertReadEnabled(); return static_cast<unsigned int>(verts_.length()); }
+  unsigned int numVerts() const { assertReadEnabled(); return static_cast<unsigned int>(pts_.length()); }
   // Inserts before index (index == numVerts appends). Widths below 0 take
   // the constant width (0 when none).
   Acad::ErrorStatus addVertexAt(unsigned int index, const AcGePoint2d& pt, double bulge = 0.0,
@@ -62,8 +62,8 @@ class VXHOST_API AcDbPolyline : public AcDbCurve {
 
   Acad::ErrorStatus getPointAt(unsigned int index, AcGePoint2d& pt) const {
     assertReadEnabled();
-    if (index >= static_cast<unsigned int>(verts_.length())) return Acad::eInvalidIndex;
-    pt = verts_[static_cast<int>(index)].pt;
+    if (index >= static_cast<unsigned int>(pts_.length())) return Acad::eInvalidIndex;
+    pt = pts_[static_cast<int>(index)];
     return Acad::eOk;
   }
   Acad::ErrorStatus getPointAt(unsigned int index, AcGePoint3d& pt) const;  // world
@@ -124,13 +124,15 @@ class VXHOST_API AcDbPolyline : public AcDbCurve {
   Acad::ErrorStatus vxDxfInGeometry(AcDbDxfFiler* filer) override;
 
  private:
-  struct Vertex {
-    AcGePoint2d pt;
+  // A vertex's bulge and widths; the points are kept apart, in a row of
+  // their own for the readers of every vertex.
+  struct Attr {
     double bulge = 0.0, startWidth = 0.0, endWidth = 0.0;
   };
   AcGePoint3d toWorld(const AcGePoint2d& p) const;
   int numSegs() const;
-  AcArray<Vertex> verts_;
+  AcGePoint2dArray pts_;
+  AcArray<Attr> attrs_;
   bool closed_ = false;
   double elevation_ = 0.0;
   double thickness_ = 0.0;

@@ -10,13 +10,14 @@
 // allocation per segment on every query (see docs/design-notes.md).
 //
 // One pass over the vertices (two at a time where the processor has AVX)
-// takes the bounding box of each run of kBlock edges. A box bounds the
-// floating-point sides of its vertices (the side's arithmetic is monotonic
-// in each coordinate) and their distance from the origin, so the runs
-// whose box stays clear of a ray's line, and of the origin, hold no edge
-// that can cross the ray or pass a boundary test. Only the edges of the
-// other runs are examined, exactly as every edge would be; a confirming
-// ray asks the same boxes again.
+// takes the bounding box of each run of kBlock edges, and of each group of
+// four runs. A box bounds the floating-point sides of its vertices (the
+// side's arithmetic is monotonic in each coordinate) and their distance
+// from the origin, so the runs whose box stays clear of a ray's line, and
+// of the origin, hold no edge that can cross the ray or pass a boundary
+// test; the groups are asked first. Only the edges of the other runs are
+// examined, exactly as every edge would be; a confirming ray asks the same
+// boxes again. Nothing is kept between calls.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -488,29 +489,34 @@ __attribute__((target("avx"))) void askAvx(const Runs& runs, const Ask* asks, st
     ax[k] = _mm256_set1_pd(asks[k].d.x);
     ay[k] = _mm256_set1_pd(asks[k].d.y);
   }
-  // Level one: a mark per group that any ask (or the near test) marks.
-  std::uint64_t groupWords[4];
+  // Level one: a mark per group that any ask marks, and one per group
+  // that the near test marks.
+  std::uint64_t groupWords[8];
   std::vector<std::uint64_t> moreWords;
   std::uint64_t* marked = groupWords;
   const int nWords = (runs.groups() + 63) / 64;
   if (nWords > 4) {
-    moreWords.assign(static_cast<size_t>(nWords), 0);
+    moreWords.assign(2 * static_cast<size_t>(nWords), 0);
     marked = moreWords.data();
   } else {
-    groupWords[0] = groupWords[1] = groupWords[2] = groupWords[3] = 0;
+    for (std::uint64_t& w : groupWords) w = 0;
   }
+  std::uint64_t* nearGroups = marked + nWords;
   for (int q = 0; q < runs.groupsPadded(); q += 4) {
     unsigned bits[kAsks], nearBits = 0;
     askFour<kAsks, kNear>(runs.groupLo(), runs.groupHi(), q, ax, ay, bits, nearBits);
     unsigned any = nearBits;
     for (int k = 0; k < kAsks; ++k) any |= bits[k];
-    if (q < runs.groups()) marked[q >> 6] |= static_cast<std::uint64_t>(any) << (q & 63);
+    if (q < runs.groups()) {
+      marked[q >> 6] |= static_cast<std::uint64_t>(any) << (q & 63);
+      if (kNear) nearGroups[q >> 6] |= static_cast<std::uint64_t>(nearBits) << (q & 63);
+    }
   }
   // The padding groups are no groups.
   if (runs.groups() % 64 != 0) marked[nWords - 1] &= (std::uint64_t{1} << (runs.groups() % 64)) - 1;
 
-  // Level two: the runs of the marked groups, the marks of one word of
-  // runs gathered in registers.
+  // Level two: the runs of the marked groups (the near test only in the
+  // groups it marks), the marks of one word of runs gathered in registers.
   std::uint64_t acc[kAsks] = {}, accNear = 0;
   int word = 0;
   auto flush = [&]() {
@@ -524,7 +530,11 @@ __attribute__((target("avx"))) void askAvx(const Runs& runs, const Ask* asks, st
       any &= any - 1;
       unsigned runBits[kAsks], runNear = 0;
       const int b = 4 * g;
-      askFour<kAsks, kNear>(runs.lo(), runs.hi(), b, ax, ay, runBits, runNear);
+      if (kNear && ((nearGroups[w] >> (g & 63)) & 1)) {
+        askFour<kAsks, kNear>(runs.lo(), runs.hi(), b, ax, ay, runBits, runNear);
+      } else {
+        askFour<kAsks, false>(runs.lo(), runs.hi(), b, ax, ay, runBits, runNear);
+      }
       if (b >> 6 != word) {
         flush();
         word = b >> 6;

@@ -103,6 +103,8 @@ class Small {
   int size() const { return size_; }
   const T* begin() const { return size_ <= N ? local_ : heap_.data(); }
   const T* end() const { return begin() + size_; }
+  T* begin() { return size_ <= N ? local_ : heap_.data(); }
+  T* end() { return begin() + size_; }
   void clear() {
     size_ = 0;
     heap_.clear();
@@ -161,8 +163,7 @@ int crossingCount(Dir d, const Edges& edges) {
     if (originToSegment(px - x, py - y, e.qx - x, e.qy - y) > kTol) continue;
     along.push_back(t);
   }
-  double* first = const_cast<double*>(along.begin());
-  std::sort(first, first + along.size());
+  std::sort(along.begin(), along.end());
   int count = 0;
   double kept = 0.0;
   for (double t : along) {

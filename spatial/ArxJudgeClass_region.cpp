@@ -714,14 +714,12 @@ void forMarkedRuns(int runs, const std::uint64_t* const* marks, int nMarks, Visi
   }
 }
 
-const varnox::detail::RayDir* directions();
-
 // The vertex form on the ring of src's vertices, for the test point
 // (x0, y0).
 template <typename Src>
 int judge(const Src& src, double x0, double y0) {
   if (src.n < 3) return 0;
-  const varnox::detail::RayDir* dirs = directions();
+  const varnox::detail::RayDir* dirs = varnox::detail::vertexFormDirections();
   const Dir d1{dirs[0].x, dirs[0].y}, c1{dirs[1].x, dirs[1].y};
   const Dir d2{dirs[2].x, dirs[2].y}, c2{dirs[3].x, dirs[3].y};
 
@@ -847,10 +845,6 @@ int judgePointInVertices(const AcGePoint3d& pt, const AcGePoint3d* v, int n) {
 
 }  // namespace detail
 }  // namespace varnox
-
-namespace {
-const varnox::detail::RayDir* directions() { return varnox::detail::vertexFormDirections(); }
-}  // namespace
 
 int ArxJudgeClass::Arx_JudgePointInRegion(AcGePoint3d pt, AcGePoint3dArray vertices) {
   // Read through the const interface: the caller's elements are shared,

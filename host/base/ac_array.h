@@ -118,7 +118,13 @@ class AcArray {
   }
   AcArray& append(const AcArray& other) {
     if (other.isEmpty()) return *this;
-    if (isEmpty()) return *this = other;
+    if (isEmpty()) {
+      // Shared, keeping this array's grow length.
+      Rep* r = other.share();
+      release();
+      rep_ = r;
+      return *this;
+    }
     const AcArray keep(other);  // other may be this array
     const int n = keep.length();
     T* d = room(n);

@@ -66,6 +66,11 @@ TEST(AcArrayTest, EveryChangeOfACopyLeavesTheOriginalAsItWas) {
     EXPECT_EQ(values(source), c.after);
     EXPECT_EQ(values(kept), (std::vector<int>{0, 1, 2, 3}));
   }
+  // Appending to an empty array shares the elements, not the grow length.
+  AcArray<int> empty(0, 3);
+  empty.append(counting(2));
+  EXPECT_EQ(empty.growLength(), 3);
+  EXPECT_EQ(values(empty), (std::vector<int>{0, 1}));
 }
 
 TEST(AcArrayTest, AReferenceHandedOutKeepsReferringToItsArray) {

@@ -288,7 +288,7 @@ class Runs {
   std::unique_ptr<double[]> heap_;
 };
 
-// One bit per run.
+// One bit per run (or group).
 struct RunMask {
   std::uint64_t w[4];
   std::vector<std::uint64_t> more;
@@ -333,14 +333,15 @@ bool hasAvx() {
   return yes;
 }
 
+// Vertex i (x, y) in the low half, vertex j in the high half.
 template <typename Src>
-inline __m128d loadXy(const Src& src, int i) {
-  return src.load(i);
+__attribute__((target("avx"))) inline __m256d twoVertices(const Src& src, int i, int j) {
+  return _mm256_insertf128_pd(_mm256_castpd128_pd256(src.load(i)), src.load(j), 1);
 }
 
 template <typename Src>
 __attribute__((target("avx"))) inline __m256d pairAvx(const Src& src, int i) {
-  return _mm256_insertf128_pd(_mm256_castpd128_pd256(loadXy(src, i)), loadXy(src, i + 1), 1);
+  return twoVertices(src, i, i + 1);
 }
 
 // The boxes of runs b and b + 1 (whole runs), translated: low corners in
@@ -360,7 +361,7 @@ __attribute__((target("avx"))) inline void twoRunsAvx(const Src& src, int b, __m
   }
   // The vertex after each run.
   const __m256d next =
-      _mm256_insertf128_pd(_mm256_castpd128_pd256(loadXy(src, j + kBlock)), loadXy(src, j + 2 * kBlock), 1);
+      twoVertices(src, j + kBlock, j + 2 * kBlock);
   lo = _mm256_min_pd(
       _mm256_min_pd(_mm256_permute2f128_pd(mn[0], mn[1], 0x20), _mm256_permute2f128_pd(mn[0], mn[1], 0x31)), next);
   hi = _mm256_max_pd(
@@ -396,7 +397,7 @@ __attribute__((target("avx"))) int boxesAvx(const Src& src, double x0, double y0
     const __m256d mn = _mm256_min_pd(_mm256_min_pd(p0, p1), _mm256_min_pd(p2, p3));
     const __m256d mx = _mm256_max_pd(_mm256_max_pd(p0, p1), _mm256_max_pd(p2, p3));
     total = _mm256_add_pd(total, _mm256_add_pd(_mm256_add_pd(p0, p1), _mm256_add_pd(p2, p3)));
-    const __m128d next = loadXy(src, j + kBlock);
+    const __m128d next = src.load(j + kBlock);
     __m128d lo = _mm_min_pd(_mm_min_pd(_mm256_castpd256_pd128(mn), _mm256_extractf128_pd(mn, 1)), next);
     __m128d hi = _mm_max_pd(_mm_max_pd(_mm256_castpd256_pd128(mx), _mm256_extractf128_pd(mx, 1)), next);
     _mm_storeu_pd(low + 2 * b, _mm_sub_pd(lo, o));
@@ -492,17 +493,10 @@ __attribute__((target("avx"))) void askAvx(const Runs& runs, const Ask* asks, st
   }
   // Level one: a mark per group that any ask marks, and one per group
   // that the near test marks.
-  std::uint64_t groupWords[8];
-  std::vector<std::uint64_t> moreWords;
-  std::uint64_t* marked = groupWords;
+  RunMask groupMarks, nearMarks;
+  std::uint64_t* marked = groupMarks.words(runs.groups());
+  std::uint64_t* nearGroups = nearMarks.words(runs.groups());
   const int nWords = (runs.groups() + 63) / 64;
-  if (nWords > 4) {
-    moreWords.assign(2 * static_cast<size_t>(nWords), 0);
-    marked = moreWords.data();
-  } else {
-    for (std::uint64_t& w : groupWords) w = 0;
-  }
-  std::uint64_t* nearGroups = marked + nWords;
   for (int q = 0; q < runs.groupsPadded(); q += 4) {
     unsigned bits[kAsks], nearBits = 0;
     askFour<kAsks, kNear>(runs.groupLo(), runs.groupHi(), q, ax, ay, bits, nearBits);
@@ -650,10 +644,8 @@ __attribute__((target("avx"))) void examineAvx(const Src& src, int b, double x0,
   __m256d xs[2], ys[2];
   for (int g = 0; g < 2; ++g) {
     const int j = first + 4 * g;
-    const __m256d p = _mm256_sub_pd(
-        _mm256_insertf128_pd(_mm256_castpd128_pd256(loadXy(src, j)), loadXy(src, j + 2), 1), o);
-    const __m256d q = _mm256_sub_pd(
-        _mm256_insertf128_pd(_mm256_castpd128_pd256(loadXy(src, j + 1)), loadXy(src, j + 3), 1), o);
+    const __m256d p = _mm256_sub_pd(twoVertices(src, j, j + 2), o);
+    const __m256d q = _mm256_sub_pd(twoVertices(src, j + 1, j + 3), o);
     xs[g] = _mm256_unpacklo_pd(p, q);
     ys[g] = _mm256_unpackhi_pd(p, q);
   }

@@ -8,31 +8,42 @@
 #include <type_traits>
 #include <vector>
 
-#define GEOS_USE_ONLY_R_API
-#include <geos_c.h>
+// The few entry points of the reentrant C interface the benchmarks call,
+// declared here from its documented signatures so that building needs no
+// GEOS headers: the library is found when a benchmark runs, or not at all.
+struct GEOSContextHandle_HS;
+struct GEOSGeom_t;
+struct GEOSPrepGeom_t;
+struct GEOSCoordSeq_t;
+typedef GEOSContextHandle_HS* GEOSContextHandle_t;
+typedef GEOSGeom_t GEOSGeometry;
+typedef GEOSPrepGeom_t GEOSPreparedGeometry;
+typedef GEOSCoordSeq_t GEOSCoordSequence;
 
 namespace bench {
 
 struct Geos {
-  decltype(&GEOS_init_r) init = nullptr;
-  decltype(&GEOS_finish_r) finish = nullptr;
-  decltype(&GEOSCoordSeq_create_r) seqCreate = nullptr;
-  decltype(&GEOSCoordSeq_setXY_r) seqSetXY = nullptr;
-  decltype(&GEOSGeom_createLinearRing_r) ring = nullptr;
-  decltype(&GEOSGeom_createLineString_r) lineString = nullptr;
-  decltype(&GEOSGeom_createPolygon_r) polygon = nullptr;
-  decltype(&GEOSGeom_createPointFromXY_r) point = nullptr;
-  decltype(&GEOSPrepare_r) prepare = nullptr;
-  decltype(&GEOSPreparedContains_r) contains = nullptr;
-  decltype(&GEOSPreparedIntersects_r) intersects = nullptr;
-  decltype(&GEOSIntersection_r) intersection = nullptr;
-  decltype(&GEOSLength_r) length = nullptr;
-  decltype(&GEOSGeom_destroy_r) destroy = nullptr;
-  decltype(&GEOSPreparedGeom_destroy_r) destroyPrepared = nullptr;
+  GEOSContextHandle_t (*init)() = nullptr;
+  void (*finish)(GEOSContextHandle_t) = nullptr;
+  GEOSCoordSequence* (*seqCreate)(GEOSContextHandle_t, unsigned int size, unsigned int dims) = nullptr;
+  int (*seqSetXY)(GEOSContextHandle_t, GEOSCoordSequence*, unsigned int idx, double x, double y) = nullptr;
+  GEOSGeometry* (*ring)(GEOSContextHandle_t, GEOSCoordSequence*) = nullptr;
+  GEOSGeometry* (*lineString)(GEOSContextHandle_t, GEOSCoordSequence*) = nullptr;
+  GEOSGeometry* (*polygon)(GEOSContextHandle_t, GEOSGeometry* shell, GEOSGeometry** holes,
+                           unsigned int nholes) = nullptr;
+  GEOSGeometry* (*point)(GEOSContextHandle_t, double x, double y) = nullptr;
+  const GEOSPreparedGeometry* (*prepare)(GEOSContextHandle_t, const GEOSGeometry*) = nullptr;
+  char (*contains)(GEOSContextHandle_t, const GEOSPreparedGeometry*, const GEOSGeometry*) = nullptr;
+  char (*intersects)(GEOSContextHandle_t, const GEOSPreparedGeometry*, const GEOSGeometry*) = nullptr;
+  GEOSGeometry* (*intersection)(GEOSContextHandle_t, const GEOSGeometry*, const GEOSGeometry*) = nullptr;
+  int (*length)(GEOSContextHandle_t, const GEOSGeometry*, double* length) = nullptr;
+  void (*destroy)(GEOSContextHandle_t, GEOSGeometry*) = nullptr;
+  void (*destroyPrepared)(GEOSContextHandle_t, const GEOSPreparedGeometry*) = nullptr;
   bool ok = false;
 
   // The polygon through the ring (x[i], y[i]), closed here.
-  GEOSGeometry* makePolygon(GEOSContextHandle_t ctx, const std::vector<double>& x, const std::vector<double>& y) const {
+  GEOSGeometry* makePolygon(GEOSContextHandle_t ctx, const std::vector<double>& x,
+                            const std::vector<double>& y) const {
     const unsigned int n = static_cast<unsigned int>(x.size());
     GEOSCoordSequence* seq = seqCreate(ctx, n + 1, 2);
     for (unsigned int i = 0; i <= n; ++i) seqSetXY(ctx, seq, i, x[i % n], y[i % n]);
@@ -73,7 +84,8 @@ inline const Geos& geos() {
     };
     out.ok = get(out.init, "GEOS_init_r") && get(out.finish, "GEOS_finish_r") &&
              get(out.seqCreate, "GEOSCoordSeq_create_r") && get(out.seqSetXY, "GEOSCoordSeq_setXY_r") &&
-             get(out.ring, "GEOSGeom_createLinearRing_r") && get(out.lineString, "GEOSGeom_createLineString_r") &&
+             get(out.ring, "GEOSGeom_createLinearRing_r") &&
+             get(out.lineString, "GEOSGeom_createLineString_r") &&
              get(out.polygon, "GEOSGeom_createPolygon_r") && get(out.point, "GEOSGeom_createPointFromXY_r") &&
              get(out.prepare, "GEOSPrepare_r") && get(out.contains, "GEOSPreparedContains_r") &&
              get(out.intersects, "GEOSPreparedIntersects_r") && get(out.intersection, "GEOSIntersection_r") &&

@@ -2,19 +2,19 @@
 // plug-in needs.
 #pragma once
 
-#include "host.h"
-#include "frame/ArxExport.h"
-#include "frame/acrxEntryPoint.h"
 #include "entity/ArxEntity.h"
 #include "entity/ArxShell.h"
 #include "entity/ArxSystemVar.h"
 #include "entity/ArxTransClass.h"
+#include "frame/ArxExport.h"
+#include "frame/acrxEntryPoint.h"
 #include "geometry/ArkFind.h"
 #include "geometry/ArxArc.h"
 #include "geometry/ArxCalculate.h"
 #include "geometry/ArxCurve.h"
 #include "geometry/ArxPoint.h"
 #include "geometry/ArxPolyline.h"
+#include "host.h"
 #include "records/AcDbPointEle.h"
 #include "records/ArxGroup.h"
 #include "records/ArxLayer.h"

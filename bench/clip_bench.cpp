@@ -20,17 +20,16 @@
 #include <string>
 #include <vector>
 
+#include "VarnoxArxBase.h"
 #include "geos_runtime.h"
 #include "peer_workload.h"
-
-#include "VarnoxArxBase.h"
 #include "testing/host_testing.h"
 
 namespace {
 
 struct Workload {
-  std::vector<double> bx, by;     // boundary, open ring
-  std::vector<double> lines;      // x1 y1 x2 y2 per line
+  std::vector<double> bx, by;  // boundary, open ring
+  std::vector<double> lines;   // x1 y1 x2 y2 per line
   bool ok = false;
 };
 
@@ -56,9 +55,7 @@ bool ready(benchmark::State& state) {
 
 class ModelSpace {
  public:
-  explicit ModelSpace(AcDbDatabase* db) {
-    acdbOpenObject(ms_, db->currentSpaceId(), AcDb::kForWrite);
-  }
+  explicit ModelSpace(AcDbDatabase* db) { acdbOpenObject(ms_, db->currentSpaceId(), AcDb::kForWrite); }
   ~ModelSpace() {
     if (ms_) ms_->close();
   }
@@ -134,7 +131,8 @@ AcDbObjectId mixedDrawing(int n) {
     const double x = u(rng) * area, y = u(rng) * area, kind = u(rng);
     if (kind < 0.5) {
       double a = u(rng) * 2 * pi, len = 1 + u(rng) * 499;
-      ms.add(new AcDbLine(AcGePoint3d(x, y, 0), AcGePoint3d(clamp(x + len * std::cos(a)), clamp(y + len * std::sin(a)), 0)));
+      ms.add(new AcDbLine(AcGePoint3d(x, y, 0),
+                          AcGePoint3d(clamp(x + len * std::cos(a)), clamp(y + len * std::sin(a)), 0)));
     } else if (kind < 0.6) {
       double a = u(rng) * 2 * pi;
       ms.add(new AcDbArc(AcGePoint3d(x, y, 0), 5 + u(rng) * 195, a, a + 0.3 + u(rng) * 5));
@@ -241,7 +239,8 @@ void BM_Geos_ClipLines500k(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(kept);
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(w.lines.size() / 4));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(w.lines.size() / 4));
   state.counters["kept_length"] = kept;
 }
 
@@ -249,6 +248,11 @@ void BM_Geos_ClipLines500k(benchmark::State& state) {
 
 BENCHMARK(BM_InterceptPark_Lines500k)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Geos_ClipLines500k)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InterceptPark_Mixed)->Arg(10000)->Arg(500000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InterceptPark_Mixed)
+    ->Arg(10000)
+    ->Arg(500000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "VarnoxArxBase.h"
 #include "geos_runtime.h"
 #include "peer_workload.h"
-
-#include "VarnoxArxBase.h"
 #include "spatial/ArxJudgeClass_internal.h"
 #include "testing/host_testing.h"
 

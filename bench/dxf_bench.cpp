@@ -18,12 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "peer_workload.h"
-
 #include "db/database.h"
 #include "db/spatial_index.h"
 #include "db/symtab.h"
 #include "dxf/dxf_internal.h"
+#include "peer_workload.h"
 
 namespace {
 

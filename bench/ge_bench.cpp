@@ -44,8 +44,8 @@ std::vector<std::unique_ptr<AcGeCurve2d>> ellipses(Rng& r) {
   for (int i = 0; i < kPairs; ++i) {
     const AcGeVector2d m = AcGeVector2d(1, 0).rotateBy(r.u(0, 2 * kPi));
     const double s = r.u(0, 2 * kPi);
-    v.emplace_back(new AcGeEllipArc2d(AcGePoint2d(r.u(-5, 5), r.u(-5, 5)), m, m.perpVector(), r.u(1, 8), r.u(0.5, 4),
-                                      s, s + r.u(1, 2 * kPi)));
+    v.emplace_back(new AcGeEllipArc2d(AcGePoint2d(r.u(-5, 5), r.u(-5, 5)), m, m.perpVector(), r.u(1, 8),
+                                      r.u(0.5, 4), s, s + r.u(1, 2 * kPi)));
   }
   return v;
 }

@@ -31,7 +31,8 @@ void BM_OffsetPath(benchmark::State& state) {
   AcGeDoubleArray bulges, outBulges;
   makePath(n, pts, bulges);
   // Just left of the first segment's middle.
-  const AcGePoint3d pick(5 * std::cos(0.3) - 0.01 * std::sin(0.3), 5 * std::sin(0.3) + 0.01 * std::cos(0.3), 0);
+  const AcGePoint3d pick(5 * std::cos(0.3) - 0.01 * std::sin(0.3), 5 * std::sin(0.3) + 0.01 * std::cos(0.3),
+                         0);
   for (auto _ : state) {
     int r = ArxPolyline::Arx_offsetPline(pts, bulges, pick, 0.5, outPts, outBulges);
     benchmark::DoNotOptimize(r);

@@ -23,7 +23,8 @@ int change(AcDbObjectId id, Change&& apply) {
 }  // namespace
 
 int ArxEntity::Arx_ChangeEntColor(AcDbObjectId id, int colorIndex) {
-  return change(id, [&](AcDbEntity* e) { return e->setColorIndex(static_cast<Adesk::UInt16>(colorIndex), true); });
+  return change(
+      id, [&](AcDbEntity* e) { return e->setColorIndex(static_cast<Adesk::UInt16>(colorIndex), true); });
 }
 
 int ArxEntity::Arx_ChangeEntColor(AcDbObjectId id, AcCmColor color) {
@@ -31,7 +32,8 @@ int ArxEntity::Arx_ChangeEntColor(AcDbObjectId id, AcCmColor color) {
 }
 
 int ArxEntity::Arx_ChangeEntLineWeight(AcDbObjectId id, int lineWeight) {
-  return change(id, [&](AcDbEntity* e) { return e->setLineWeight(static_cast<AcDb::LineWeight>(lineWeight), true); });
+  return change(
+      id, [&](AcDbEntity* e) { return e->setLineWeight(static_cast<AcDb::LineWeight>(lineWeight), true); });
 }
 
 int ArxEntity::Arx_ChangeEntLinetypeScale(AcDbObjectId id, double scale) {
@@ -74,7 +76,8 @@ int ArxEntity::Arx_SetEntPara(AcDbObjectId id, int colorIndex, CString linetypeN
 }
 
 int ArxEntity::Arx_setVisibility(AcDbObjectId id, bool visible) {
-  return change(id, [&](AcDbEntity* e) { return e->setVisibility(visible ? AcDb::kVisible : AcDb::kInvisible, true); });
+  return change(
+      id, [&](AcDbEntity* e) { return e->setVisibility(visible ? AcDb::kVisible : AcDb::kInvisible, true); });
 }
 
 int ArxEntity::Arx_GetEntPara(AcDbObjectId id, int& colorIndex, CString& linetypeName, int& lineWeight) {

@@ -10,8 +10,8 @@
 // opened, whatever the setters said.
 #pragma once
 
-#include "host.h"
 #include "frame/ArxExport.h"
+#include "host.h"
 
 class VARNOX_ARX_API ArxEntity {
   VARNOX_UTILITY_CLASS(ArxEntity)

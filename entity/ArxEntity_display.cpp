@@ -1,6 +1,5 @@
 // Draw order, highlighting, flashing, selection sets and intersections.
 #include "entity/ArxEntity.h"
-
 #include "entity/ArxSystemVar.h"
 
 Acad::ErrorStatus ArxEntity::findSortTable(AcDbEntity* entity, AcDbSortentsTable*& table) {
@@ -70,8 +69,10 @@ int ArxEntity::moveInDrawOrder(const AcDbObjectIdArray& ids, bool toTop) {
     ArxSystemVar::Arx_setSysVar(L"SORTENTS", sortents);
     return 0;
   }
-  if (toTop) table->moveToTop(ids);
-  else table->moveToBottom(ids);
+  if (toTop)
+    table->moveToTop(ids);
+  else
+    table->moveToBottom(ids);
   table->close();
   ArxSystemVar::Arx_setSysVar(L"SORTENTS", sortents);
   return 1;
@@ -160,7 +161,8 @@ const AcGePlane& worldXY() {
 
 // Intersects two entities given by identifier, in space or in plan; the
 // host's status, or the status of the open that failed.
-Acad::ErrorStatus intersect(AcDbObjectId id1, AcDbObjectId id2, int mode, bool inPlan, AcGePoint3dArray& pts) {
+Acad::ErrorStatus intersect(AcDbObjectId id1, AcDbObjectId id2, int mode, bool inPlan,
+                            AcGePoint3dArray& pts) {
   pts.removeAll();
   AcDbEntity* first = nullptr;
   Acad::ErrorStatus es = acdbOpenAcDbEntity(first, id1, AcDb::kForRead);
@@ -204,7 +206,8 @@ int ArxEntity::Arx_GetintersectPtOfent(AcDbObjectId id1, AcDbObjectId id2, AcGeP
   return pts.isEmpty() ? 0 : 1;
 }
 
-int ArxEntity::Arx_GetintersectPtOfent(AcDbEntity* entity, AcDbObjectId id2, AcGePoint3dArray& pts, int mode) {
+int ArxEntity::Arx_GetintersectPtOfent(AcDbEntity* entity, AcDbObjectId id2, AcGePoint3dArray& pts,
+                                       int mode) {
   pts.removeAll();
   if (!entity) return 0;
   AcDbEntity* second = nullptr;

@@ -1,8 +1,8 @@
 // Typing a command into the host's command line.
 #pragma once
 
-#include "host.h"
 #include "frame/ArxExport.h"
+#include "host.h"
 
 class VARNOX_ARX_API ArxShell {
   VARNOX_UTILITY_CLASS(ArxShell)

@@ -6,8 +6,8 @@
 // host answered, in the form asked for.
 #pragma once
 
-#include "host.h"
 #include "frame/ArxExport.h"
+#include "host.h"
 
 class VARNOX_ARX_API ArxSystemVar {
   VARNOX_UTILITY_CLASS(ArxSystemVar)

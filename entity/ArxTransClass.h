@@ -10,8 +10,8 @@
 // Arx_DcsToUcsPoint converts to the world system, like Arx_DcsToWcsPoint.
 #pragma once
 
-#include "host.h"
 #include "frame/ArxExport.h"
+#include "host.h"
 
 class VARNOX_ARX_API ArxTransClass {
   VARNOX_UTILITY_CLASS(ArxTransClass)

@@ -84,7 +84,8 @@ struct Vertex {
 AcDbPolyline* lwpolyline(std::initializer_list<Vertex> vertices, bool closed) {
   auto* pl = new AcDbPolyline();
   unsigned i = 0;
-  for (const Vertex& v : vertices) pl->addVertexAt(i++, AcGePoint2d(v.x, v.y), v.bulge, v.startWidth, v.endWidth);
+  for (const Vertex& v : vertices)
+    pl->addVertexAt(i++, AcGePoint2d(v.x, v.y), v.bulge, v.startWidth, v.endWidth);
   pl->setClosed(closed);
   return pl;
 }
@@ -125,8 +126,8 @@ AcDbObjectId makeMarkerBlock(AcDbObjectId style) {
   return id;
 }
 
-void insertMarker(AcDbObjectId block, AcDbObjectId layer, double x, double y, double scale, double rotationDeg,
-                  const ACHAR* lot, const ACHAR* owner) {
+void insertMarker(AcDbObjectId block, AcDbObjectId layer, double x, double y, double scale,
+                  double rotationDeg, const ACHAR* lot, const ACHAR* owner) {
   auto* ref = new AcDbBlockReference(AcGePoint3d(x, y, 0), block);
   ref->setScaleFactors(AcGeScale3d(scale, scale, scale));
   ref->setRotation(rotationDeg * kDeg);
@@ -189,15 +190,19 @@ int main(int argc, char** argv) {
   add(new AcDbLine(AcGePoint3d(0, 75, 0), AcGePoint3d(100, 77, 0)), roads);
 
   // Buildings: one wholly inside, one across the right edge.
-  add(lwpolyline({{15, 15, 0, 0, 0}, {35, 15, 0, 0, 0}, {35, 28, 0, 0, 0}, {15, 28, 0, 0, 0}}, true), buildings);
-  add(lwpolyline({{80, 45, 0, 0, 0}, {96, 45, 0, 0, 0}, {96, 52, 0, 0, 0}, {80, 52, 0, 0, 0}}, true), buildings);
+  add(lwpolyline({{15, 15, 0, 0, 0}, {35, 15, 0, 0, 0}, {35, 28, 0, 0, 0}, {15, 28, 0, 0, 0}}, true),
+      buildings);
+  add(lwpolyline({{80, 45, 0, 0, 0}, {96, 45, 0, 0, 0}, {96, 52, 0, 0, 0}, {80, 52, 0, 0, 0}}, true),
+      buildings);
   // A shed in the notch: inside the boundary's box, outside the boundary.
-  add(lwpolyline({{44, 50, 0, 0, 0}, {56, 50, 0, 0, 0}, {56, 60, 0, 0, 0}, {44, 60, 0, 0, 0}}, true), buildings);
+  add(lwpolyline({{44, 50, 0, 0, 0}, {56, 50, 0, 0, 0}, {56, 60, 0, 0, 0}, {44, 60, 0, 0, 0}}, true),
+      buildings);
 
   // A driveway with widths and a bulged segment, entering from the left
   // edge and leaving into the notch.
-  add(lwpolyline({{2, 62, 0, 0.5, 1.0}, {25, 62, -0.4, 1.0, 1.5}, {50, 62, 0, 1.5, 1.5}, {50, 78, 0, 1.5, 0.5}},
-                 false),
+  add(lwpolyline(
+          {{2, 62, 0, 0.5, 1.0}, {25, 62, -0.4, 1.0, 1.5}, {50, 62, 0, 1.5, 1.5}, {50, 78, 0, 1.5, 0.5}},
+          false),
       roads);
 
   // Green: a pond wholly inside, a tree outside, a round bed cut by the

@@ -15,15 +15,15 @@
 // constructor, copy constructor and assignment, and a virtual destructor,
 // all exported and none doing anything; the class's work is in its static
 // operations.
-#define VARNOX_UTILITY_CLASS(CLASS)   \
- public:                              \
-  CLASS();                            \
-  CLASS(const CLASS& other);          \
+#define VARNOX_UTILITY_CLASS(CLASS)     \
+ public:                                \
+  CLASS();                              \
+  CLASS(const CLASS& other);            \
   CLASS& operator=(const CLASS& other); \
   virtual ~CLASS();
 
-#define VARNOX_DEFINE_UTILITY_CLASS(CLASS)                 \
-  CLASS::CLASS() = default;                                \
-  CLASS::CLASS(const CLASS&) {}                            \
-  CLASS& CLASS::operator=(const CLASS&) { return *this; }  \
+#define VARNOX_DEFINE_UTILITY_CLASS(CLASS)                \
+  CLASS::CLASS() = default;                               \
+  CLASS::CLASS(const CLASS&) {}                           \
+  CLASS& CLASS::operator=(const CLASS&) { return *this; } \
   CLASS::~CLASS() = default;

@@ -6,8 +6,8 @@
 // kRetOK; every other message is answered with 0 and changes nothing.
 #pragma once
 
-#include "host.h"
 #include "frame/ArxExport.h"
+#include "host.h"
 
 extern "C" VARNOX_ARX_API AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId);
 extern "C" VARNOX_ARX_API Adesk::UInt32 acrxGetApiVersion(Adesk::UInt32 challenge);

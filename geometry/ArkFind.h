@@ -6,8 +6,8 @@
 // in name order, directories and "." / ".." left out.
 #pragma once
 
-#include "host.h"
 #include "frame/ArxExport.h"
+#include "host.h"
 
 class VARNOX_ARX_API ArkFind {
   VARNOX_UTILITY_CLASS(ArkFind)

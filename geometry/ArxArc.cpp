@@ -69,7 +69,8 @@ int ArxArc::Arx_CalArcOutSpaceLen(AcGePoint3d start, AcGePoint3d end, AcGePoint3
   AcGePoint3d a = ArxTransClass::Arx_WcsToUcsPoint(start), b = ArxTransClass::Arx_WcsToUcsPoint(end),
               c = ArxTransClass::Arx_WcsToUcsPoint(center);
   AcGePoint3d p(0.0, 0.0, 0.0);
-  length = tangentMeeting(a, b, c, p) ? c.distanceTo(p) - c.distanceTo(a) : std::numeric_limits<double>::infinity();
+  length = tangentMeeting(a, b, c, p) ? c.distanceTo(p) - c.distanceTo(a)
+                                      : std::numeric_limits<double>::infinity();
   return 1;
 }
 

@@ -14,8 +14,8 @@
 // a half circle) and the meeting point is left as the caller gave it.
 #pragma once
 
-#include "host.h"
 #include "frame/ArxExport.h"
+#include "host.h"
 
 class VARNOX_ARX_API ArxArc {
   VARNOX_UTILITY_CLASS(ArxArc)

@@ -32,7 +32,9 @@ void exchangeSort(Array& arr, int ascending) {
 
 double ArxCalculate::Arx_getRandAngle() { return Arx_getRandNum(0.0, 6.2831852); }
 
-double ArxCalculate::Arx_getRandNum(double low, double high) { return low + (high - low) * rand15() / 32767.0; }
+double ArxCalculate::Arx_getRandNum(double low, double high) {
+  return low + (high - low) * rand15() / 32767.0;
+}
 
 int ArxCalculate::Arx_isClockWise3Point(AcGePoint3d p1, AcGePoint3d p2, AcGePoint3d p3) {
   double c = (p2.x - p1.x) * (p3.y - p1.y) - (p3.x - p1.x) * (p2.y - p1.y);
@@ -93,7 +95,8 @@ AcGePoint3d ArxCalculate::Arx_calPtOfCircleCenter(AcGePoint3d p1, AcGePoint3d p2
   return result;
 }
 
-int ArxCalculate::Arx_getPLinePointOfLBRT(AcGePoint3dArray pts, AcGePoint3d& leftBottom, AcGePoint3d& rightTop) {
+int ArxCalculate::Arx_getPLinePointOfLBRT(AcGePoint3dArray pts, AcGePoint3d& leftBottom,
+                                          AcGePoint3d& rightTop) {
   leftBottom = AcGePoint3d(0.0, 0.0, 0.0);
   rightTop = AcGePoint3d(0.0, 0.0, 0.0);
   if (pts.isEmpty()) return 0;

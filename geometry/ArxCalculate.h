@@ -3,8 +3,8 @@
 // inside and outside a closed boundary.
 #pragma once
 
-#include "host.h"
 #include "frame/ArxExport.h"
+#include "host.h"
 
 class VARNOX_ARX_API ArxCalculate {
   VARNOX_UTILITY_CLASS(ArxCalculate)

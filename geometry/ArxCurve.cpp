@@ -24,7 +24,8 @@ int ArxCurve::Arx_GetCurveMidPoint(AcDbObjectId id, AcGePoint3d& mid) {
   AcDbCurve* curve = openCurve(id);
   if (curve == nullptr) return 0;
   double endParam = 0.0, length = 0.0;
-  bool ok = curve->getEndParam(endParam) == Acad::eOk && curve->getDistAtParam(endParam, length) == Acad::eOk &&
+  bool ok = curve->getEndParam(endParam) == Acad::eOk &&
+            curve->getDistAtParam(endParam, length) == Acad::eOk &&
             curve->getPointAtDist(length * 0.5, mid) == Acad::eOk;
   curve->close();
   return ok ? 1 : 0;

@@ -8,8 +8,8 @@
 // the host gives them.
 #pragma once
 
-#include "host.h"
 #include "frame/ArxExport.h"
+#include "host.h"
 
 class VARNOX_ARX_API ArxCurve {
   VARNOX_UTILITY_CLASS(ArxCurve)

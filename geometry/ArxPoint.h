@@ -1,8 +1,8 @@
 // Point entities.
 #pragma once
 
-#include "host.h"
 #include "frame/ArxExport.h"
+#include "host.h"
 
 class VARNOX_ARX_API ArxPoint {
   VARNOX_UTILITY_CLASS(ArxPoint)

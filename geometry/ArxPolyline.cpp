@@ -140,7 +140,8 @@ AcDbObjectId ArxPolyline::Arx_CreatePolyine(AcGePoint3dArray pts, AcGeDoubleArra
 }
 
 AcDbObjectId ArxPolyline::Arx_CreatePolyine(AcGePoint2dArray pts, AcGeDoubleArray bulges) {
-  AcDbPolyline* pl = buildPolyline(pts, [&](int i) { return bulgeOr0(bulges, i); }, 0.0);
+  AcDbPolyline* pl = buildPolyline(
+      pts, [&](int i) { return bulgeOr0(bulges, i); }, 0.0);
   pl->setLinetype(L"Continuous", true);
   AcDbObjectId id;
   finish(pl, id);
@@ -148,7 +149,8 @@ AcDbObjectId ArxPolyline::Arx_CreatePolyine(AcGePoint2dArray pts, AcGeDoubleArra
 }
 
 AcDbObjectId ArxPolyline::Arx_CreateClosePolyine(AcGePoint3dArray pts, AcGeDoubleArray bulges) {
-  AcDbPolyline* pl = buildPolyline(to2d(pts), [&](int i) { return bulgeOr0(bulges, i); }, 0.0);
+  AcDbPolyline* pl = buildPolyline(
+      to2d(pts), [&](int i) { return bulgeOr0(bulges, i); }, 0.0);
   pl->setLinetype(L"Continuous", true);
   pl->setClosed(true);
   AcDbObjectId id;
@@ -159,7 +161,8 @@ AcDbObjectId ArxPolyline::Arx_CreateClosePolyine(AcGePoint3dArray pts, AcGeDoubl
 int ArxPolyline::Arx_CreatePolyine(AcGePoint2dArray pts, AcGeDoubleArray bulges, double width, CString layer,
                                    int closed, AcDbObjectId& id) {
   id = AcDbObjectId::kNull;
-  AcDbPolyline* pl = buildPolyline(pts, [&](int i) { return bulgeOr0(bulges, i); }, width);
+  AcDbPolyline* pl = buildPolyline(
+      pts, [&](int i) { return bulgeOr0(bulges, i); }, width);
   pl->setClosed(closed != 0);
   pl->setLayer(layer, true, false);
   pl->setLinetype(L"Continuous", true);
@@ -169,7 +172,8 @@ int ArxPolyline::Arx_CreatePolyine(AcGePoint2dArray pts, AcGeDoubleArray bulges,
 int ArxPolyline::Arx_CreatePolyine(AcGePoint2dArray pts, AcGeDoubleArray bulges, int colorIndex, double width,
                                    CString linetype, CString layer, AcDbObjectId& id) {
   id = AcDbObjectId::kNull;
-  AcDbPolyline* pl = buildPolyline(pts, [&](int i) { return bulgeOr0(bulges, i); }, width);
+  AcDbPolyline* pl = buildPolyline(
+      pts, [&](int i) { return bulgeOr0(bulges, i); }, width);
   pl->setColorIndex(static_cast<Adesk::UInt16>(colorIndex), true);
   pl->setLinetype(linetype, true);
   pl->setLayer(layer, true, false);
@@ -179,7 +183,8 @@ int ArxPolyline::Arx_CreatePolyine(AcGePoint2dArray pts, AcGeDoubleArray bulges,
 int ArxPolyline::Arx_CreatePolyine(AcGePoint2dArray pts, AcGeDoubleArray bulges, int colorIndex, double width,
                                    CString linetype, CString layer, int closed, AcDbObjectId& id) {
   id = AcDbObjectId::kNull;
-  AcDbPolyline* pl = buildPolyline(pts, [&](int i) { return bulgeOr0(bulges, i); }, width);
+  AcDbPolyline* pl = buildPolyline(
+      pts, [&](int i) { return bulgeOr0(bulges, i); }, width);
   pl->setColorIndex(static_cast<Adesk::UInt16>(colorIndex), true);
   pl->setLinetype(linetype, true);
   pl->setLayer(layer, true, false);
@@ -187,10 +192,11 @@ int ArxPolyline::Arx_CreatePolyine(AcGePoint2dArray pts, AcGeDoubleArray bulges,
   return finish(pl, id) == Acad::eOk ? 1 : 0;
 }
 
-int ArxPolyline::Arx_CreatePolyine(AcGePoint2dArray pts, double bulge, double width, CString layer, int closed,
-                                   AcDbObjectId& id) {
+int ArxPolyline::Arx_CreatePolyine(AcGePoint2dArray pts, double bulge, double width, CString layer,
+                                   int closed, AcDbObjectId& id) {
   id = AcDbObjectId::kNull;
-  AcDbPolyline* pl = buildPolyline(pts, [&](int) { return bulge; }, width);
+  AcDbPolyline* pl = buildPolyline(
+      pts, [&](int) { return bulge; }, width);
   pl->setClosed(closed != 0);
   pl->setLayer(layer, true, false);
   return finish(pl, id) == Acad::eOk ? 1 : 0;

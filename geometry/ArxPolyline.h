@@ -27,8 +27,8 @@
 // operations (no change, 0, or the outputs left as they were).
 #pragma once
 
-#include "host.h"
 #include "frame/ArxExport.h"
+#include "host.h"
 
 class VARNOX_ARX_API ArxPolyline {
   VARNOX_UTILITY_CLASS(ArxPolyline)
@@ -172,7 +172,8 @@ class VARNOX_ARX_API ArxPolyline {
   static AcGeCurve2d* Arx_findNearSeg(AcGePoint3d pt, const AcArray<AcGeCurve2d*>& segs);
   // The nearest segment of the open path (no closing segment), new and the
   // caller's; null for fewer than two points.
-  static AcGeCurve2d* Arx_findNearSeg(AcGePoint3d pt, const AcGePoint3dArray& pts, const AcGeDoubleArray& bulges);
+  static AcGeCurve2d* Arx_findNearSeg(AcGePoint3d pt, const AcGePoint3dArray& pts,
+                                      const AcGeDoubleArray& bulges);
   // The segments of an old-style 2d polyline, in vertex order, with the
   // closing one last for a closed polyline of two or more vertices; new and
   // the caller's. segs is emptied first (what it held is not deleted). 0 for
@@ -211,7 +212,8 @@ class VARNOX_ARX_API ArxPolyline {
   // support meets the circle of radius dist about lastVertex (nearest the
   // line's end, or nearest (centre.x + dist, centre.y) for an arc), else its
   // end point. 0 when every entry is null.
-  static int Arx_doLastPoint(AcArray<AcGeCurve2d*> segs, double dist, AcGePoint3d lastVertex, AcGePoint3d& pt);
+  static int Arx_doLastPoint(AcArray<AcGeCurve2d*> segs, double dist, AcGePoint3d lastVertex,
+                             AcGePoint3d& pt);
   // The path offset by dist to the side of pick, as an open path (no closing
   // segment is offset): every segment moved, neighbours trimmed or extended
   // to meet, collapsed arcs and segments that turned round dropped. One

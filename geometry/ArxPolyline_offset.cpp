@@ -96,7 +96,8 @@ int ArxPolyline::Arx_getOffsetDir(AcGePoint3d pick, AcGePoint3dArray pts, AcGeDo
   return side;
 }
 
-AcGeCurve2d* ArxPolyline::Arx_offsetSeg(AcGePoint3d start, AcGePoint3d end, double bulge, int side, double dist) {
+AcGeCurve2d* ArxPolyline::Arx_offsetSeg(AcGePoint3d start, AcGePoint3d end, double bulge, int side,
+                                        double dist) {
   if (std::fabs(bulge) < 1e-6) {
     AcGeVector2d u = (xy(end) - xy(start)).normal();
     // The left normal: u turned by the quarter-turn constant.
@@ -142,7 +143,8 @@ int ArxPolyline::Arx_offsetPline(AcGePoint3dArray pts, AcGeDoubleArray bulges, A
   const int n = pts.length();
   AcArray<AcGeCurve2d*> segs;
   segs.setLogicalLength(n - 1);
-  for (int i = 0; i + 1 < n; ++i) segs[i] = Arx_offsetSeg(pts[i], pts[i + 1], bulgeOr0(bulges, i), side, dist);
+  for (int i = 0; i + 1 < n; ++i)
+    segs[i] = Arx_offsetSeg(pts[i], pts[i + 1], bulgeOr0(bulges, i), side, dist);
 
   // Entries before i are final when i is reached, so the live neighbour
   // before i is the last survivor.

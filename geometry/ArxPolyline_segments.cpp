@@ -52,7 +52,8 @@ void ArxPolyline::Arx_dragSeg(AcGeCurve2d* seg, const AcGePoint3d* newStart, con
   arc->set(xy(s), xy(e), xy(s).distanceTo(xy(e)) * b * 0.5, true);
 }
 
-int ArxPolyline::Arx_isSameDirection(const AcGeCurve2d* seg, AcGePoint3d start, AcGePoint3d end, double bulge) {
+int ArxPolyline::Arx_isSameDirection(const AcGeCurve2d* seg, AcGePoint3d start, AcGePoint3d end,
+                                     double bulge) {
   if (std::fabs(bulge) < 1e-6) {
     const AcGeLineSeg2d* line = asLine(seg);
     if (line == nullptr) return 0;
@@ -65,7 +66,8 @@ int ArxPolyline::Arx_isSameDirection(const AcGeCurve2d* seg, AcGePoint3d start, 
   return ref.isClockWise() == arc->isClockWise() ? 1 : 0;
 }
 
-int ArxPolyline::Arx_lineIntersectLine(const AcGeLineSeg2d* first, const AcGeLineSeg2d* second, AcGePoint3d& pt) {
+int ArxPolyline::Arx_lineIntersectLine(const AcGeLineSeg2d* first, const AcGeLineSeg2d* second,
+                                       AcGePoint3d& pt) {
   if (first == nullptr || second == nullptr) return 0;
   AcGeLine2d a(first->startPoint(), first->endPoint()), b(second->startPoint(), second->endPoint());
   AcGePoint2d p;
@@ -94,7 +96,8 @@ int ArxPolyline::Arx_arcIntersectLine(const AcGeCircArc2d* arc, bool atArcStart,
   return 1;
 }
 
-bool ArxPolyline::Arx_arcIntersectArc(const AcGeCircArc2d* first, const AcGeCircArc2d* second, AcGePoint3d& pt) {
+bool ArxPolyline::Arx_arcIntersectArc(const AcGeCircArc2d* first, const AcGeCircArc2d* second,
+                                      AcGePoint3d& pt) {
   if (first == nullptr || second == nullptr) return false;
   AcGeCircArc2d a(first->center(), first->radius()), b(second->center(), second->radius());
   int n = 0;
@@ -191,7 +194,8 @@ int ArxPolyline::Arx_change2dPlineToSegs(AcDb2dPolyline* pline, AcArray<AcGeCurv
   }
   closeVertex(prev);
   delete it;
-  if (result == 1 && pline->isClosed() && count >= 2) segs.append(Arx_CreateSeg(lastPos, firstPos, lastBulge));
+  if (result == 1 && pline->isClosed() && count >= 2)
+    segs.append(Arx_CreateSeg(lastPos, firstPos, lastBulge));
   return result;
 }
 

@@ -15,8 +15,8 @@
 // a record without that subclass (an older file) reads with the defaults.
 #pragma once
 
-#include "host.h"
 #include "frame/ArxExport.h"
+#include "host.h"
 
 class VARNOX_ARX_API AcDbPointEle : public AcDbPoint {
  public:

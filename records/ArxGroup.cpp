@@ -7,7 +7,8 @@ int ArxGroup::Arx_CreateGroup(CString name, AcDbObjectId& groupId) {
   groupId.setNull();
   auto* group = new AcDbGroup();
   AcDbDictionary* groups = nullptr;
-  if (acdbHostApplicationServices()->workingDatabase()->getGroupDictionary(groups, AcDb::kForWrite) != Acad::eOk) {
+  if (acdbHostApplicationServices()->workingDatabase()->getGroupDictionary(groups, AcDb::kForWrite) !=
+      Acad::eOk) {
     delete group;
     return 0;
   }

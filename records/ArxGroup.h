@@ -1,8 +1,8 @@
 // Named groups of the working database.
 #pragma once
 
-#include "host.h"
 #include "frame/ArxExport.h"
+#include "host.h"
 
 class VARNOX_ARX_API ArxGroup {
   VARNOX_UTILITY_CLASS(ArxGroup)

@@ -3,8 +3,8 @@
 // Results are 1 for success and 0 for failure unless said otherwise.
 #pragma once
 
-#include "host.h"
 #include "frame/ArxExport.h"
+#include "host.h"
 
 class VARNOX_ARX_API ArxLayer {
   VARNOX_UTILITY_CLASS(ArxLayer)

@@ -62,7 +62,9 @@ int ArxJudgeClass::Arx_JudgeIsAcDbEllipse(AcDbObjectId id) { return isKindOfAny(
 int ArxJudgeClass::Arx_JudgeIsAcDbText(AcDbObjectId id) {
   return isKindOfAny(id, {AcDbText::desc(), AcDbMText::desc()});
 }
-int ArxJudgeClass::Arx_JudgeIsAcDbHatch(AcDbObjectId id) { return isKindOfAny(id, {registeredClass(L"AcDbHatch")}); }
+int ArxJudgeClass::Arx_JudgeIsAcDbHatch(AcDbObjectId id) {
+  return isKindOfAny(id, {registeredClass(L"AcDbHatch")});
+}
 int ArxJudgeClass::Arx_JudgeIsAcDbRegion(AcDbObjectId id) {
   return isKindOfAny(id, {registeredClass(L"AcDbRegion")});
 }
@@ -72,7 +74,9 @@ int ArxJudgeClass::Arx_JudgeIsPolyline(AcDbObjectId id) {
   return isKindOfAny(id, {AcDbPolyline::desc(), AcDb2dPolyline::desc(), AcDb3dPolyline::desc()});
 }
 int ArxJudgeClass::Arx_JudgeIsSpline(AcDbObjectId id) { return isKindOfAny(id, {AcDbSpline::desc()}); }
-int ArxJudgeClass::Arx_JudgeIsAcDbPolyline(AcDbObjectId id) { return isKindOfAny(id, {AcDbPolyline::desc()}); }
+int ArxJudgeClass::Arx_JudgeIsAcDbPolyline(AcDbObjectId id) {
+  return isKindOfAny(id, {AcDbPolyline::desc()});
+}
 int ArxJudgeClass::Arx_JudgeIsAcDb2dPolyline(AcDbObjectId id) {
   return isKindOfAny(id, {AcDb2dPolyline::desc()});
 }
@@ -118,7 +122,8 @@ int ArxJudgeClass::Arx_JudgePointOnEnt(AcGePoint3d pt, AcDbObjectId curveId) {
   AcDbCurve* curve = nullptr;
   if (acdbOpenObject(curve, curveId, AcDb::kForRead) != Acad::eOk) return 0;
   AcGePoint3d closest;
-  int yes = curve->getClosestPointTo(pt, closest, false) == Acad::eOk && pt.distanceTo(closest) < 1e-6 ? 1 : 0;
+  int yes =
+      curve->getClosestPointTo(pt, closest, false) == Acad::eOk && pt.distanceTo(closest) < 1e-6 ? 1 : 0;
   curve->close();
   return yes;
 }

@@ -10,8 +10,8 @@
 // returning.
 #pragma once
 
-#include "host.h"
 #include "frame/ArxExport.h"
+#include "host.h"
 
 class VARNOX_ARX_API ArxJudgeClass {
   VARNOX_UTILITY_CLASS(ArxJudgeClass)

@@ -148,8 +148,10 @@ void PreparedRegion::build(int k, bool proximity) {
   }
   sl.start.assign(static_cast<size_t>(sl.buckets) + 1, 0);
   for (int i = 0; i < n; ++i)
-    for (int b = lo[static_cast<size_t>(i)]; b <= hi[static_cast<size_t>(i)]; ++b) ++sl.start[static_cast<size_t>(b) + 1];
-  for (int b = 0; b < sl.buckets; ++b) sl.start[static_cast<size_t>(b) + 1] += sl.start[static_cast<size_t>(b)];
+    for (int b = lo[static_cast<size_t>(i)]; b <= hi[static_cast<size_t>(i)]; ++b)
+      ++sl.start[static_cast<size_t>(b) + 1];
+  for (int b = 0; b < sl.buckets; ++b)
+    sl.start[static_cast<size_t>(b) + 1] += sl.start[static_cast<size_t>(b)];
   sl.items.resize(sl.start.back());
   std::vector<std::uint32_t> fill(sl.start.begin(), sl.start.end() - 1);
   for (int i = 0; i < n; ++i)

@@ -219,7 +219,9 @@ struct PolylineVertices {
 class Runs {
  public:
   explicit Runs(int n)
-      : count_((n + kBlock - 1) / kBlock), padded_((count_ + 3) / 4 * 4), groupsPadded_((padded_ / 4 + 3) / 4 * 4) {
+      : count_((n + kBlock - 1) / kBlock),
+        padded_((count_ + 3) / 4 * 4),
+        groupsPadded_((padded_ / 4 + 3) / 4 * 4) {
     const size_t size = 4 * static_cast<size_t>(padded_) + 4 * static_cast<size_t>(groupsPadded_);
     if (size <= sizeof(local_) / sizeof(double)) {
       lo_ = local_;
@@ -354,18 +356,20 @@ __attribute__((target("avx"))) inline void twoRunsAvx(const Src& src, int b, __m
   __m256d mn[2], mx[2];
   for (int r = 0; r < 2; ++r) {
     const int k = j + r * kBlock;
-    const __m256d p0 = pairAvx(src, k), p1 = pairAvx(src, k + 2), p2 = pairAvx(src, k + 4), p3 = pairAvx(src, k + 6);
+    const __m256d p0 = pairAvx(src, k), p1 = pairAvx(src, k + 2), p2 = pairAvx(src, k + 4),
+                  p3 = pairAvx(src, k + 6);
     mn[r] = _mm256_min_pd(_mm256_min_pd(p0, p1), _mm256_min_pd(p2, p3));
     mx[r] = _mm256_max_pd(_mm256_max_pd(p0, p1), _mm256_max_pd(p2, p3));
     total = _mm256_add_pd(total, _mm256_add_pd(_mm256_add_pd(p0, p1), _mm256_add_pd(p2, p3)));
   }
   // The vertex after each run.
-  const __m256d next =
-      twoVertices(src, j + kBlock, j + 2 * kBlock);
+  const __m256d next = twoVertices(src, j + kBlock, j + 2 * kBlock);
   lo = _mm256_min_pd(
-      _mm256_min_pd(_mm256_permute2f128_pd(mn[0], mn[1], 0x20), _mm256_permute2f128_pd(mn[0], mn[1], 0x31)), next);
+      _mm256_min_pd(_mm256_permute2f128_pd(mn[0], mn[1], 0x20), _mm256_permute2f128_pd(mn[0], mn[1], 0x31)),
+      next);
   hi = _mm256_max_pd(
-      _mm256_max_pd(_mm256_permute2f128_pd(mx[0], mx[1], 0x20), _mm256_permute2f128_pd(mx[0], mx[1], 0x31)), next);
+      _mm256_max_pd(_mm256_permute2f128_pd(mx[0], mx[1], 0x20), _mm256_permute2f128_pd(mx[0], mx[1], 0x31)),
+      next);
   lo = _mm256_sub_pd(lo, o2);
   hi = _mm256_sub_pd(hi, o2);
 }
@@ -393,7 +397,8 @@ __attribute__((target("avx"))) int boxesAvx(const Src& src, double x0, double y0
   }
   for (; b < whole; ++b) {
     const int j = b * kBlock;
-    const __m256d p0 = pairAvx(src, j), p1 = pairAvx(src, j + 2), p2 = pairAvx(src, j + 4), p3 = pairAvx(src, j + 6);
+    const __m256d p0 = pairAvx(src, j), p1 = pairAvx(src, j + 2), p2 = pairAvx(src, j + 4),
+                  p3 = pairAvx(src, j + 6);
     const __m256d mn = _mm256_min_pd(_mm256_min_pd(p0, p1), _mm256_min_pd(p2, p3));
     const __m256d mx = _mm256_max_pd(_mm256_max_pd(p0, p1), _mm256_max_pd(p2, p3));
     total = _mm256_add_pd(total, _mm256_add_pd(_mm256_add_pd(p0, p1), _mm256_add_pd(p2, p3)));
@@ -432,8 +437,10 @@ __attribute__((target("avx"))) int groupsAvx(Runs& runs, int wholeRuns) {
     const double* h = runs.hi() + 8 * g;
     const __m256d low = _mm256_min_pd(_mm256_loadu_pd(l), _mm256_loadu_pd(l + 4));
     const __m256d high = _mm256_max_pd(_mm256_loadu_pd(h), _mm256_loadu_pd(h + 4));
-    _mm_storeu_pd(runs.groupLo() + 2 * g, _mm_min_pd(_mm256_castpd256_pd128(low), _mm256_extractf128_pd(low, 1)));
-    _mm_storeu_pd(runs.groupHi() + 2 * g, _mm_max_pd(_mm256_castpd256_pd128(high), _mm256_extractf128_pd(high, 1)));
+    _mm_storeu_pd(runs.groupLo() + 2 * g,
+                  _mm_min_pd(_mm256_castpd256_pd128(low), _mm256_extractf128_pd(low, 1)));
+    _mm_storeu_pd(runs.groupHi() + 2 * g,
+                  _mm_max_pd(_mm256_castpd256_pd128(high), _mm256_extractf128_pd(high, 1)));
   }
   return g;
 }
@@ -449,8 +456,9 @@ struct Ask {
 // The asks on the four boxes at index b of the corner columns low and
 // high: a nibble of bits per ask and one of near bits, in order.
 template <int kAsks, bool kNear>
-__attribute__((target("avx"))) inline void askFour(const double* low, const double* high, int b, const __m256d* ax,
-                                                   const __m256d* ay, unsigned* bits, unsigned& nearBits) {
+__attribute__((target("avx"))) inline void askFour(const double* low, const double* high, int b,
+                                                   const __m256d* ax, const __m256d* ay, unsigned* bits,
+                                                   unsigned& nearBits) {
   const __m256d tol = _mm256_set1_pd(kEndTol), ntol = _mm256_set1_pd(-kEndTol);
   const __m256d l0 = _mm256_loadu_pd(low + 2 * b), l1 = _mm256_loadu_pd(low + 2 * b + 4);
   const __m256d h0 = _mm256_loadu_pd(high + 2 * b), h1 = _mm256_loadu_pd(high + 2 * b + 4);
@@ -465,7 +473,8 @@ __attribute__((target("avx"))) inline void askFour(const double* low, const doub
     const __m256d xLo = _mm256_mul_pd(ay[k], lx), xHi = _mm256_mul_pd(ay[k], hx);
     const __m256d sMax = _mm256_sub_pd(_mm256_max_pd(yHi, yLo), _mm256_min_pd(xLo, xHi));
     const __m256d sMin = _mm256_sub_pd(_mm256_min_pd(yHi, yLo), _mm256_max_pd(xLo, xHi));
-    const __m256d keep = _mm256_and_pd(_mm256_cmp_pd(sMin, tol, _CMP_NGT_UQ), _mm256_cmp_pd(sMax, ntol, _CMP_NLT_UQ));
+    const __m256d keep =
+        _mm256_and_pd(_mm256_cmp_pd(sMin, tol, _CMP_NGT_UQ), _mm256_cmp_pd(sMax, ntol, _CMP_NLT_UQ));
     bits[k] = inOrder(_mm256_movemask_pd(keep));
   }
   if (kNear) {
@@ -618,7 +627,8 @@ Edge edgeAt(const Src& src, int i, double x0, double y0) {
 // Collects the edges of run b that straddle each line given, and with
 // nearOut those that may pass a boundary test, edge by edge.
 template <typename Src>
-void examineScalar(const Src& src, int b, double x0, double y0, const Line* lines, int nLines, Edges* nearOut) {
+void examineScalar(const Src& src, int b, double x0, double y0, const Line* lines, int nLines,
+                   Edges* nearOut) {
   const int first = b * kBlock, last = std::min(first + kBlock, src.n);
   for (int i = first; i < last; ++i) {
     const Edge e = edgeAt(src, i, x0, y0);

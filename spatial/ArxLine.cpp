@@ -47,8 +47,8 @@ int firstPoint(const AcGePoint3dArray& pts, AcGePoint3d& pt) {
   return 1;
 }
 
-int lineWithSegment(const AcGePoint3d& p1, const AcGePoint3d& p2, const AcGePoint3d& p3, const AcGePoint3d& p4,
-                    AcDb::Intersect mode, AcGePoint3d& pt) {
+int lineWithSegment(const AcGePoint3d& p1, const AcGePoint3d& p2, const AcGePoint3d& p3,
+                    const AcGePoint3d& p4, AcDb::Intersect mode, AcGePoint3d& pt) {
   TempLine a = tempLine(p1, p2), b = tempLine(p3, p4);
   return firstPoint(intersect(a.get(), b.get(), mode), pt);
 }

@@ -10,8 +10,8 @@
 // point as it was. Every object opened is closed before returning.
 #pragma once
 
-#include "host.h"
 #include "frame/ArxExport.h"
+#include "host.h"
 
 class VARNOX_ARX_API ArxLine {
   VARNOX_UTILITY_CLASS(ArxLine)

@@ -136,8 +136,10 @@ Clipped clipLine(const ClipBoundary& boundary, AcDbObjectId line) {
     out.reported = wholeCopy(line);
     appendIfMade(out.pieces, out.reported);
   } else if (n == 1) {
-    if (boundary.inside(s)) piece(s, x[0]);
-    else piece(x[0], e);
+    if (boundary.inside(s))
+      piece(s, x[0]);
+    else
+      piece(x[0], e);
   } else if (n == 2) {
     if (boundary.inside(s)) {
       // Two pieces; the one reported is the second, which starts at E.
@@ -247,7 +249,9 @@ Clipped clipCircle(const ClipBoundary& boundary, AcDbObjectId circle) {
   AcGePoint3d c;
   double r = 0.0;
   if (!planCircle(circle, c, r)) return out;
-  auto onCircle = [&](double angle) { return AcGePoint3d(c.x + r * std::cos(angle), c.y + r * std::sin(angle), c.z); };
+  auto onCircle = [&](double angle) {
+    return AcGePoint3d(c.x + r * std::cos(angle), c.y + r * std::sin(angle), c.z);
+  };
   out.handled = true;
   if (n == 1) {
     // Only touched: the point opposite the touch tells the side.
@@ -290,18 +294,22 @@ Clipped clipCircle(const ClipBoundary& boundary, AcDbObjectId circle) {
 // itself for a bulged one.
 void segmentCrossings(const ClipBoundary& boundary, const AcGePoint3d& a, const AcGePoint3d& b, double bulge,
                       AcGePoint3dArray& x) {
-  if (std::fabs(bulge) < kStraightBulge) boundary.chordCrossings(a, b, x);
-  else boundary.arcCrossings(a, b, bulge, x);
+  if (std::fabs(bulge) < kStraightBulge)
+    boundary.chordCrossings(a, b, x);
+  else
+    boundary.arcCrossings(a, b, bulge, x);
   if (x.length() < 2) return;
   if (std::fabs(bulge) < kStraightBulge) {
-    std::stable_sort(x.begin(), x.end(),
-                     [&](const AcGePoint3d& p, const AcGePoint3d& q) { return a.distanceTo(p) < a.distanceTo(q); });
+    std::stable_sort(x.begin(), x.end(), [&](const AcGePoint3d& p, const AcGePoint3d& q) {
+      return a.distanceTo(p) < a.distanceTo(q);
+    });
     return;
   }
   // Along the arc: by the angle swept from a.
   const SegmentCircle c = circleOf(a, b, bulge);
-  std::stable_sort(x.begin(), x.end(),
-                   [&](const AcGePoint3d& p, const AcGePoint3d& q) { return sweptAngle(c, a, p) < sweptAngle(c, a, q); });
+  std::stable_sort(x.begin(), x.end(), [&](const AcGePoint3d& p, const AcGePoint3d& q) {
+    return sweptAngle(c, a, p) < sweptAngle(c, a, q);
+  });
 }
 
 class PolylineWalk {
@@ -437,8 +445,8 @@ class PolylineWalk {
 bool isClosedPolyline(AcDbObjectId id) {
   AcDbCurve* curve = nullptr;
   if (acdbOpenObject(curve, id, AcDb::kForRead) != Acad::eOk) return false;
-  bool closed = (curve->isKindOf(AcDbPolyline::desc()) || curve->isKindOf(AcDb2dPolyline::desc())) &&
-                curve->isClosed();
+  bool closed =
+      (curve->isKindOf(AcDbPolyline::desc()) || curve->isKindOf(AcDb2dPolyline::desc())) && curve->isClosed();
   curve->close();
   return closed;
 }
@@ -489,14 +497,19 @@ Kind kindOf(AcDbObjectId id) {
   AcDbEntity* ent = nullptr;
   if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return Kind::kUnreadable;
   Kind kind = Kind::kOther;
-  if (ent->isKindOf(AcDbLine::desc())) kind = Kind::kLine;
-  else if (ent->isKindOf(AcDbMline::desc())) kind = Kind::kMline;
+  if (ent->isKindOf(AcDbLine::desc()))
+    kind = Kind::kLine;
+  else if (ent->isKindOf(AcDbMline::desc()))
+    kind = Kind::kMline;
   else if (ent->isKindOf(AcDbPolyline::desc()) || ent->isKindOf(AcDb2dPolyline::desc()) ||
            ent->isKindOf(AcDb3dPolyline::desc()))
     kind = Kind::kPolyline;
-  else if (ent->isKindOf(AcDbArc::desc())) kind = Kind::kArc;
-  else if (ent->isKindOf(AcDbCircle::desc())) kind = Kind::kCircle;
-  else if (ent->isKindOf(AcDbBlockReference::desc())) kind = Kind::kBlockRef;
+  else if (ent->isKindOf(AcDbArc::desc()))
+    kind = Kind::kArc;
+  else if (ent->isKindOf(AcDbCircle::desc()))
+    kind = Kind::kCircle;
+  else if (ent->isKindOf(AcDbBlockReference::desc()))
+    kind = Kind::kBlockRef;
   ent->close();
   return kind;
 }
@@ -533,8 +546,10 @@ void clipBlockRef(const ClipBoundary& boundary, AcDbObjectId blockRef, AcDbObjec
     boundary.crossings(e, x);
     if (x.isEmpty()) {
       bool read = false;
-      if (extentsInside(boundary, e, read)) out.append(e);
-      else if (read) ArxEntity::Arx_EraseEntity(e);
+      if (extentsInside(boundary, e, read))
+        out.append(e);
+      else if (read)
+        ArxEntity::Arx_EraseEntity(e);
       continue;
     }
     // A part that no rule clipped stays as exploded; one that was clipped
@@ -667,8 +682,10 @@ void ArxPartSave::TrimEntityLine(AcDbObjectId boundary, AcDbObjectId line) {
   if (x.isEmpty()) return;
   AcDbLine* l = nullptr;
   if (acdbOpenObject(l, line, AcDb::kForWrite) != Acad::eOk) return;
-  if (sIn) l->setStartPoint(x[0]);
-  else l->setEndPoint(x[0]);
+  if (sIn)
+    l->setStartPoint(x[0]);
+  else
+    l->setEndPoint(x[0]);
   l->close();
 }
 
@@ -695,8 +712,10 @@ void ArxPartSave::TrimEntityArc(AcDbObjectId boundary, AcDbObjectId arc) {
   const bool eIn = !sIn && ArxJudgeClass::Arx_JudgePointInRegion(e, boundary) == 1;
   if (!sIn && !eIn) return;
   if (acdbOpenObject(a, arc, AcDb::kForWrite) != Acad::eOk) return;
-  if (sIn) a->setStartAngle(startAngle + angle(c, x[0]) - angle(c, s));
-  else a->setEndAngle(endAngle + angle(c, x[0]) - angle(c, e));
+  if (sIn)
+    a->setStartAngle(startAngle + angle(c, x[0]) - angle(c, s));
+  else
+    a->setEndAngle(endAngle + angle(c, x[0]) - angle(c, e));
   a->close();
 }
 
@@ -704,8 +723,10 @@ void ArxPartSave::Arx_TrimEntity(AcDbObjectId boundary, AcDbObjectIdArray ents) 
   acedSetStatusBarProgressMeter(kProgressLabel, 0, ents.length());
   for (int i = 0; i < ents.length(); ++i) {
     acedSetStatusBarProgressMeterPos(i);
-    if (ArxJudgeClass::Arx_JudgeIsAcDbLine(ents[i])) TrimEntityLine(boundary, ents[i]);
-    else if (ArxJudgeClass::Arx_JudgeIsAcDbArc(ents[i])) TrimEntityArc(boundary, ents[i]);
+    if (ArxJudgeClass::Arx_JudgeIsAcDbLine(ents[i]))
+      TrimEntityLine(boundary, ents[i]);
+    else if (ArxJudgeClass::Arx_JudgeIsAcDbArc(ents[i]))
+      TrimEntityArc(boundary, ents[i]);
   }
   acedRestoreStatusBar();
 }
@@ -745,8 +766,10 @@ void ArxPartSave::Arx_InterceptPark(AcDbObjectId boundary, AcDbObjectIdArray& re
     switch (kindOf(e)) {
       case Kind::kLine: {
         Clipped c = clipLine(b, e);
-        if (c.handled) result.append(c.pieces);
-        else appendIfMade(result, wholeCopy(e));
+        if (c.handled)
+          result.append(c.pieces);
+        else
+          appendIfMade(result, wholeCopy(e));
         break;
       }
       case Kind::kPolyline:
@@ -759,8 +782,10 @@ void ArxPartSave::Arx_InterceptPark(AcDbObjectId boundary, AcDbObjectIdArray& re
         break;
       case Kind::kCircle: {
         Clipped c = clipCircle(b, e);
-        if (c.handled) result.append(c.pieces);
-        else appendIfMade(result, wholeCopy(e));
+        if (c.handled)
+          result.append(c.pieces);
+        else
+          appendIfMade(result, wholeCopy(e));
         break;
       }
       case Kind::kBlockRef:

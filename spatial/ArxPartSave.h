@@ -36,8 +36,8 @@
 // - The driver never hands back a null identifier for a failed copy.
 #pragma once
 
-#include "host.h"
 #include "frame/ArxExport.h"
+#include "host.h"
 
 class VARNOX_ARX_API ArxPartSave {
   VARNOX_UTILITY_CLASS(ArxPartSave)
@@ -63,7 +63,8 @@ class VARNOX_ARX_API ArxPartSave {
   // sagitta where the chord's perpendicular bisector meets the curve
   // (nearest such point) over half the chord, positive when sourceBulge is
   // positive and negative otherwise. 0 when the bisector misses the curve.
-  static void CalPLineBugle(AcGePoint3d p0, AcGePoint3d p1, AcDbObjectId curve, double sourceBulge, double& bulge);
+  static void CalPLineBugle(AcGePoint3d p0, AcGePoint3d p1, AcDbObjectId curve, double sourceBulge,
+                            double& bulge);
   // The bulge of the arc of the circle between p0 and p1 whose midpoint
   // lies inside the boundary, signed so that the polyline arc from p0 to p1
   // runs through it. 0 when the circle cannot be read.

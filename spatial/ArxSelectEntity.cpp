@@ -41,7 +41,8 @@ void collect(int status, ads_name ss, AcDbObjectIdArray& ids) {
   acedSSFree(ss);
 }
 
-void crossingWindow(const AcGePoint3d& p1, const AcGePoint3d& p2, const resbuf* filter, AcDbObjectIdArray& ids) {
+void crossingWindow(const AcGePoint3d& p1, const AcGePoint3d& p2, const resbuf* filter,
+                    AcDbObjectIdArray& ids) {
   ads_point lo = {std::min(p1.x, p2.x), std::min(p1.y, p2.y), 0.0};
   ads_point hi = {std::max(p1.x, p2.x), std::max(p1.y, p2.y), 0.0};
   ads_name ss;
@@ -105,7 +106,8 @@ int ArxSelectEntity::Arx_SelectEntity(CString prompt, AcDbObjectIdArray& ids) {
 }
 
 int ArxSelectEntity::Arx_SelectEntOfPassPoint(AcGePoint3d pt, AcDbObjectIdArray& ids) {
-  crossingWindow(AcGePoint3d(pt.x - 0.5, pt.y - 0.5, 0.0), AcGePoint3d(pt.x + 0.5, pt.y + 0.5, 0.0), nullptr, ids);
+  crossingWindow(AcGePoint3d(pt.x - 0.5, pt.y - 0.5, 0.0), AcGePoint3d(pt.x + 0.5, pt.y + 0.5, 0.0), nullptr,
+                 ids);
   return ids.isEmpty() ? 0 : 1;
 }
 

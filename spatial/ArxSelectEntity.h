@@ -14,8 +14,8 @@
 // prompt.
 #pragma once
 
-#include "host.h"
 #include "frame/ArxExport.h"
+#include "host.h"
 
 class VARNOX_ARX_API ArxSelectEntity {
   VARNOX_UTILITY_CLASS(ArxSelectEntity)

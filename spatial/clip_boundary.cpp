@@ -1,6 +1,4 @@
 // The boundary of one clipping call, plain or prepared.
-#include "spatial/clip_boundary_internal.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -9,6 +7,7 @@
 #include "spatial/ArxJudgeClass.h"
 #include "spatial/ArxJudgeClass_internal.h"
 #include "spatial/ArxLine.h"
+#include "spatial/clip_boundary_internal.h"
 
 namespace varnox {
 namespace detail {
@@ -95,7 +94,8 @@ void ClipBoundary::buildGrid() {
     bounds_.x1 = std::max(bounds_.x1, b.x1);
     bounds_.y1 = std::max(bounds_.y1, b.y1);
   }
-  const int side = std::max(1, std::min(512, static_cast<int>(std::sqrt(static_cast<double>(segments_.size())) * 2)));
+  const int side =
+      std::max(1, std::min(512, static_cast<int>(std::sqrt(static_cast<double>(segments_.size())) * 2)));
   cols_ = rows_ = side;
   cellW_ = (bounds_.x1 - bounds_.x0) / cols_;
   cellH_ = (bounds_.y1 - bounds_.y0) / rows_;
@@ -110,7 +110,8 @@ void ClipBoundary::buildGrid() {
   for (size_t s = 0; s < segments_.size(); ++s) {
     const Box& b = segments_[s];
     for (int r = row(b.y0); r <= row(b.y1); ++r)
-      for (int c = col(b.x0); c <= col(b.x1); ++c) cells_[static_cast<size_t>(r) * cols_ + c].push_back(static_cast<int>(s));
+      for (int c = col(b.x0); c <= col(b.x1); ++c)
+        cells_[static_cast<size_t>(r) * cols_ + c].push_back(static_cast<int>(s));
   }
   seen_.assign(segments_.size(), 0);
   hasGrid_ = true;
@@ -153,7 +154,8 @@ void ClipBoundary::crossings(AcDbObjectId ent, AcGePoint3dArray& pts) const {
     AcDbEntity* e = nullptr;
     if (acdbOpenAcDbEntity(e, ent, AcDb::kForRead) != Acad::eOk) return;
     // Bounded curves meet the boundary only within their extents.
-    bool boxed = e->isKindOf(AcDbCurve::desc()) && !e->isKindOf(AcDbRay::desc()) && !e->isKindOf(AcDbXline::desc());
+    bool boxed =
+        e->isKindOf(AcDbCurve::desc()) && !e->isKindOf(AcDbRay::desc()) && !e->isKindOf(AcDbXline::desc());
     AcDbExtents ext;
     boxed = boxed && e->getGeomExtents(ext) == Acad::eOk;
     e->close();

@@ -4,10 +4,9 @@
 // A plain boundary asks the library's containment test and the host's
 // intersection every time, as the public operations do. A prepared one
 // (the area driver) reads the boundary's vertices once, prepares them for
-// containment questions and keeps the boxes of its segments in a grid: a question whose answer the boxes settle (an
-// entity whose box comes nowhere near any segment crosses nothing) is
-// answered without the host; every other one is asked exactly as the plain
-// boundary asks it, so the answers never differ.
+// containment questions and keeps the boxes of its segments in a grid: a question whose answer the boxes
+// settle (an entity whose box comes nowhere near any segment crosses nothing) is answered without the host;
+// every other one is asked exactly as the plain boundary asks it, so the answers never differ.
 #pragma once
 
 #include <memory>

@@ -88,8 +88,14 @@ class AcArray {
   ~AcArray() { release(); }
 
   // Element access.
-  T& operator[](int i) { assert(valid(i)); return handOut()[i]; }
-  const T& operator[](int i) const { assert(valid(i)); return data(rep_)[i]; }
+  T& operator[](int i) {
+    assert(valid(i));
+    return handOut()[i];
+  }
+  const T& operator[](int i) const {
+    assert(valid(i));
+    return data(rep_)[i];
+  }
   T& at(int i) { return (*this)[i]; }
   const T& at(int i) const { return (*this)[i]; }
   AcArray& setAt(int i, const T& value) {
@@ -97,10 +103,22 @@ class AcArray {
     own()[i] = value;
     return *this;
   }
-  T& first() { assert(!isEmpty()); return handOut()[0]; }
-  const T& first() const { assert(!isEmpty()); return data(rep_)[0]; }
-  T& last() { assert(!isEmpty()); return handOut()[length() - 1]; }
-  const T& last() const { assert(!isEmpty()); return data(rep_)[length() - 1]; }
+  T& first() {
+    assert(!isEmpty());
+    return handOut()[0];
+  }
+  const T& first() const {
+    assert(!isEmpty());
+    return data(rep_)[0];
+  }
+  T& last() {
+    assert(!isEmpty());
+    return handOut()[length() - 1];
+  }
+  const T& last() const {
+    assert(!isEmpty());
+    return data(rep_)[length() - 1];
+  }
   T* asArrayPtr() { return rep_ ? handOut() : nullptr; }
   const T* asArrayPtr() const { return rep_ ? data(rep_) : nullptr; }
 
@@ -158,7 +176,10 @@ class AcArray {
     return true;
   }
   AcArray& removeFirst() { return removeAt(0); }
-  AcArray& removeLast() { assert(!isEmpty()); return removeRange(length() - 1, length()); }
+  AcArray& removeLast() {
+    assert(!isEmpty());
+    return removeRange(length() - 1, length());
+  }
   AcArray& removeSubArray(int from, int to) {
     assert(valid(from) && valid(to) && from <= to);
     return removeRange(from, to + 1);
@@ -197,12 +218,21 @@ class AcArray {
   // Search. find reports the first index >= start that holds value.
   bool find(const T& value, int& foundAt, int start = 0) const {
     for (int i = std::max(start, 0); i < length(); ++i) {
-      if (data(rep_)[i] == value) { foundAt = i; return true; }
+      if (data(rep_)[i] == value) {
+        foundAt = i;
+        return true;
+      }
     }
     return false;
   }
-  int find(const T& value) const { int at = -1; return find(value, at) ? at : -1; }
-  bool contains(const T& value, int start = 0) const { int at; return find(value, at, start); }
+  int find(const T& value) const {
+    int at = -1;
+    return find(value, at) ? at : -1;
+  }
+  bool contains(const T& value, int start = 0) const {
+    int at;
+    return find(value, at, start);
+  }
 
   // Sizes.
   int length() const { return rep_ ? rep_->size : 0; }
@@ -227,13 +257,18 @@ class AcArray {
     if (n < length()) removeRange(n, length());
     if (n > physicalLength()) {
       own();
-      if (!rep_) rep_ = make(n);
-      else moveTo(n);
+      if (!rep_)
+        rep_ = make(n);
+      else
+        moveTo(n);
     }
     return *this;
   }
   int growLength() const { return grow_; }
-  AcArray& setGrowLength(int n) { grow_ = n > 0 ? n : 1; return *this; }
+  AcArray& setGrowLength(int n) {
+    grow_ = n > 0 ? n : 1;
+    return *this;
+  }
 
   bool operator==(const AcArray& other) const {
     if (rep_ == other.rep_) return true;
@@ -267,7 +302,8 @@ class AcArray {
   static Rep* clone(const Rep* src, int cap) {
     Rep* r = make(std::max(cap, src->size));
     if (kPlain) {
-      if (src->size > 0) std::memcpy(static_cast<void*>(data(r)), data(src), sizeof(T) * static_cast<size_t>(src->size));
+      if (src->size > 0)
+        std::memcpy(static_cast<void*>(data(r)), data(src), sizeof(T) * static_cast<size_t>(src->size));
     } else {
       try {
         std::uninitialized_copy(data(src), data(src) + src->size, data(r));
@@ -316,7 +352,8 @@ class AcArray {
     Rep* r = make(cap);
     T* from = data(rep_);
     if (kPlain) {
-      if (rep_->size > 0) std::memcpy(static_cast<void*>(data(r)), from, sizeof(T) * static_cast<size_t>(rep_->size));
+      if (rep_->size > 0)
+        std::memcpy(static_cast<void*>(data(r)), from, sizeof(T) * static_cast<size_t>(rep_->size));
     } else {
       std::uninitialized_move(from, from + rep_->size, data(r));
       std::destroy(from, from + rep_->size);

@@ -3,103 +3,200 @@
 
 const wchar_t* acadErrorStatusText(Acad::ErrorStatus es) {
   switch (es) {
-    case Acad::eOk: return L"eOk";
-    case Acad::eNotImplementedYet: return L"eNotImplementedYet";
-    case Acad::eNotApplicable: return L"eNotApplicable";
-    case Acad::eInvalidInput: return L"eInvalidInput";
-    case Acad::eAmbiguousInput: return L"eAmbiguousInput";
-    case Acad::eAmbiguousOutput: return L"eAmbiguousOutput";
-    case Acad::eOutOfMemory: return L"eOutOfMemory";
-    case Acad::eBufferTooSmall: return L"eBufferTooSmall";
-    case Acad::eInvalidOpenState: return L"eInvalidOpenState";
-    case Acad::eEntityInUse: return L"eEntityInUse";
-    case Acad::eEntityNotInUse: return L"eEntityNotInUse";
-    case Acad::eNullObjectId: return L"eNullObjectId";
-    case Acad::eNullPtr: return L"eNullPtr";
-    case Acad::eInvalidIndex: return L"eInvalidIndex";
-    case Acad::eOutOfRange: return L"eOutOfRange";
-    case Acad::eDegenerateGeometry: return L"eDegenerateGeometry";
-    case Acad::eNotOpenForRead: return L"eNotOpenForRead";
-    case Acad::eNotOpenForWrite: return L"eNotOpenForWrite";
-    case Acad::eWrongObjectType: return L"eWrongObjectType";
-    case Acad::eNotThatKindOfClass: return L"eNotThatKindOfClass";
-    case Acad::eInvalidKey: return L"eInvalidKey";
-    case Acad::eDuplicateKey: return L"eDuplicateKey";
-    case Acad::eKeyNotFound: return L"eKeyNotFound";
-    case Acad::eNotInDatabase: return L"eNotInDatabase";
-    case Acad::eNoDatabase: return L"eNoDatabase";
-    case Acad::eWrongDatabase: return L"eWrongDatabase";
-    case Acad::eWasErased: return L"eWasErased";
-    case Acad::eWasNotErased: return L"eWasNotErased";
-    case Acad::ePermanentlyErased: return L"ePermanentlyErased";
-    case Acad::eWasOpenForRead: return L"eWasOpenForRead";
-    case Acad::eWasOpenForWrite: return L"eWasOpenForWrite";
-    case Acad::eWasOpenForUndo: return L"eWasOpenForUndo";
-    case Acad::eWasOpenForNotify: return L"eWasOpenForNotify";
-    case Acad::eAtMaxReaders: return L"eAtMaxReaders";
-    case Acad::eWasNotOpenForWrite: return L"eWasNotOpenForWrite";
-    case Acad::eCannotBeErasedByCaller: return L"eCannotBeErasedByCaller";
-    case Acad::eInvalidObjectId: return L"eInvalidObjectId";
-    case Acad::eDuplicateRecordName: return L"eDuplicateRecordName";
-    case Acad::eInvalidSymbolTableName: return L"eInvalidSymbolTableName";
-    case Acad::eHandleInUse: return L"eHandleInUse";
-    case Acad::eNoActiveTransactions: return L"eNoActiveTransactions";
-    case Acad::eNotTopTransaction: return L"eNotTopTransaction";
-    case Acad::eNotInGroup: return L"eNotInGroup";
-    case Acad::eNotAnEntity: return L"eNotAnEntity";
-    case Acad::eRegappIdNotFound: return L"eRegappIdNotFound";
-    case Acad::eXdataSizeExceeded: return L"eXdataSizeExceeded";
-    case Acad::eInvalidResBuf: return L"eInvalidResBuf";
-    case Acad::eBadDxfSequence: return L"eBadDxfSequence";
-    case Acad::eInvalidDxfCode: return L"eInvalidDxfCode";
-    case Acad::eFileNotFound: return L"eFileNotFound";
-    case Acad::eFileAccessErr: return L"eFileAccessErr";
-    case Acad::eFileSystemErr: return L"eFileSystemErr";
-    case Acad::eBadDwgFile: return L"eBadDwgFile";
-    case Acad::eDwgObjectImproperlyRead: return L"eDwgObjectImproperlyRead";
-    case Acad::eEndOfFile: return L"eEndOfFile";
-    case Acad::eSelfReference: return L"eSelfReference";
-    case Acad::eCycleInBlocks: return L"eCycleInBlocks";
-    case Acad::eLockViolation: return L"eLockViolation";
-    case Acad::eOnLockedLayer: return L"eOnLockedLayer";
-    case Acad::eNotAllowedForThisProxy: return L"eNotAllowedForThisProxy";
-    case Acad::eIncompatibleVersion: return L"eIncompatibleVersion";
-    case Acad::eLoadFailed: return L"eLoadFailed";
-    case Acad::eIsReading: return L"eIsReading";
-    case Acad::eIsWriting: return L"eIsWriting";
-    case Acad::eNotImplemented: return L"eNotImplemented";
-    case Acad::eObjectToBeDeleted: return L"eObjectToBeDeleted";
-    case Acad::eNoInputFiler: return L"eNoInputFiler";
-    case Acad::eUndefinedLineType: return L"eUndefinedLineType";
-    case Acad::eBadUCS: return L"eBadUCS";
-    case Acad::eCannotScaleNonUniformly: return L"eCannotScaleNonUniformly";
-    case Acad::eInvalidExtents: return L"eInvalidExtents";
-    case Acad::eNullExtents: return L"eNullExtents";
-    case Acad::eNotInBlock: return L"eNotInBlock";
-    case Acad::eBlockInUse: return L"eBlockInUse";
-    case Acad::eLayerInUse: return L"eLayerInUse";
-    case Acad::eIllegalReplacement: return L"eIllegalReplacement";
-    case Acad::eOwnerNotSet: return L"eOwnerNotSet";
-    case Acad::eDelUnerasedObject: return L"eDelUnerasedObject";
-    case Acad::eWrongSubentityType: return L"eWrongSubentityType";
-    case Acad::eNullEntityPointer: return L"eNullEntityPointer";
-    case Acad::eInvalidDwgVersion: return L"eInvalidDwgVersion";
-    case Acad::eDwgNeedsRecovery: return L"eDwgNeedsRecovery";
-    case Acad::eUnknownDxfClass: return L"eUnknownDxfClass";
-    case Acad::eNotWriteEnabled: return L"eNotWriteEnabled";
-    case Acad::eNotCurrentDatabase: return L"eNotCurrentDatabase";
-    case Acad::eStringTooLong: return L"eStringTooLong";
-    case Acad::eInvalidLayer: return L"eInvalidLayer";
-    case Acad::eInvalidFileName: return L"eInvalidFileName";
-    case Acad::eInetNotImplemented: return L"eInetNotImplemented";
-    case Acad::eObjectIsReferenced: return L"eObjectIsReferenced";
-    case Acad::eNoFileName: return L"eNoFileName";
-    case Acad::eInvalidContext: return L"eInvalidContext";
-    case Acad::eNotAllowed: return L"eNotAllowed";
-    case Acad::eAlreadyInDb: return L"eAlreadyInDb";
-    case Acad::eContainerNotEmpty: return L"eContainerNotEmpty";
-    case Acad::eNullObjectPointer: return L"eNullObjectPointer";
-    case Acad::eHatchTooDense: return L"eHatchTooDense";
+    case Acad::eOk:
+      return L"eOk";
+    case Acad::eNotImplementedYet:
+      return L"eNotImplementedYet";
+    case Acad::eNotApplicable:
+      return L"eNotApplicable";
+    case Acad::eInvalidInput:
+      return L"eInvalidInput";
+    case Acad::eAmbiguousInput:
+      return L"eAmbiguousInput";
+    case Acad::eAmbiguousOutput:
+      return L"eAmbiguousOutput";
+    case Acad::eOutOfMemory:
+      return L"eOutOfMemory";
+    case Acad::eBufferTooSmall:
+      return L"eBufferTooSmall";
+    case Acad::eInvalidOpenState:
+      return L"eInvalidOpenState";
+    case Acad::eEntityInUse:
+      return L"eEntityInUse";
+    case Acad::eEntityNotInUse:
+      return L"eEntityNotInUse";
+    case Acad::eNullObjectId:
+      return L"eNullObjectId";
+    case Acad::eNullPtr:
+      return L"eNullPtr";
+    case Acad::eInvalidIndex:
+      return L"eInvalidIndex";
+    case Acad::eOutOfRange:
+      return L"eOutOfRange";
+    case Acad::eDegenerateGeometry:
+      return L"eDegenerateGeometry";
+    case Acad::eNotOpenForRead:
+      return L"eNotOpenForRead";
+    case Acad::eNotOpenForWrite:
+      return L"eNotOpenForWrite";
+    case Acad::eWrongObjectType:
+      return L"eWrongObjectType";
+    case Acad::eNotThatKindOfClass:
+      return L"eNotThatKindOfClass";
+    case Acad::eInvalidKey:
+      return L"eInvalidKey";
+    case Acad::eDuplicateKey:
+      return L"eDuplicateKey";
+    case Acad::eKeyNotFound:
+      return L"eKeyNotFound";
+    case Acad::eNotInDatabase:
+      return L"eNotInDatabase";
+    case Acad::eNoDatabase:
+      return L"eNoDatabase";
+    case Acad::eWrongDatabase:
+      return L"eWrongDatabase";
+    case Acad::eWasErased:
+      return L"eWasErased";
+    case Acad::eWasNotErased:
+      return L"eWasNotErased";
+    case Acad::ePermanentlyErased:
+      return L"ePermanentlyErased";
+    case Acad::eWasOpenForRead:
+      return L"eWasOpenForRead";
+    case Acad::eWasOpenForWrite:
+      return L"eWasOpenForWrite";
+    case Acad::eWasOpenForUndo:
+      return L"eWasOpenForUndo";
+    case Acad::eWasOpenForNotify:
+      return L"eWasOpenForNotify";
+    case Acad::eAtMaxReaders:
+      return L"eAtMaxReaders";
+    case Acad::eWasNotOpenForWrite:
+      return L"eWasNotOpenForWrite";
+    case Acad::eCannotBeErasedByCaller:
+      return L"eCannotBeErasedByCaller";
+    case Acad::eInvalidObjectId:
+      return L"eInvalidObjectId";
+    case Acad::eDuplicateRecordName:
+      return L"eDuplicateRecordName";
+    case Acad::eInvalidSymbolTableName:
+      return L"eInvalidSymbolTableName";
+    case Acad::eHandleInUse:
+      return L"eHandleInUse";
+    case Acad::eNoActiveTransactions:
+      return L"eNoActiveTransactions";
+    case Acad::eNotTopTransaction:
+      return L"eNotTopTransaction";
+    case Acad::eNotInGroup:
+      return L"eNotInGroup";
+    case Acad::eNotAnEntity:
+      return L"eNotAnEntity";
+    case Acad::eRegappIdNotFound:
+      return L"eRegappIdNotFound";
+    case Acad::eXdataSizeExceeded:
+      return L"eXdataSizeExceeded";
+    case Acad::eInvalidResBuf:
+      return L"eInvalidResBuf";
+    case Acad::eBadDxfSequence:
+      return L"eBadDxfSequence";
+    case Acad::eInvalidDxfCode:
+      return L"eInvalidDxfCode";
+    case Acad::eFileNotFound:
+      return L"eFileNotFound";
+    case Acad::eFileAccessErr:
+      return L"eFileAccessErr";
+    case Acad::eFileSystemErr:
+      return L"eFileSystemErr";
+    case Acad::eBadDwgFile:
+      return L"eBadDwgFile";
+    case Acad::eDwgObjectImproperlyRead:
+      return L"eDwgObjectImproperlyRead";
+    case Acad::eEndOfFile:
+      return L"eEndOfFile";
+    case Acad::eSelfReference:
+      return L"eSelfReference";
+    case Acad::eCycleInBlocks:
+      return L"eCycleInBlocks";
+    case Acad::eLockViolation:
+      return L"eLockViolation";
+    case Acad::eOnLockedLayer:
+      return L"eOnLockedLayer";
+    case Acad::eNotAllowedForThisProxy:
+      return L"eNotAllowedForThisProxy";
+    case Acad::eIncompatibleVersion:
+      return L"eIncompatibleVersion";
+    case Acad::eLoadFailed:
+      return L"eLoadFailed";
+    case Acad::eIsReading:
+      return L"eIsReading";
+    case Acad::eIsWriting:
+      return L"eIsWriting";
+    case Acad::eNotImplemented:
+      return L"eNotImplemented";
+    case Acad::eObjectToBeDeleted:
+      return L"eObjectToBeDeleted";
+    case Acad::eNoInputFiler:
+      return L"eNoInputFiler";
+    case Acad::eUndefinedLineType:
+      return L"eUndefinedLineType";
+    case Acad::eBadUCS:
+      return L"eBadUCS";
+    case Acad::eCannotScaleNonUniformly:
+      return L"eCannotScaleNonUniformly";
+    case Acad::eInvalidExtents:
+      return L"eInvalidExtents";
+    case Acad::eNullExtents:
+      return L"eNullExtents";
+    case Acad::eNotInBlock:
+      return L"eNotInBlock";
+    case Acad::eBlockInUse:
+      return L"eBlockInUse";
+    case Acad::eLayerInUse:
+      return L"eLayerInUse";
+    case Acad::eIllegalReplacement:
+      return L"eIllegalReplacement";
+    case Acad::eOwnerNotSet:
+      return L"eOwnerNotSet";
+    case Acad::eDelUnerasedObject:
+      return L"eDelUnerasedObject";
+    case Acad::eWrongSubentityType:
+      return L"eWrongSubentityType";
+    case Acad::eNullEntityPointer:
+      return L"eNullEntityPointer";
+    case Acad::eInvalidDwgVersion:
+      return L"eInvalidDwgVersion";
+    case Acad::eDwgNeedsRecovery:
+      return L"eDwgNeedsRecovery";
+    case Acad::eUnknownDxfClass:
+      return L"eUnknownDxfClass";
+    case Acad::eNotWriteEnabled:
+      return L"eNotWriteEnabled";
+    case Acad::eNotCurrentDatabase:
+      return L"eNotCurrentDatabase";
+    case Acad::eStringTooLong:
+      return L"eStringTooLong";
+    case Acad::eInvalidLayer:
+      return L"eInvalidLayer";
+    case Acad::eInvalidFileName:
+      return L"eInvalidFileName";
+    case Acad::eInetNotImplemented:
+      return L"eInetNotImplemented";
+    case Acad::eObjectIsReferenced:
+      return L"eObjectIsReferenced";
+    case Acad::eNoFileName:
+      return L"eNoFileName";
+    case Acad::eInvalidContext:
+      return L"eInvalidContext";
+    case Acad::eNotAllowed:
+      return L"eNotAllowed";
+    case Acad::eAlreadyInDb:
+      return L"eAlreadyInDb";
+    case Acad::eContainerNotEmpty:
+      return L"eContainerNotEmpty";
+    case Acad::eNullObjectPointer:
+      return L"eNullObjectPointer";
+    case Acad::eHatchTooDense:
+      return L"eHatchTooDense";
   }
   return L"eUnknownStatus";
 }

@@ -12,17 +12,38 @@ namespace vxhost {
 
 RbKind rbKindOf(int t) {
   switch (t) {
-    case RTREAL: case RTANG: case RTORINT: return RbKind::kReal;
-    case RTPOINT: case RT3DPOINT: return RbKind::kPoint;
-    case RTSHORT: return RbKind::kShort;
-    case RTLONG: return RbKind::kLong;
-    case RTINT64: return RbKind::kInt64;
-    case RTSTR: return RbKind::kString;
-    case RTENAME: case RTPICKS: return RbKind::kName;
-    case RTNONE: case RTVOID: case RTLB: case RTLE: case RTDOTE: case RTNIL: case RTT:
-    case RTRESBUF: case RTMODELESS: return RbKind::kNone;
-    case RTDXF0: return RbKind::kString;
-    default: break;
+    case RTREAL:
+    case RTANG:
+    case RTORINT:
+      return RbKind::kReal;
+    case RTPOINT:
+    case RT3DPOINT:
+      return RbKind::kPoint;
+    case RTSHORT:
+      return RbKind::kShort;
+    case RTLONG:
+      return RbKind::kLong;
+    case RTINT64:
+      return RbKind::kInt64;
+    case RTSTR:
+      return RbKind::kString;
+    case RTENAME:
+    case RTPICKS:
+      return RbKind::kName;
+    case RTNONE:
+    case RTVOID:
+    case RTLB:
+    case RTLE:
+    case RTDOTE:
+    case RTNIL:
+    case RTT:
+    case RTRESBUF:
+    case RTMODELESS:
+      return RbKind::kNone;
+    case RTDXF0:
+      return RbKind::kString;
+    default:
+      break;
   }
   if (t == -1 || t == -2) return RbKind::kName;
   if (t == -3) return RbKind::kNone;
@@ -77,7 +98,8 @@ resbuf* rbCopyChain(const resbuf* rb) {
       short n = rb->resval.rbinary.clen > 0 ? rb->resval.rbinary.clen : 0;
       c->resval.rbinary.clen = n;
       c->resval.rbinary.buf = static_cast<char*>(std::malloc(n > 0 ? static_cast<size_t>(n) : 1));
-      if (n > 0 && rb->resval.rbinary.buf) std::memcpy(c->resval.rbinary.buf, rb->resval.rbinary.buf, static_cast<size_t>(n));
+      if (n > 0 && rb->resval.rbinary.buf)
+        std::memcpy(c->resval.rbinary.buf, rb->resval.rbinary.buf, static_cast<size_t>(n));
     } else {
       c->resval = rb->resval;
     }
@@ -91,15 +113,24 @@ bool rbChainsEqual(const resbuf* a, const resbuf* b) {
   for (; a && b; a = a->rbnext, b = b->rbnext) {
     if (a->restype != b->restype) return false;
     switch (rbKindOf(a->restype)) {
-      case RbKind::kNone: break;
-      case RbKind::kReal: if (a->resval.rreal != b->resval.rreal) return false; break;
+      case RbKind::kNone:
+        break;
+      case RbKind::kReal:
+        if (a->resval.rreal != b->resval.rreal) return false;
+        break;
       case RbKind::kPoint:
         for (int i = 0; i < 3; ++i)
           if (a->resval.rpoint[i] != b->resval.rpoint[i]) return false;
         break;
-      case RbKind::kShort: if (a->resval.rint != b->resval.rint) return false; break;
-      case RbKind::kLong: if (a->resval.rlong != b->resval.rlong) return false; break;
-      case RbKind::kInt64: if (a->resval.mnInt64 != b->resval.mnInt64) return false; break;
+      case RbKind::kShort:
+        if (a->resval.rint != b->resval.rint) return false;
+        break;
+      case RbKind::kLong:
+        if (a->resval.rlong != b->resval.rlong) return false;
+        break;
+      case RbKind::kInt64:
+        if (a->resval.mnInt64 != b->resval.mnInt64) return false;
+        break;
       case RbKind::kString:
       case RbKind::kHandle:
         if (std::wcscmp(a->resval.rstring ? a->resval.rstring : L"",
@@ -107,12 +138,13 @@ bool rbChainsEqual(const resbuf* a, const resbuf* b) {
           return false;
         break;
       case RbKind::kName:
-        if (a->resval.rlname[0] != b->resval.rlname[0] || a->resval.rlname[1] != b->resval.rlname[1]) return false;
+        if (a->resval.rlname[0] != b->resval.rlname[0] || a->resval.rlname[1] != b->resval.rlname[1])
+          return false;
         break;
       case RbKind::kBinary:
         if (a->resval.rbinary.clen != b->resval.rbinary.clen) return false;
-        if (a->resval.rbinary.clen > 0 &&
-            std::memcmp(a->resval.rbinary.buf, b->resval.rbinary.buf, static_cast<size_t>(a->resval.rbinary.clen)) != 0)
+        if (a->resval.rbinary.clen > 0 && std::memcmp(a->resval.rbinary.buf, b->resval.rbinary.buf,
+                                                      static_cast<size_t>(a->resval.rbinary.clen)) != 0)
           return false;
         break;
     }
@@ -148,24 +180,36 @@ resbuf* acutBuildList(int type, ...) {
   bool failed = false;
   for (int t = type; t != 0; t = va_arg(ap, int)) {
     resbuf* rb = acutNewRb(t);
-    if (!rb) { failed = true; break; }
+    if (!rb) {
+      failed = true;
+      break;
+    }
     *tail = rb;
     tail = &rb->rbnext;
     switch (vxhost::rbKindOf(t)) {
       case vxhost::RbKind::kNone:
-        if (t != RTLB && t != RTLE && t != RTDOTE && t != RTNIL && t != RTT && t != RTNONE &&
-            t != RTVOID && t != -3)
+        if (t != RTLB && t != RTLE && t != RTDOTE && t != RTNIL && t != RTT && t != RTNONE && t != RTVOID &&
+            t != -3)
           failed = true;
         break;
-      case vxhost::RbKind::kReal: rb->resval.rreal = va_arg(ap, double); break;
+      case vxhost::RbKind::kReal:
+        rb->resval.rreal = va_arg(ap, double);
+        break;
       case vxhost::RbKind::kPoint: {
         const double* p = va_arg(ap, const double*);
-        if (p) for (int i = 0; i < 3; ++i) rb->resval.rpoint[i] = p[i];
+        if (p)
+          for (int i = 0; i < 3; ++i) rb->resval.rpoint[i] = p[i];
         break;
       }
-      case vxhost::RbKind::kShort: rb->resval.rint = static_cast<short>(va_arg(ap, int)); break;
-      case vxhost::RbKind::kLong: rb->resval.rlong = va_arg(ap, Adesk::Int32); break;
-      case vxhost::RbKind::kInt64: rb->resval.mnInt64 = va_arg(ap, Adesk::Int64); break;
+      case vxhost::RbKind::kShort:
+        rb->resval.rint = static_cast<short>(va_arg(ap, int));
+        break;
+      case vxhost::RbKind::kLong:
+        rb->resval.rlong = va_arg(ap, Adesk::Int32);
+        break;
+      case vxhost::RbKind::kInt64:
+        rb->resval.mnInt64 = va_arg(ap, Adesk::Int64);
+        break;
       case vxhost::RbKind::kString:
       case vxhost::RbKind::kHandle: {
         const ACHAR* s = va_arg(ap, const ACHAR*);
@@ -174,7 +218,10 @@ resbuf* acutBuildList(int type, ...) {
       }
       case vxhost::RbKind::kName: {
         const Adesk::LongPtr* n = va_arg(ap, const Adesk::LongPtr*);
-        if (n) { rb->resval.rlname[0] = n[0]; rb->resval.rlname[1] = n[1]; }
+        if (n) {
+          rb->resval.rlname[0] = n[0];
+          rb->resval.rlname[1] = n[1];
+        }
         break;
       }
       case vxhost::RbKind::kBinary: {
@@ -197,7 +244,15 @@ resbuf* acutBuildList(int type, ...) {
 }
 
 int ads_name_equal(const ads_name a, const ads_name b) { return a[0] == b[0] && a[1] == b[1]; }
-void ads_name_set(const ads_name from, ads_name to) { to[0] = from[0]; to[1] = from[1]; }
-void ads_name_clear(ads_name n) { n[0] = 0; n[1] = 0; }
+void ads_name_set(const ads_name from, ads_name to) {
+  to[0] = from[0];
+  to[1] = from[1];
+}
+void ads_name_clear(ads_name n) {
+  n[0] = 0;
+  n[1] = 0;
+}
 int ads_name_nil(const ads_name n) { return n[0] == 0 && n[1] == 0; }
-void ads_point_set(const ads_point from, ads_point to) { for (int i = 0; i < 3; ++i) to[i] = from[i]; }
+void ads_point_set(const ads_point from, ads_point to) {
+  for (int i = 0; i < 3; ++i) to[i] = from[i];
+}

@@ -23,12 +23,25 @@ std::array<Adesk::UInt32, 256> makePalette() {
     double h = hue / 60.0;
     double x = c * (1.0 - std::fabs(std::fmod(h, 2.0) - 1.0));
     double r = 0, g = 0, b = 0;
-    if (h < 1) { r = c; g = x; }
-    else if (h < 2) { r = x; g = c; }
-    else if (h < 3) { g = c; b = x; }
-    else if (h < 4) { g = x; b = c; }
-    else if (h < 5) { r = x; b = c; }
-    else { r = c; b = x; }
+    if (h < 1) {
+      r = c;
+      g = x;
+    } else if (h < 2) {
+      r = x;
+      g = c;
+    } else if (h < 3) {
+      g = c;
+      b = x;
+    } else if (h < 4) {
+      g = x;
+      b = c;
+    } else if (h < 5) {
+      r = x;
+      b = c;
+    } else {
+      r = c;
+      b = x;
+    }
     double m = value - c;
     auto to8 = [](double v) { return static_cast<Adesk::UInt32>(std::lround(v * 255.0)); };
     p[static_cast<size_t>(i)] = (to8(r + m) << 16) | (to8(g + m) << 8) | to8(b + m);
@@ -68,28 +81,57 @@ int AcCmColor::nearestIndex(Adesk::UInt8 red, Adesk::UInt8 green, Adesk::UInt8 b
 
 Acad::ErrorStatus AcCmColor::setColorMethod(AcCm::ColorMethod m) {
   switch (m) {
-    case AcCm::kByLayer: return setByLayer();
-    case AcCm::kByBlock: return setByBlock();
-    case AcCm::kForeground: return setForeground();
-    case AcCm::kByACI: method_ = m; if (index_ == 0 || index_ > 256) index_ = 7; return Acad::eOk;
-    case AcCm::kByColor: method_ = m; return Acad::eOk;
-    case AcCm::kNone: method_ = m; return Acad::eOk;
-    default: return Acad::eInvalidInput;
+    case AcCm::kByLayer:
+      return setByLayer();
+    case AcCm::kByBlock:
+      return setByBlock();
+    case AcCm::kForeground:
+      return setForeground();
+    case AcCm::kByACI:
+      method_ = m;
+      if (index_ == 0 || index_ > 256) index_ = 7;
+      return Acad::eOk;
+    case AcCm::kByColor:
+      method_ = m;
+      return Acad::eOk;
+    case AcCm::kNone:
+      method_ = m;
+      return Acad::eOk;
+    default:
+      return Acad::eInvalidInput;
   }
 }
 
-Acad::ErrorStatus AcCmColor::setByLayer() { method_ = AcCm::kByLayer; index_ = 256; return Acad::eOk; }
-Acad::ErrorStatus AcCmColor::setByBlock() { method_ = AcCm::kByBlock; index_ = 0; return Acad::eOk; }
-Acad::ErrorStatus AcCmColor::setForeground() { method_ = AcCm::kForeground; index_ = 7; return Acad::eOk; }
+Acad::ErrorStatus AcCmColor::setByLayer() {
+  method_ = AcCm::kByLayer;
+  index_ = 256;
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcCmColor::setByBlock() {
+  method_ = AcCm::kByBlock;
+  index_ = 0;
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcCmColor::setForeground() {
+  method_ = AcCm::kForeground;
+  index_ = 7;
+  return Acad::eOk;
+}
 
 Adesk::UInt16 AcCmColor::colorIndex() const {
   switch (method_) {
-    case AcCm::kByLayer: return 256;
-    case AcCm::kByBlock: return 0;
-    case AcCm::kForeground: return 7;
-    case AcCm::kByACI: return index_;
-    case AcCm::kByColor: return static_cast<Adesk::UInt16>(nearestIndex(r_, g_, b_));
-    default: return 257;
+    case AcCm::kByLayer:
+      return 256;
+    case AcCm::kByBlock:
+      return 0;
+    case AcCm::kForeground:
+      return 7;
+    case AcCm::kByACI:
+      return index_;
+    case AcCm::kByColor:
+      return static_cast<Adesk::UInt16>(nearestIndex(r_, g_, b_));
+    default:
+      return 257;
   }
 }
 
@@ -132,10 +174,16 @@ Acad::ErrorStatus AcCmColor::setColor(Adesk::UInt32 packed) {
     case AcCm::kByColor:
       return setRGB(static_cast<Adesk::UInt8>(packed >> 16), static_cast<Adesk::UInt8>(packed >> 8),
                     static_cast<Adesk::UInt8>(packed));
-    case AcCm::kByACI: return setColorIndex(static_cast<Adesk::UInt16>(packed & 0xFFFF));
-    case AcCm::kByLayer: case AcCm::kByBlock: case AcCm::kForeground: case AcCm::kNone: case AcCm::kByPen:
+    case AcCm::kByACI:
+      return setColorIndex(static_cast<Adesk::UInt16>(packed & 0xFFFF));
+    case AcCm::kByLayer:
+    case AcCm::kByBlock:
+    case AcCm::kForeground:
+    case AcCm::kNone:
+    case AcCm::kByPen:
       return setColorMethod(m);
-    default: return Acad::eInvalidInput;
+    default:
+      return Acad::eInvalidInput;
   }
 }
 

@@ -2,8 +2,8 @@
 // true colour (red, green, blue).
 #pragma once
 
-#include "base/adesk.h"
 #include "base/acad_status.h"
+#include "base/adesk.h"
 #include "base/export.h"
 
 namespace AcCm {

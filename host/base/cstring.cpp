@@ -32,8 +32,8 @@ wchar_t toUpperChar(wchar_t c) {
 }
 
 bool isSpace(wchar_t c) {
-  return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f' || c == L'\v' ||
-         c == 0x3000 || c == 0xA0;
+  return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f' || c == L'\v' || c == 0x3000 ||
+         c == 0xA0;
 }
 
 bool inSet(wchar_t c, const wchar_t* set) { return set && std::wcschr(set, c) != nullptr && c != 0; }
@@ -48,13 +48,21 @@ std::wstring toCFormat(const wchar_t* f) {
     out += *p;
     if (*p != L'%') continue;
     ++p;
-    if (*p == L'%') { out += *p; continue; }
+    if (*p == L'%') {
+      out += *p;
+      continue;
+    }
     // flags, width, precision
     while (*p && std::wcschr(L"-+ #0123456789.*", *p)) out += *p++;
     bool narrow = false;
     bool wide = false;
-    if (*p == L'h' && (p[1] == L's' || p[1] == L'c')) { narrow = true; ++p; }
-    else if ((*p == L'l' || *p == L'w') && (p[1] == L's' || p[1] == L'c')) { wide = true; ++p; }
+    if (*p == L'h' && (p[1] == L's' || p[1] == L'c')) {
+      narrow = true;
+      ++p;
+    } else if ((*p == L'l' || *p == L'w') && (p[1] == L's' || p[1] == L'c')) {
+      wide = true;
+      ++p;
+    }
     if (!*p) break;
     wchar_t conv = *p;
     if (conv == L's' || conv == L'c') {
@@ -79,7 +87,9 @@ CString::CString(const wchar_t* s, int length) {
   if (s && length > 0) s_.assign(s, static_cast<size_t>(length));
 }
 
-CString::CString(const char* utf8) { if (utf8) *this = fromUtf8(utf8); }
+CString::CString(const char* utf8) {
+  if (utf8) *this = fromUtf8(utf8);
+}
 
 std::string CString::toUtf8() const {
   std::string out;
@@ -397,11 +407,31 @@ void CString::AppendFormat(const wchar_t* format, ...) {
   *this += piece;
 }
 
-CString operator+(const CString& a, const CString& b) { CString r(a); r += b; return r; }
-CString operator+(const CString& a, const wchar_t* b) { CString r(a); r += b; return r; }
-CString operator+(const wchar_t* a, const CString& b) { CString r(a); r += b; return r; }
-CString operator+(const CString& a, wchar_t b) { CString r(a); r += b; return r; }
-CString operator+(wchar_t a, const CString& b) { CString r(a); r += b; return r; }
+CString operator+(const CString& a, const CString& b) {
+  CString r(a);
+  r += b;
+  return r;
+}
+CString operator+(const CString& a, const wchar_t* b) {
+  CString r(a);
+  r += b;
+  return r;
+}
+CString operator+(const wchar_t* a, const CString& b) {
+  CString r(a);
+  r += b;
+  return r;
+}
+CString operator+(const CString& a, wchar_t b) {
+  CString r(a);
+  r += b;
+  return r;
+}
+CString operator+(wchar_t a, const CString& b) {
+  CString r(a);
+  r += b;
+  return r;
+}
 
 void CStringArray::SetSize(int size) { v_.resize(static_cast<size_t>(size > 0 ? size : 0)); }
 

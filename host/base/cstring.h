@@ -19,10 +19,10 @@
 class VXHOST_API CString {
  public:
   CString() = default;
-  CString(const wchar_t* s) : s_(s ? s : L"") {}                 // NOLINT: implicit as on the platform
+  CString(const wchar_t* s) : s_(s ? s : L"") {}  // NOLINT: implicit as on the platform
   CString(const wchar_t* s, int length);
   CString(wchar_t ch, int repeat = 1) : s_(repeat > 0 ? repeat : 0, ch) {}
-  CString(const std::wstring& s) : s_(s) {}                      // NOLINT
+  CString(const std::wstring& s) : s_(s) {}  // NOLINT
   // Narrow text is taken as UTF-8.
   explicit CString(const char* utf8);
 
@@ -34,7 +34,7 @@ class VXHOST_API CString {
   void SetAt(int i, wchar_t ch);
   wchar_t operator[](int i) const { return GetAt(i); }
   const wchar_t* GetString() const { return s_.c_str(); }
-  operator const wchar_t*() const { return s_.c_str(); }           // NOLINT
+  operator const wchar_t*() const { return s_.c_str(); }  // NOLINT
   const std::wstring& str() const { return s_; }
   // The text as UTF-8, for files and terminals.
   std::string toUtf8() const;
@@ -47,11 +47,26 @@ class VXHOST_API CString {
   void ReleaseBuffer(int newLength = -1);
 
   // Assignment and concatenation.
-  CString& operator=(const wchar_t* s) { s_ = s ? s : L""; return *this; }
-  CString& operator=(wchar_t ch) { s_.assign(1, ch); return *this; }
-  CString& operator+=(const CString& s) { s_ += s.s_; return *this; }
-  CString& operator+=(const wchar_t* s) { if (s) s_ += s; return *this; }
-  CString& operator+=(wchar_t ch) { s_ += ch; return *this; }
+  CString& operator=(const wchar_t* s) {
+    s_ = s ? s : L"";
+    return *this;
+  }
+  CString& operator=(wchar_t ch) {
+    s_.assign(1, ch);
+    return *this;
+  }
+  CString& operator+=(const CString& s) {
+    s_ += s.s_;
+    return *this;
+  }
+  CString& operator+=(const wchar_t* s) {
+    if (s) s_ += s;
+    return *this;
+  }
+  CString& operator+=(wchar_t ch) {
+    s_ += ch;
+    return *this;
+  }
   void Append(const wchar_t* s) { *this += s; }
   void AppendChar(wchar_t ch) { s_ += ch; }
 
@@ -139,7 +154,10 @@ class VXHOST_API CStringArray {
   void SetAtGrow(int i, const CString& s);
   const CString& operator[](int i) const { return GetAt(i); }
   CString& operator[](int i) { return ElementAt(i); }
-  int Add(const CString& s) { v_.push_back(s); return GetSize() - 1; }
+  int Add(const CString& s) {
+    v_.push_back(s);
+    return GetSize() - 1;
+  }
   int Append(const CStringArray& other);
   void Copy(const CStringArray& other) { v_ = other.v_; }
   void InsertAt(int i, const CString& s, int count = 1);
@@ -156,8 +174,14 @@ struct VXHOST_API CPoint {
   long y = 0;
   CPoint() = default;
   CPoint(long px, long py) : x(px), y(py) {}
-  void SetPoint(long px, long py) { x = px; y = py; }
-  void Offset(long dx, long dy) { x += dx; y += dy; }
+  void SetPoint(long px, long py) {
+    x = px;
+    y = py;
+  }
+  void Offset(long dx, long dy) {
+    x += dx;
+    y += dy;
+  }
   bool operator==(const CPoint& o) const { return x == o.x && y == o.y; }
   bool operator!=(const CPoint& o) const { return !(*this == o); }
   CPoint operator+(const CPoint& o) const { return CPoint(x + o.x, y + o.y); }

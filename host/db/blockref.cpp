@@ -118,7 +118,8 @@ AcGeScale3d AcDbBlockReference::scaleFactors() const {
 }
 Acad::ErrorStatus AcDbBlockReference::setScaleFactors(const AcGeScale3d& s) {
   VX_WRITE_GUARD();
-  if (s.sx == 0.0 || s.sy == 0.0 || s.sz == 0.0 || !std::isfinite(s.sx * s.sy * s.sz)) return Acad::eInvalidInput;
+  if (s.sx == 0.0 || s.sy == 0.0 || s.sz == 0.0 || !std::isfinite(s.sx * s.sy * s.sz))
+    return Acad::eInvalidInput;
   assertWriteEnabled();
   scale_ = s;
   return Acad::eOk;
@@ -329,20 +330,38 @@ Acad::ErrorStatus AcDbBlockReference::vxDxfInGeometry(AcDbDxfFiler* filer) {
   std::wstring name;
   Acad::ErrorStatus es = vxhost::readDxfSubclass(filer, L"AcDbBlockReference", [&](const resbuf& rb) {
     switch (rb.restype) {
-      case 66: return true;
-      case 2: name = rb.resval.rstring ? rb.resval.rstring : L""; return true;
-      case 10: ocs = vxhost::rbPoint(rb); return true;
-      case 41: if (rb.resval.rreal != 0.0) scale_.sx = rb.resval.rreal; return true;
-      case 42: if (rb.resval.rreal != 0.0) scale_.sy = rb.resval.rreal; return true;
-      case 43: if (rb.resval.rreal != 0.0) scale_.sz = rb.resval.rreal; return true;
-      case 50: rotation_ = rb.resval.rreal; return true;
-      case 70: case 71: case 44: case 45: return true;
+      case 66:
+        return true;
+      case 2:
+        name = rb.resval.rstring ? rb.resval.rstring : L"";
+        return true;
+      case 10:
+        ocs = vxhost::rbPoint(rb);
+        return true;
+      case 41:
+        if (rb.resval.rreal != 0.0) scale_.sx = rb.resval.rreal;
+        return true;
+      case 42:
+        if (rb.resval.rreal != 0.0) scale_.sy = rb.resval.rreal;
+        return true;
+      case 43:
+        if (rb.resval.rreal != 0.0) scale_.sz = rb.resval.rreal;
+        return true;
+      case 50:
+        rotation_ = rb.resval.rreal;
+        return true;
+      case 70:
+      case 71:
+      case 44:
+      case 45:
+        return true;
       case 210: {
         AcGeVector3d n = vxhost::rbVector(rb);
         normal_ = n.isZeroLength() ? AcGeVector3d::kZAxis : n.normal();
         return true;
       }
-      default: return false;
+      default:
+        return false;
     }
   });
   position_ = vxhost::fromOcs(normal_, ocs);

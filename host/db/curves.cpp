@@ -36,8 +36,10 @@ double paramTol(const CurveModel& m) {
 const CurvePiece* pieceAt(const CurveModel& m, double param) {
   const CurvePiece* found = &m.pieces.front();
   for (const CurvePiece& p : m.pieces) {
-    if (param >= p.p0) found = &p;
-    else break;
+    if (param >= p.p0)
+      found = &p;
+    else
+      break;
   }
   return found;
 }
@@ -60,7 +62,9 @@ bool inRange(const CurveModel& m, double param) {
 double pieceLength(const CurvePiece& p) { return p.curve->length(p.g0, p.g1); }
 
 // Arc length is proportional to the parameter on lines and circular arcs.
-bool isUniform(const AcGeCurve3d& c) { return c.isKindOf(AcGe::kLinearEnt3d) || c.type() == AcGe::kCircArc3d; }
+bool isUniform(const AcGeCurve3d& c) {
+  return c.isKindOf(AcGe::kLinearEnt3d) || c.type() == AcGe::kCircArc3d;
+}
 
 // The ge parameter at arc length len from g0 along the piece.
 double geAtLength(const CurvePiece& p, double len) {
@@ -78,8 +82,10 @@ double geAtLength(const CurvePiece& p, double len) {
   double lo = p.g0, hi = p.g1;
   for (int i = 0; i < 200 && hi - lo > 1e-14 * std::max(1.0, std::fabs(hi)); ++i) {
     double mid = 0.5 * (lo + hi);
-    if (p.curve->length(p.g0, mid) < len) lo = mid;
-    else hi = mid;
+    if (p.curve->length(p.g0, mid) < len)
+      lo = mid;
+    else
+      hi = mid;
   }
   return 0.5 * (lo + hi);
 }
@@ -416,8 +422,7 @@ Acad::ErrorStatus AcDbCurve::getArea(double& area) const {
   }
   for (int i = 0; i + 1 < chord.length(); ++i)
     sum += 0.5 * (chord[i].x * chord[i + 1].y - chord[i + 1].x * chord[i].y);
-  if (chord.length() > 1)
-    sum += 0.5 * (chord.last().x * chord.first().y - chord.first().x * chord.last().y);
+  if (chord.length() > 1) sum += 0.5 * (chord.last().x * chord.first().y - chord.first().x * chord.last().y);
   area = std::fabs(sum);
   return Acad::eOk;
 }
@@ -485,10 +490,19 @@ Acad::ErrorStatus AcDbCurve::getGeomExtents(AcDbExtents& extents) const {
   // the sweep is the box of the curve and of the curve moved to its top.
   double thickness = 0.0;
   AcGeVector3d normal = AcGeVector3d::kZAxis;
-  if (auto* c = AcDbCircle::cast(this)) { thickness = c->thickness(); normal = c->normal(); }
-  else if (auto* a = AcDbArc::cast(this)) { thickness = a->thickness(); normal = a->normal(); }
-  else if (auto* pl = AcDbPolyline::cast(this)) { thickness = pl->thickness(); normal = pl->normal(); }
-  else if (auto* p2 = AcDb2dPolyline::cast(this)) { thickness = p2->thickness(); normal = p2->normal(); }
+  if (auto* c = AcDbCircle::cast(this)) {
+    thickness = c->thickness();
+    normal = c->normal();
+  } else if (auto* a = AcDbArc::cast(this)) {
+    thickness = a->thickness();
+    normal = a->normal();
+  } else if (auto* pl = AcDbPolyline::cast(this)) {
+    thickness = pl->thickness();
+    normal = pl->normal();
+  } else if (auto* p2 = AcDb2dPolyline::cast(this)) {
+    thickness = p2->thickness();
+    normal = p2->normal();
+  }
   if (thickness != 0.0 && extents.isValidExtents()) {
     AcGeVector3d up = normal * thickness;
     AcGePoint3d lo = extents.minPoint(), hi = extents.maxPoint();
@@ -507,8 +521,7 @@ void AcDbCurve::vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool extend
   if (!buildModel(this, m)) return;
   for (CurvePiece& p : m.pieces) {
     // Pieces that cover part of their geometry curve are cut to it.
-    if (p.curve->isKindOf(AcGe::kLinearEnt3d) && std::isfinite(p.g1 - p.g0) &&
-        (p.g0 != 0.0 || p.g1 != 1.0)) {
+    if (p.curve->isKindOf(AcGe::kLinearEnt3d) && std::isfinite(p.g1 - p.g0) && (p.g0 != 0.0 || p.g1 != 1.0)) {
       geom.add(new AcGeLineSeg3d(p.curve->evalPoint(p.g0), p.curve->evalPoint(p.g1)));
       continue;
     }
@@ -516,7 +529,9 @@ void AcDbCurve::vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool extend
   }
 }
 
-void AcDbCurve::vxExtendedGeometry(vxhost::IntersectGeometry& geom) const { vxIntersectGeometry(geom, false); }
+void AcDbCurve::vxExtendedGeometry(vxhost::IntersectGeometry& geom) const {
+  vxIntersectGeometry(geom, false);
+}
 
 // ---- AcDbLine ----
 
@@ -600,8 +615,10 @@ bool AcDbLine::vxCurveModel(CurveModel& m) const {
 }
 
 void AcDbLine::vxExtendedGeometry(vxhost::IntersectGeometry& geom) const {
-  if (start_.isEqualTo(end_)) geom.add(new AcGeLineSeg3d(start_, end_));
-  else geom.add(new AcGeLine3d(start_, end_));
+  if (start_.isEqualTo(end_))
+    geom.add(new AcGeLineSeg3d(start_, end_));
+  else
+    geom.add(new AcGeLine3d(start_, end_));
 }
 
 Acad::ErrorStatus AcDbLine::vxDwgOutGeometry(AcDbDwgFiler* filer) const {
@@ -629,11 +646,20 @@ Acad::ErrorStatus AcDbLine::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
 Acad::ErrorStatus AcDbLine::vxDxfInGeometry(AcDbDxfFiler* filer) {
   return vxhost::readDxfSubclass(filer, L"AcDbLine", [&](const resbuf& rb) {
     switch (rb.restype) {
-      case 10: start_ = vxhost::rbPoint(rb); return true;
-      case 11: end_ = vxhost::rbPoint(rb); return true;
-      case 39: thickness_ = rb.resval.rreal; return true;
-      case 210: normal_ = safeUnit(vxhost::rbVector(rb)); return true;
-      default: return false;
+      case 10:
+        start_ = vxhost::rbPoint(rb);
+        return true;
+      case 11:
+        end_ = vxhost::rbPoint(rb);
+        return true;
+      case 39:
+        thickness_ = rb.resval.rreal;
+        return true;
+      case 210:
+        normal_ = safeUnit(vxhost::rbVector(rb));
+        return true;
+      default:
+        return false;
     }
   });
 }
@@ -706,7 +732,9 @@ bool AcDbRay::vxCurveModel(CurveModel& m) const {
   return true;
 }
 
-void AcDbRay::vxExtendedGeometry(vxhost::IntersectGeometry& geom) const { geom.add(new AcGeLine3d(base_, dir_)); }
+void AcDbRay::vxExtendedGeometry(vxhost::IntersectGeometry& geom) const {
+  geom.add(new AcGeLine3d(base_, dir_));
+}
 
 Acad::ErrorStatus AcDbRay::vxDwgOutGeometry(AcDbDwgFiler* filer) const {
   filer->writePoint3d(base_);
@@ -727,9 +755,14 @@ Acad::ErrorStatus AcDbRay::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
 Acad::ErrorStatus AcDbRay::vxDxfInGeometry(AcDbDxfFiler* filer) {
   return vxhost::readDxfSubclass(filer, L"AcDbRay", [&](const resbuf& rb) {
     switch (rb.restype) {
-      case 10: base_ = vxhost::rbPoint(rb); return true;
-      case 11: dir_ = safeUnit(vxhost::rbVector(rb)); return true;
-      default: return false;
+      case 10:
+        base_ = vxhost::rbPoint(rb);
+        return true;
+      case 11:
+        dir_ = safeUnit(vxhost::rbVector(rb));
+        return true;
+      default:
+        return false;
     }
   });
 }
@@ -816,9 +849,14 @@ Acad::ErrorStatus AcDbXline::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
 Acad::ErrorStatus AcDbXline::vxDxfInGeometry(AcDbDxfFiler* filer) {
   return vxhost::readDxfSubclass(filer, L"AcDbXline", [&](const resbuf& rb) {
     switch (rb.restype) {
-      case 10: base_ = vxhost::rbPoint(rb); return true;
-      case 11: dir_ = safeUnit(vxhost::rbVector(rb)); return true;
-      default: return false;
+      case 10:
+        base_ = vxhost::rbPoint(rb);
+        return true;
+      case 11:
+        dir_ = safeUnit(vxhost::rbVector(rb));
+        return true;
+      default:
+        return false;
     }
   });
 }
@@ -948,11 +986,20 @@ Acad::ErrorStatus AcDbCircle::vxDxfInGeometry(AcDbDxfFiler* filer) {
   AcGePoint3d ocs = vxhost::toOcs(normal_, center_);
   Acad::ErrorStatus es = vxhost::readDxfSubclass(filer, L"AcDbCircle", [&](const resbuf& rb) {
     switch (rb.restype) {
-      case 10: ocs = vxhost::rbPoint(rb); return true;
-      case 40: radius_ = rb.resval.rreal; return true;
-      case 39: thickness_ = rb.resval.rreal; return true;
-      case 210: normal_ = safeUnit(vxhost::rbVector(rb)); return true;
-      default: return false;
+      case 10:
+        ocs = vxhost::rbPoint(rb);
+        return true;
+      case 40:
+        radius_ = rb.resval.rreal;
+        return true;
+      case 39:
+        thickness_ = rb.resval.rreal;
+        return true;
+      case 210:
+        normal_ = safeUnit(vxhost::rbVector(rb));
+        return true;
+      default:
+        return false;
     }
   });
   center_ = vxhost::fromOcs(normal_, ocs);
@@ -965,7 +1012,10 @@ VXHOST_DEFINE_MEMBERS(AcDbArc, AcDbCurve, L"ARC", VXHOST_CREATOR(AcDbArc))
 
 AcDbArc::AcDbArc() = default;
 AcDbArc::AcDbArc(const AcGePoint3d& center, double radius, double startAngle, double endAngle)
-    : center_(center), radius_(radius > 0.0 ? radius : 0.0), start_(normAngle(startAngle)), end_(normAngle(endAngle)) {}
+    : center_(center),
+      radius_(radius > 0.0 ? radius : 0.0),
+      start_(normAngle(startAngle)),
+      end_(normAngle(endAngle)) {}
 AcDbArc::AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius, double startAngle,
                  double endAngle)
     : center_(center),
@@ -1134,20 +1184,34 @@ Acad::ErrorStatus AcDbArc::vxDxfInGeometry(AcDbDxfFiler* filer) {
   AcGePoint3d ocs = vxhost::toOcs(normal_, center_);
   Acad::ErrorStatus es = vxhost::readDxfSubclass(filer, L"AcDbCircle", [&](const resbuf& rb) {
     switch (rb.restype) {
-      case 10: ocs = vxhost::rbPoint(rb); return true;
-      case 40: radius_ = rb.resval.rreal; return true;
-      case 39: thickness_ = rb.resval.rreal; return true;
-      case 210: normal_ = safeUnit(vxhost::rbVector(rb)); return true;
-      default: return false;
+      case 10:
+        ocs = vxhost::rbPoint(rb);
+        return true;
+      case 40:
+        radius_ = rb.resval.rreal;
+        return true;
+      case 39:
+        thickness_ = rb.resval.rreal;
+        return true;
+      case 210:
+        normal_ = safeUnit(vxhost::rbVector(rb));
+        return true;
+      default:
+        return false;
     }
   });
   center_ = vxhost::fromOcs(normal_, ocs);
   if (es != Acad::eOk) return es;
   return vxhost::readDxfSubclass(filer, L"AcDbArc", [&](const resbuf& rb) {
     switch (rb.restype) {
-      case 50: start_ = normAngle(rb.resval.rreal); return true;
-      case 51: end_ = normAngle(rb.resval.rreal); return true;
-      default: return false;
+      case 50:
+        start_ = normAngle(rb.resval.rreal);
+        return true;
+      case 51:
+        end_ = normAngle(rb.resval.rreal);
+        return true;
+      default:
+        return false;
     }
   });
 }
@@ -1157,8 +1221,9 @@ Acad::ErrorStatus AcDbArc::vxDxfInGeometry(AcDbDxfFiler* filer) {
 VXHOST_DEFINE_MEMBERS(AcDbEllipse, AcDbCurve, L"ELLIPSE", VXHOST_CREATOR(AcDbEllipse))
 
 AcDbEllipse::AcDbEllipse() = default;
-AcDbEllipse::AcDbEllipse(const AcGePoint3d& center, const AcGeVector3d& unitNormal, const AcGeVector3d& majorAxis,
-                         double radiusRatio, double startAngle, double endAngle) {
+AcDbEllipse::AcDbEllipse(const AcGePoint3d& center, const AcGeVector3d& unitNormal,
+                         const AcGeVector3d& majorAxis, double radiusRatio, double startAngle,
+                         double endAngle) {
   center_ = center;
   if (!unitNormal.isZeroLength() && !majorAxis.isZeroLength()) {
     normal_ = unitNormal.normal();
@@ -1167,8 +1232,10 @@ AcDbEllipse::AcDbEllipse(const AcGePoint3d& center, const AcGeVector3d& unitNorm
   ratio_ = (radiusRatio > 0.0 && radiusRatio <= 1.0) ? radiusRatio : 1.0;
   startParam_ = paramAtAngle(startAngle);
   endParam_ = paramAtAngle(endAngle);
-  if (std::fabs(endAngle - startAngle) >= kTwoPi - 1e-12) endParam_ = startParam_ + kTwoPi;
-  else if (endParam_ <= startParam_) endParam_ += kTwoPi;
+  if (std::fabs(endAngle - startAngle) >= kTwoPi - 1e-12)
+    endParam_ = startParam_ + kTwoPi;
+  else if (endParam_ <= startParam_)
+    endParam_ += kTwoPi;
 }
 AcDbEllipse::~AcDbEllipse() = default;
 
@@ -1219,8 +1286,10 @@ Acad::ErrorStatus AcDbEllipse::set(const AcGePoint3d& center, const AcGeVector3d
   ratio_ = radiusRatio;
   startParam_ = paramAtAngle(startAngle);
   endParam_ = paramAtAngle(endAngle);
-  if (std::fabs(endAngle - startAngle) >= kTwoPi - 1e-12) endParam_ = startParam_ + kTwoPi;
-  else if (endParam_ <= startParam_) endParam_ += kTwoPi;
+  if (std::fabs(endAngle - startAngle) >= kTwoPi - 1e-12)
+    endParam_ = startParam_ + kTwoPi;
+  else if (endParam_ <= startParam_)
+    endParam_ += kTwoPi;
   return Acad::eOk;
 }
 double AcDbEllipse::paramAtAngle(double angle) const {
@@ -1266,7 +1335,8 @@ bool AcDbEllipse::isNull() const {
 Acad::ErrorStatus AcDbEllipse::transformBy(const AcGeMatrix3d& xform) {
   VX_WRITE_GUARD();
   double a = major_.length();
-  AcGeEllipArc3d arc(center_, major_ / a, normal_.crossProduct(major_ / a), a, a * ratio_, startParam_, endParam_);
+  AcGeEllipArc3d arc(center_, major_ / a, normal_.crossProduct(major_ / a), a, a * ratio_, startParam_,
+                     endParam_);
   arc.transformBy(xform);
   double ra = arc.majorRadius(), rb = arc.minorRadius();
   if (!(ra > 0.0) || !(rb > 0.0)) return Acad::eInvalidInput;
@@ -1297,8 +1367,8 @@ bool AcDbEllipse::vxCurveModel(CurveModel& m) const {
   double a = major_.length();
   if (a <= 0.0) return false;
   AcGeVector3d u = major_ / a;
-  m.add(new AcGeEllipArc3d(center_, u, normal_.crossProduct(u), a, a * ratio_, startParam_, endParam_), startParam_,
-        endParam_, startParam_, endParam_);
+  m.add(new AcGeEllipArc3d(center_, u, normal_.crossProduct(u), a, a * ratio_, startParam_, endParam_),
+        startParam_, endParam_, startParam_, endParam_);
   return true;
 }
 
@@ -1306,7 +1376,8 @@ void AcDbEllipse::vxExtendedGeometry(vxhost::IntersectGeometry& geom) const {
   double a = major_.length();
   if (a <= 0.0) return;
   AcGeVector3d u = major_ / a;
-  geom.add(new AcGeEllipArc3d(center_, u, normal_.crossProduct(u), a, a * ratio_, startParam_, startParam_ + kTwoPi));
+  geom.add(new AcGeEllipArc3d(center_, u, normal_.crossProduct(u), a, a * ratio_, startParam_,
+                              startParam_ + kTwoPi));
 }
 
 Acad::ErrorStatus AcDbEllipse::vxDwgOutGeometry(AcDbDwgFiler* filer) const {
@@ -1340,13 +1411,26 @@ Acad::ErrorStatus AcDbEllipse::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
 Acad::ErrorStatus AcDbEllipse::vxDxfInGeometry(AcDbDxfFiler* filer) {
   return vxhost::readDxfSubclass(filer, L"AcDbEllipse", [&](const resbuf& rb) {
     switch (rb.restype) {
-      case 10: center_ = vxhost::rbPoint(rb); return true;
-      case 11: major_ = vxhost::rbVector(rb); return true;
-      case 210: normal_ = safeUnit(vxhost::rbVector(rb)); return true;
-      case 40: ratio_ = (rb.resval.rreal > 0.0 && rb.resval.rreal <= 1.0) ? rb.resval.rreal : 1.0; return true;
-      case 41: startParam_ = rb.resval.rreal; return true;
-      case 42: endParam_ = rb.resval.rreal; return true;
-      default: return false;
+      case 10:
+        center_ = vxhost::rbPoint(rb);
+        return true;
+      case 11:
+        major_ = vxhost::rbVector(rb);
+        return true;
+      case 210:
+        normal_ = safeUnit(vxhost::rbVector(rb));
+        return true;
+      case 40:
+        ratio_ = (rb.resval.rreal > 0.0 && rb.resval.rreal <= 1.0) ? rb.resval.rreal : 1.0;
+        return true;
+      case 41:
+        startParam_ = rb.resval.rreal;
+        return true;
+      case 42:
+        endParam_ = rb.resval.rreal;
+        return true;
+      default:
+        return false;
     }
   });
 }
@@ -1392,8 +1476,10 @@ int findSpan(int n, int p, double u, const AcGeDoubleArray& U) {
   int lo = p, hi = n + 1;
   int mid = (lo + hi) / 2;
   while (u < U[mid] || u >= U[mid + 1]) {
-    if (u < U[mid]) hi = mid;
-    else lo = mid;
+    if (u < U[mid])
+      hi = mid;
+    else
+      lo = mid;
     mid = (lo + hi) / 2;
   }
   return mid;
@@ -1523,8 +1609,8 @@ Adesk::Boolean AcDbSpline::hasFitData() const {
 }
 Acad::ErrorStatus AcDbSpline::getNurbsData(int& degree, Adesk::Boolean& rational, Adesk::Boolean& closed,
                                            Adesk::Boolean& periodic, AcGePoint3dArray& controlPoints,
-                                           AcGeDoubleArray& knots, AcGeDoubleArray& weights, double& controlPtTol,
-                                           double& knotTol) const {
+                                           AcGeDoubleArray& knots, AcGeDoubleArray& weights,
+                                           double& controlPtTol, double& knotTol) const {
   assertReadEnabled();
   degree = degree_;
   rational = !weights_.isEmpty();
@@ -1539,8 +1625,8 @@ Acad::ErrorStatus AcDbSpline::getNurbsData(int& degree, Adesk::Boolean& rational
 }
 Acad::ErrorStatus AcDbSpline::setNurbsData(int degree, Adesk::Boolean rational, Adesk::Boolean closed,
                                            Adesk::Boolean periodic, const AcGePoint3dArray& controlPoints,
-                                           const AcGeDoubleArray& knots, const AcGeDoubleArray& weights, double,
-                                           double) {
+                                           const AcGeDoubleArray& knots, const AcGeDoubleArray& weights,
+                                           double, double) {
   VX_WRITE_GUARD();
   if (degree < 1 || controlPoints.length() <= degree) return Acad::eInvalidInput;
   AcGeDoubleArray k = knots.isEmpty() ? clampedUniformKnots(degree, controlPoints.length()) : knots;
@@ -1667,15 +1753,38 @@ Acad::ErrorStatus AcDbSpline::vxDxfInGeometry(AcDbDxfFiler* filer) {
   int flags = 0;
   Acad::ErrorStatus es = vxhost::readDxfSubclass(filer, L"AcDbSpline", [&](const resbuf& rb) {
     switch (rb.restype) {
-      case 70: flags = rb.resval.rint; return true;
-      case 71: degree_ = std::max<int>(1, rb.resval.rint); return true;
-      case 72: case 73: case 74: case 42: case 43: case 210: case 12: case 13: return true;
-      case 44: fitTol_ = rb.resval.rreal; return true;
-      case 40: knots_.append(rb.resval.rreal); return true;
-      case 41: weights_.append(rb.resval.rreal); return true;
-      case 10: ctrl_.append(vxhost::rbPoint(rb)); return true;
-      case 11: fit_.append(vxhost::rbPoint(rb)); return true;
-      default: return false;
+      case 70:
+        flags = rb.resval.rint;
+        return true;
+      case 71:
+        degree_ = std::max<int>(1, rb.resval.rint);
+        return true;
+      case 72:
+      case 73:
+      case 74:
+      case 42:
+      case 43:
+      case 210:
+      case 12:
+      case 13:
+        return true;
+      case 44:
+        fitTol_ = rb.resval.rreal;
+        return true;
+      case 40:
+        knots_.append(rb.resval.rreal);
+        return true;
+      case 41:
+        weights_.append(rb.resval.rreal);
+        return true;
+      case 10:
+        ctrl_.append(vxhost::rbPoint(rb));
+        return true;
+      case 11:
+        fit_.append(vxhost::rbPoint(rb));
+        return true;
+      default:
+        return false;
     }
   });
   closed_ = (flags & 1) != 0;

@@ -26,8 +26,8 @@ struct AcDbDatabase::Impl {
   std::unordered_map<Adesk::UInt64, AcDbObjectId> byHandle;
   bool destroying = false;
 
-  AcDbObjectId blockTable, layerTable, linetypeTable, textStyleTable, ucsTable, viewTable,
-      viewportTable, dimStyleTable, regAppTable, nod, groupDict;
+  AcDbObjectId blockTable, layerTable, linetypeTable, textStyleTable, ucsTable, viewTable, viewportTable,
+      dimStyleTable, regAppTable, nod, groupDict;
   AcDbObjectId modelSpace, paperSpace;
   AcDbObjectId layerZero, ltByLayer, ltByBlock, ltContinuous, styleStandard;
 
@@ -99,9 +99,9 @@ RecordNameReadScope::RecordNameReadScope(AcDbDatabase* db) {
   assert(!gReadOnlyNames.db && "one read-only name scope at a time");
   if (!db) return;
   gReadOnlyNames.db = db;
-  const AcDbObjectId ids[] = {db->blockTableId(), db->layerTableId(),    db->linetypeTableId(),
-                              db->textStyleTableId(), db->UCSTableId(), db->viewTableId(),
-                              db->viewportTableId(), db->dimStyleTableId(), db->regAppTableId()};
+  const AcDbObjectId ids[] = {db->blockTableId(),     db->layerTableId(),    db->linetypeTableId(),
+                              db->textStyleTableId(), db->UCSTableId(),      db->viewTableId(),
+                              db->viewportTableId(),  db->dimStyleTableId(), db->regAppTableId()};
   for (const AcDbObjectId& id : ids) {
     AcDbSymbolTable* t = nullptr;
     if (acdbOpenObject(t, id, AcDb::kForRead) == Acad::eOk) gReadOnlyNames.tables.emplace_back(id, t);
@@ -207,12 +207,11 @@ Acad::ErrorStatus checkErase(const AcDbObject* obj) {
   AcDbDatabase* db = obj->database();
   const AcDbDatabase::Impl* d = db->impl();
   AcDbObjectId id = obj->objectId();
-  if (id == d->blockTable || id == d->layerTable || id == d->linetypeTable ||
-      id == d->textStyleTable || id == d->ucsTable || id == d->viewTable || id == d->viewportTable ||
-      id == d->dimStyleTable || id == d->regAppTable || id == d->nod || id == d->groupDict ||
-      id == d->modelSpace || id == d->paperSpace || id == d->layerZero || id == d->clayer ||
-      id == d->ltByLayer || id == d->ltByBlock || id == d->ltContinuous || id == d->textstyle ||
-      id == d->celtype)
+  if (id == d->blockTable || id == d->layerTable || id == d->linetypeTable || id == d->textStyleTable ||
+      id == d->ucsTable || id == d->viewTable || id == d->viewportTable || id == d->dimStyleTable ||
+      id == d->regAppTable || id == d->nod || id == d->groupDict || id == d->modelSpace ||
+      id == d->paperSpace || id == d->layerZero || id == d->clayer || id == d->ltByLayer ||
+      id == d->ltByBlock || id == d->ltContinuous || id == d->textstyle || id == d->celtype)
     return Acad::eCannotBeErasedByCaller;
   if (obj->isKindOf(AcDbSymbolTableRecord::desc()) && !obj->isKindOf(AcDbRegAppTableRecord::desc()) &&
       isReferenced(db, id))
@@ -350,10 +349,10 @@ Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool, const Ac
   return Acad::eOk;
 }
 
-#define VX_TABLE_GETTER(TYPE, FIELD, IDNAME)                                   \
+#define VX_TABLE_GETTER(TYPE, FIELD, IDNAME)                                          \
   Acad::ErrorStatus AcDbDatabase::getSymbolTable(TYPE*& table, AcDb::OpenMode mode) { \
-    return acdbOpenObject(table, impl_->FIELD, mode);                          \
-  }                                                                            \
+    return acdbOpenObject(table, impl_->FIELD, mode);                                 \
+  }                                                                                   \
   AcDbObjectId AcDbDatabase::IDNAME() const { return impl_->FIELD; }
 VX_TABLE_GETTER(AcDbBlockTable, blockTable, blockTableId)
 VX_TABLE_GETTER(AcDbLayerTable, layerTable, layerTableId)
@@ -474,7 +473,9 @@ Acad::ErrorStatus AcDbDatabase::setTilemode(bool mode) {
   impl_->tilemode = mode;
   return Acad::eOk;
 }
-AcDbObjectId AcDbDatabase::currentSpaceId() const { return impl_->tilemode ? impl_->modelSpace : impl_->paperSpace; }
+AcDbObjectId AcDbDatabase::currentSpaceId() const {
+  return impl_->tilemode ? impl_->modelSpace : impl_->paperSpace;
+}
 
 Acad::ErrorStatus AcDbDatabase::getFilename(const ACHAR*& name) const {
   name = impl_->filename.c_str();

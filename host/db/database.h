@@ -58,15 +58,33 @@ class VXHOST_API AcDbDatabase : public AcRxObject {
   Acad::ErrorStatus getSymbolTable(AcDbViewportTable*& table, AcDb::OpenMode mode);
   Acad::ErrorStatus getSymbolTable(AcDbDimStyleTable*& table, AcDb::OpenMode mode);
   Acad::ErrorStatus getSymbolTable(AcDbRegAppTable*& table, AcDb::OpenMode mode);
-  Acad::ErrorStatus getBlockTable(AcDbBlockTable*& table, AcDb::OpenMode mode) { return getSymbolTable(table, mode); }
-  Acad::ErrorStatus getLayerTable(AcDbLayerTable*& table, AcDb::OpenMode mode) { return getSymbolTable(table, mode); }
-  Acad::ErrorStatus getLinetypeTable(AcDbLinetypeTable*& table, AcDb::OpenMode mode) { return getSymbolTable(table, mode); }
-  Acad::ErrorStatus getTextStyleTable(AcDbTextStyleTable*& table, AcDb::OpenMode mode) { return getSymbolTable(table, mode); }
-  Acad::ErrorStatus getUCSTable(AcDbUCSTable*& table, AcDb::OpenMode mode) { return getSymbolTable(table, mode); }
-  Acad::ErrorStatus getViewTable(AcDbViewTable*& table, AcDb::OpenMode mode) { return getSymbolTable(table, mode); }
-  Acad::ErrorStatus getViewportTable(AcDbViewportTable*& table, AcDb::OpenMode mode) { return getSymbolTable(table, mode); }
-  Acad::ErrorStatus getDimStyleTable(AcDbDimStyleTable*& table, AcDb::OpenMode mode) { return getSymbolTable(table, mode); }
-  Acad::ErrorStatus getRegAppTable(AcDbRegAppTable*& table, AcDb::OpenMode mode) { return getSymbolTable(table, mode); }
+  Acad::ErrorStatus getBlockTable(AcDbBlockTable*& table, AcDb::OpenMode mode) {
+    return getSymbolTable(table, mode);
+  }
+  Acad::ErrorStatus getLayerTable(AcDbLayerTable*& table, AcDb::OpenMode mode) {
+    return getSymbolTable(table, mode);
+  }
+  Acad::ErrorStatus getLinetypeTable(AcDbLinetypeTable*& table, AcDb::OpenMode mode) {
+    return getSymbolTable(table, mode);
+  }
+  Acad::ErrorStatus getTextStyleTable(AcDbTextStyleTable*& table, AcDb::OpenMode mode) {
+    return getSymbolTable(table, mode);
+  }
+  Acad::ErrorStatus getUCSTable(AcDbUCSTable*& table, AcDb::OpenMode mode) {
+    return getSymbolTable(table, mode);
+  }
+  Acad::ErrorStatus getViewTable(AcDbViewTable*& table, AcDb::OpenMode mode) {
+    return getSymbolTable(table, mode);
+  }
+  Acad::ErrorStatus getViewportTable(AcDbViewportTable*& table, AcDb::OpenMode mode) {
+    return getSymbolTable(table, mode);
+  }
+  Acad::ErrorStatus getDimStyleTable(AcDbDimStyleTable*& table, AcDb::OpenMode mode) {
+    return getSymbolTable(table, mode);
+  }
+  Acad::ErrorStatus getRegAppTable(AcDbRegAppTable*& table, AcDb::OpenMode mode) {
+    return getSymbolTable(table, mode);
+  }
   AcDbObjectId blockTableId() const;
   AcDbObjectId layerTableId() const;
   AcDbObjectId linetypeTableId() const;

@@ -4,8 +4,8 @@
 
 #include <deque>
 #include <memory>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 

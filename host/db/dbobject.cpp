@@ -3,9 +3,9 @@
 #include "db/dbobject.h"
 
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 #include <cwchar>
-#include <cstdint>
 #include <vector>
 
 #include "db/database.h"
@@ -128,7 +128,8 @@ std::string openObjectReport() {
     ACHAR buf[32];
     o->objectHandle().getIntoAsciiBuffer(buf, 32);
     out += CString(o->isA()->name()).toUtf8() + " handle " + CString(buf).toUtf8() +
-           (o->isWriteEnabled() ? " (write)" : " (read)") + (o->database() ? "" : " not in a database") + "\n";
+           (o->isWriteEnabled() ? " (write)" : " (read)") + (o->database() ? "" : " not in a database") +
+           "\n";
   });
   return out;
 }
@@ -166,7 +167,6 @@ bool isRestoring() { return gRestoring > 0; }
 
 }  // namespace vxhost
 
-
 namespace vxhost {
 
 void writeChain(AcDbDwgFiler* filer, const resbuf* chain) {
@@ -177,17 +177,32 @@ void writeChain(AcDbDwgFiler* filer, const resbuf* chain) {
     filer->writeInt16(rb->restype);
     switch (vxhost::rbKindOf(rb->restype)) {
       case vxhost::RbKind::kString:
-      case vxhost::RbKind::kHandle: filer->writeString(rb->resval.rstring); break;
-      case vxhost::RbKind::kPoint: filer->writePoint3d(AcGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2])); break;
-      case vxhost::RbKind::kReal: filer->writeDouble(rb->resval.rreal); break;
-      case vxhost::RbKind::kShort: filer->writeInt16(rb->resval.rint); break;
-      case vxhost::RbKind::kLong: filer->writeInt32(rb->resval.rlong); break;
-      case vxhost::RbKind::kBinary: filer->writeBChunk(rb->resval.rbinary); break;
-      case vxhost::RbKind::kInt64: filer->writeInt64(rb->resval.mnInt64); break;
+      case vxhost::RbKind::kHandle:
+        filer->writeString(rb->resval.rstring);
+        break;
+      case vxhost::RbKind::kPoint:
+        filer->writePoint3d(AcGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]));
+        break;
+      case vxhost::RbKind::kReal:
+        filer->writeDouble(rb->resval.rreal);
+        break;
+      case vxhost::RbKind::kShort:
+        filer->writeInt16(rb->resval.rint);
+        break;
+      case vxhost::RbKind::kLong:
+        filer->writeInt32(rb->resval.rlong);
+        break;
+      case vxhost::RbKind::kBinary:
+        filer->writeBChunk(rb->resval.rbinary);
+        break;
+      case vxhost::RbKind::kInt64:
+        filer->writeInt64(rb->resval.mnInt64);
+        break;
       case vxhost::RbKind::kName:
         filer->writeSoftPointerId(AcDbObjectId().setFromOldId(rb->resval.rlname[0]));
         break;
-      case vxhost::RbKind::kNone: break;
+      case vxhost::RbKind::kNone:
+        break;
     }
   }
 }
@@ -203,7 +218,9 @@ resbuf* readChain(AcDbDwgFiler* filer) {
     resbuf* rb = acutNewRb(code);
     switch (vxhost::rbKindOf(code)) {
       case vxhost::RbKind::kString:
-      case vxhost::RbKind::kHandle: filer->readString(&rb->resval.rstring); break;
+      case vxhost::RbKind::kHandle:
+        filer->readString(&rb->resval.rstring);
+        break;
       case vxhost::RbKind::kPoint: {
         AcGePoint3d p;
         filer->readPoint3d(&p);
@@ -212,18 +229,29 @@ resbuf* readChain(AcDbDwgFiler* filer) {
         rb->resval.rpoint[2] = p.z;
         break;
       }
-      case vxhost::RbKind::kReal: filer->readDouble(&rb->resval.rreal); break;
-      case vxhost::RbKind::kShort: filer->readInt16(&rb->resval.rint); break;
-      case vxhost::RbKind::kLong: filer->readInt32(&rb->resval.rlong); break;
-      case vxhost::RbKind::kBinary: filer->readBChunk(&rb->resval.rbinary); break;
-      case vxhost::RbKind::kInt64: filer->readInt64(&rb->resval.mnInt64); break;
+      case vxhost::RbKind::kReal:
+        filer->readDouble(&rb->resval.rreal);
+        break;
+      case vxhost::RbKind::kShort:
+        filer->readInt16(&rb->resval.rint);
+        break;
+      case vxhost::RbKind::kLong:
+        filer->readInt32(&rb->resval.rlong);
+        break;
+      case vxhost::RbKind::kBinary:
+        filer->readBChunk(&rb->resval.rbinary);
+        break;
+      case vxhost::RbKind::kInt64:
+        filer->readInt64(&rb->resval.mnInt64);
+        break;
       case vxhost::RbKind::kName: {
         AcDbSoftPointerId id;
         filer->readSoftPointerId(&id);
         rb->resval.rlname[0] = id.asOldId();
         break;
       }
-      case vxhost::RbKind::kNone: break;
+      case vxhost::RbKind::kNone:
+        break;
     }
     *tail = rb;
     tail = &rb->rbnext;
@@ -242,10 +270,14 @@ AcDbHandle::AcDbHandle(const ACHAR* hex) {
   for (const ACHAR* p = hex; *p; ++p) {
     ACHAR c = *p;
     int d;
-    if (c >= L'0' && c <= L'9') d = c - L'0';
-    else if (c >= L'a' && c <= L'f') d = c - L'a' + 10;
-    else if (c >= L'A' && c <= L'F') d = c - L'A' + 10;
-    else return;
+    if (c >= L'0' && c <= L'9')
+      d = c - L'0';
+    else if (c >= L'a' && c <= L'f')
+      d = c - L'a' + 10;
+    else if (c >= L'A' && c <= L'F')
+      d = c - L'A' + 10;
+    else
+      return;
     if (++digits > 16) return;
     v = (v << 4) | static_cast<Adesk::UInt64>(d);
   }
@@ -305,8 +337,7 @@ VXHOST_DEFINE_MEMBERS(AcDbObject, AcRxObject, nullptr, nullptr)
 AcDbObject::AcDbObject() : writer_(true) { vxhost::trackOpen(this); }
 
 AcDbObject::~AcDbObject() {
-  assert((db_ == nullptr || vxhost::isDestroying(db_)) &&
-         "an object of a database is closed, never deleted");
+  assert((db_ == nullptr || vxhost::isDestroying(db_)) && "an object of a database is closed, never deleted");
   vxhost::untrackOpen(this);
   acutRelRb(xdata_);
   delete static_cast<vxhost::Snapshot*>(cancelSnapshot_);
@@ -443,12 +474,18 @@ size_t itemSize(const resbuf* rb) {
     case vxhost::RbKind::kString:
     case vxhost::RbKind::kHandle:
       return 2 + (rb->resval.rstring ? std::wcslen(rb->resval.rstring) : 0);
-    case vxhost::RbKind::kPoint: return 2 + 24;
-    case vxhost::RbKind::kReal: return 2 + 8;
-    case vxhost::RbKind::kShort: return 2 + 2;
-    case vxhost::RbKind::kLong: return 2 + 4;
-    case vxhost::RbKind::kBinary: return 3 + static_cast<size_t>(rb->resval.rbinary.clen > 0 ? rb->resval.rbinary.clen : 0);
-    default: return 2;
+    case vxhost::RbKind::kPoint:
+      return 2 + 24;
+    case vxhost::RbKind::kReal:
+      return 2 + 8;
+    case vxhost::RbKind::kShort:
+      return 2 + 2;
+    case vxhost::RbKind::kLong:
+      return 2 + 4;
+    case vxhost::RbKind::kBinary:
+      return 3 + static_cast<size_t>(rb->resval.rbinary.clen > 0 ? rb->resval.rbinary.clen : 0);
+    default:
+      return 2;
   }
 }
 
@@ -481,7 +518,9 @@ resbuf* joinGroups(std::vector<XGroup>& groups) {
   return head;
 }
 
-bool sameApp(const std::wstring& a, const std::wstring& b) { return CString(a).CompareNoCase(b.c_str()) == 0; }
+bool sameApp(const std::wstring& a, const std::wstring& b) {
+  return CString(a).CompareNoCase(b.c_str()) == 0;
+}
 
 }  // namespace
 
@@ -524,9 +563,12 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
       }
     } else if (rb->restype == AcDb::kDxfXdControlString) {
       const ACHAR* s = rb->resval.rstring ? rb->resval.rstring : L"";
-      if (std::wcscmp(s, L"{") == 0) ++braces;
-      else if (std::wcscmp(s, L"}") == 0 && --braces < 0) return Acad::eInvalidResBuf;
-      else if (std::wcscmp(s, L"{") != 0 && std::wcscmp(s, L"}") != 0) return Acad::eInvalidResBuf;
+      if (std::wcscmp(s, L"{") == 0)
+        ++braces;
+      else if (std::wcscmp(s, L"}") == 0 && --braces < 0)
+        return Acad::eInvalidResBuf;
+      else if (std::wcscmp(s, L"{") != 0 && std::wcscmp(s, L"}") != 0)
+        return Acad::eInvalidResBuf;
     }
   }
   if (braces != 0) return Acad::eInvalidResBuf;
@@ -545,8 +587,10 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
       placed = true;
       break;
     }
-    if (removeOnly) acutRelRb(in.items);
-    else if (!placed) mine.push_back(in);
+    if (removeOnly)
+      acutRelRb(in.items);
+    else if (!placed)
+      mine.push_back(in);
   }
   std::vector<XGroup> kept;
   size_t total = 0;
@@ -680,8 +724,8 @@ Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& ent, AcDbObjectId id, AcDb::Op
   return es;
 }
 
-Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcRxClass* cls,
-                                 AcDb::OpenMode mode, bool openErased) {
+Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcRxClass* cls, AcDb::OpenMode mode,
+                                 bool openErased) {
   obj = nullptr;
   Acad::ErrorStatus es;
   vxhost::Slot* s = vxhost::lookupSlot(id, &es);

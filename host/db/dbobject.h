@@ -136,10 +136,10 @@ class VXHOST_API AcDbObject : public AcRxObject {
 
 class AcDbEntity;
 
-VXHOST_API Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id,
-                                                AcDb::OpenMode mode, bool openErased = false);
-VXHOST_API Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& ent, AcDbObjectId id,
-                                                AcDb::OpenMode mode, bool openErased = false);
+VXHOST_API Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode,
+                                                bool openErased = false);
+VXHOST_API Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& ent, AcDbObjectId id, AcDb::OpenMode mode,
+                                                bool openErased = false);
 // Opens with a class test: fails with eNotThatKindOfClass (and nothing
 // open) when the object is not of the class.
 VXHOST_API Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcRxClass* cls,

@@ -139,7 +139,8 @@ Acad::ErrorStatus AcDbDictionary::remove(const ACHAR* key, AcDbObjectId& removed
 Acad::ErrorStatus AcDbDictionary::remove(AcDbObjectId id) {
   if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
   auto& v = impl_->entries;
-  auto it = std::find_if(v.begin(), v.end(), [&](const AcDbDictionaryIterator::Entry& e) { return e.id == id; });
+  auto it =
+      std::find_if(v.begin(), v.end(), [&](const AcDbDictionaryIterator::Entry& e) { return e.id == id; });
   if (it == v.end()) return Acad::eKeyNotFound;
   assertWriteEnabled();
   v.erase(it);
@@ -154,8 +155,9 @@ Acad::ErrorStatus AcDbDictionary::remove(AcDbObjectId id) {
 
 void AcDbDictionary::vxRemoveOwned(AcDbObjectId id) {
   auto& v = impl_->entries;
-  v.erase(std::remove_if(v.begin(), v.end(), [&](const AcDbDictionaryIterator::Entry& e) { return e.id == id; }),
-          v.end());
+  v.erase(
+      std::remove_if(v.begin(), v.end(), [&](const AcDbDictionaryIterator::Entry& e) { return e.id == id; }),
+      v.end());
   impl_->reindex();
 }
 
@@ -222,7 +224,8 @@ AcDbDictionaryIterator* AcDbDictionary::newIterator(AcRx::DictIterType type) con
   for (const auto& e : impl_->entries)
     if (e.id.isValid() && !e.id.isErased()) live.push_back(e);
   if (type == AcRx::kDictSorted)
-    std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) { return fold(a.key.c_str()) < fold(b.key.c_str()); });
+    std::stable_sort(live.begin(), live.end(),
+                     [](const auto& a, const auto& b) { return fold(a.key.c_str()) < fold(b.key.c_str()); });
   return new AcDbDictionaryIterator(std::move(live));
 }
 
@@ -276,7 +279,8 @@ Acad::ErrorStatus AcDbXrecord::setFromRbChain(const resbuf& head, AcDbDatabase* 
 Acad::ErrorStatus AcDbXrecord::setFromRbChain(const resbuf* head, AcDbDatabase*) {
   if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
   for (const resbuf* rb = head; rb; rb = rb->rbnext)
-    if (rb->restype == 5 || rb->restype == 100 || rb->restype == 105 || rb->restype < 0) return Acad::eInvalidResBuf;
+    if (rb->restype == 5 || rb->restype == 100 || rb->restype == 105 || rb->restype < 0)
+      return Acad::eInvalidResBuf;
   assertWriteEnabled();
   acutRelRb(data_);
   data_ = vxhost::rbCopyChain(head);

@@ -22,8 +22,8 @@ Record* liveRecord(AcDbObjectId id) {
 }
 
 bool isStandardWeight(int w) {
-  static const int kWeights[] = {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70,
-                                 80, 90, 100, 106, 120, 140, 158, 200, 211, -1, -2, -3};
+  static const int kWeights[] = {0,  5,  9,  13,  15,  18,  20,  25,  30,  35,  40, 50, 53, 60,
+                                 70, 80, 90, 100, 106, 120, 140, 158, 200, 211, -1, -2, -3};
   for (int v : kWeights)
     if (v == w) return true;
   return false;
@@ -259,10 +259,11 @@ Acad::ErrorStatus AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const {
   }
   if (!color_.isByLayer()) filer->writeInt16(AcDb::kDxfColor, static_cast<Adesk::Int16>(color_.colorIndex()));
   if (color_.isByColor())
-    filer->writeInt32(AcDb::kDxfColorRGB, static_cast<Adesk::Int32>((Adesk::UInt32(color_.red()) << 16) |
-                                                                   (Adesk::UInt32(color_.green()) << 8) |
-                                                                   color_.blue()));
-  if (weight_ != AcDb::kLnWtByLayer) filer->writeInt16(AcDb::kDxfLineWeight, static_cast<Adesk::Int16>(weight_));
+    filer->writeInt32(AcDb::kDxfColorRGB,
+                      static_cast<Adesk::Int32>((Adesk::UInt32(color_.red()) << 16) |
+                                                (Adesk::UInt32(color_.green()) << 8) | color_.blue()));
+  if (weight_ != AcDb::kLnWtByLayer)
+    filer->writeInt16(AcDb::kDxfLineWeight, static_cast<Adesk::Int16>(weight_));
   if (ltScale_ != 1.0) filer->writeDouble(AcDb::kDxfLinetypeScale, ltScale_);
   if (visible_ == AcDb::kInvisible) filer->writeInt16(AcDb::kDxfVisibility, 1);
   if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
@@ -291,14 +292,24 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
         if (!id.isNull()) linetype_ = id;
         break;
       }
-      case AcDb::kDxfColor: aci = rb.resval.rint; break;
-      case AcDb::kDxfColorRGB: hasRgb = true; rgb = static_cast<Adesk::UInt32>(rb.resval.rlong); break;
+      case AcDb::kDxfColor:
+        aci = rb.resval.rint;
+        break;
+      case AcDb::kDxfColorRGB:
+        hasRgb = true;
+        rgb = static_cast<Adesk::UInt32>(rb.resval.rlong);
+        break;
       case AcDb::kDxfLineWeight:
         // A weight that is not a standard value (a damaged file) reads as by layer.
-        weight_ = isStandardWeight(rb.resval.rint) ? static_cast<AcDb::LineWeight>(rb.resval.rint) : AcDb::kLnWtByLayer;
+        weight_ = isStandardWeight(rb.resval.rint) ? static_cast<AcDb::LineWeight>(rb.resval.rint)
+                                                   : AcDb::kLnWtByLayer;
         break;
-      case AcDb::kDxfLinetypeScale: ltScale_ = rb.resval.rreal; break;
-      case AcDb::kDxfVisibility: visible_ = rb.resval.rint ? AcDb::kInvisible : AcDb::kVisible; break;
+      case AcDb::kDxfLinetypeScale:
+        ltScale_ = rb.resval.rreal;
+        break;
+      case AcDb::kDxfVisibility:
+        visible_ = rb.resval.rint ? AcDb::kInvisible : AcDb::kVisible;
+        break;
       default:
         // The data of the next class (or the end of ours).
         filer->pushBackItem();
@@ -306,9 +317,11 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
     }
   }
 done:
-  if (hasRgb) color_.setRGB(static_cast<Adesk::UInt8>(rgb >> 16), static_cast<Adesk::UInt8>(rgb >> 8),
-                            static_cast<Adesk::UInt8>(rgb));
-  else if (aci >= 0 && aci <= 256) color_.setColorIndex(static_cast<Adesk::UInt16>(aci));
+  if (hasRgb)
+    color_.setRGB(static_cast<Adesk::UInt8>(rgb >> 16), static_cast<Adesk::UInt8>(rgb >> 8),
+                  static_cast<Adesk::UInt8>(rgb));
+  else if (aci >= 0 && aci <= 256)
+    color_.setColorIndex(static_cast<Adesk::UInt16>(aci));
   return vxDxfInGeometry(filer);
 }
 
@@ -418,11 +431,21 @@ Acad::ErrorStatus AcDbPoint::vxDxfInGeometry(AcDbDxfFiler* filer) {
   resbuf rb{};
   while (filer->readItem(&rb) == Acad::eOk) {
     switch (rb.restype) {
-      case AcDb::kDxfXCoord: position_.set(rb.resval.rpoint[0], rb.resval.rpoint[1], rb.resval.rpoint[2]); break;
-      case AcDb::kDxfThickness: thickness_ = rb.resval.rreal; break;
-      case AcDb::kDxfNormalX: normal_.set(rb.resval.rpoint[0], rb.resval.rpoint[1], rb.resval.rpoint[2]); break;
-      case AcDb::kDxfAngle: ecsRotation_ = rb.resval.rreal; break;
-      default: filer->pushBackItem(); return filer->filerStatus();
+      case AcDb::kDxfXCoord:
+        position_.set(rb.resval.rpoint[0], rb.resval.rpoint[1], rb.resval.rpoint[2]);
+        break;
+      case AcDb::kDxfThickness:
+        thickness_ = rb.resval.rreal;
+        break;
+      case AcDb::kDxfNormalX:
+        normal_.set(rb.resval.rpoint[0], rb.resval.rpoint[1], rb.resval.rpoint[2]);
+        break;
+      case AcDb::kDxfAngle:
+        ecsRotation_ = rb.resval.rreal;
+        break;
+      default:
+        filer->pushBackItem();
+        return filer->filerStatus();
     }
   }
   return filer->filerStatus();

@@ -17,6 +17,9 @@
 // filing it calls.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "base/cmcolor.h"
 #include "db/dbobject.h"
 #include "ge/extents.h"
@@ -24,9 +27,6 @@
 #include "ge/plane.h"
 #include "ge/point3d.h"
 #include "ge/vector3d.h"
-
-#include <string>
-#include <vector>
 
 namespace vxhost {
 struct IntersectGeometry;

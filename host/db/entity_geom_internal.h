@@ -160,7 +160,8 @@ namespace vxhost {
 // The point of the 3D curve c whose projection along plane's normal is the
 // point q of c2, the projection of c into plane's coordinates (see
 // AcGeCurve3d::convertTo2d).
-AcGePoint3d liftToCurve(const AcGeCurve3d& c, const AcGeCurve2d& c2, const AcGePlane& plane, const AcGePoint2d& q);
+AcGePoint3d liftToCurve(const AcGeCurve3d& c, const AcGeCurve2d& c2, const AcGePlane& plane,
+                        const AcGePoint2d& q);
 
 // World <-> the object coordinate system of a normal (arbitrary-axis rule).
 inline AcGePoint3d toOcs(const AcGeVector3d& normal, const AcGePoint3d& p) {

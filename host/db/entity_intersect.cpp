@@ -53,8 +53,8 @@ AcGeExtents3d curveExtents(const AcGeCurve3d& c) {
     }
     case AcGe::kEllipArc3d: {
       const auto& a = static_cast<const AcGeEllipArc3d&>(c);
-      addTrigExtremes(e, a.center(), a.majorAxis() * a.majorRadius(), a.minorAxis() * a.minorRadius(), a.startAng(),
-                      a.endAng());
+      addTrigExtremes(e, a.center(), a.majorAxis() * a.majorRadius(), a.minorAxis() * a.minorRadius(),
+                      a.startAng(), a.endAng());
       return e;
     }
     default:
@@ -62,7 +62,8 @@ AcGeExtents3d curveExtents(const AcGeCurve3d& c) {
   }
 }
 
-AcGeCircArc3d* bulgeArc(const AcGePoint3d& a, const AcGePoint3d& b, double bulge, const AcGeVector3d& normal) {
+AcGeCircArc3d* bulgeArc(const AcGePoint3d& a, const AcGePoint3d& b, double bulge,
+                        const AcGeVector3d& normal) {
   AcGeCircArc3d arc;
   return bulgeArc(a, b, bulge, normal, arc) ? new AcGeCircArc3d(arc) : nullptr;
 }
@@ -97,13 +98,15 @@ AcGeVector3d transformNormal(const AcGeMatrix3d& m, const AcGeVector3d& n, doubl
   AcGeVector3d out = tx.crossProduct(ty);
   double lx = tx.length(), ly = ty.length();
   if (scale) {
-    bool uniform = lx > 0.0 && std::fabs(lx - ly) <= 1e-9 * lx && std::fabs(tx.dotProduct(ty)) <= 1e-9 * lx * ly;
+    bool uniform =
+        lx > 0.0 && std::fabs(lx - ly) <= 1e-9 * lx && std::fabs(tx.dotProduct(ty)) <= 1e-9 * lx * ly;
     *scale = uniform ? lx : 0.0;
   }
   return out.isZeroLength() ? nn : out.normal();
 }
 
-AcGePoint3d liftToCurve(const AcGeCurve3d& c, const AcGeCurve2d& c2, const AcGePlane& plane, const AcGePoint2d& q) {
+AcGePoint3d liftToCurve(const AcGeCurve3d& c, const AcGeCurve2d& c2, const AcGePlane& plane,
+                        const AcGePoint2d& q) {
   // Lines and NURBS keep their parameter in the projection.
   if (c.isKindOf(AcGe::kLinearEnt3d) || c.type() == AcGe::kNurbCurve3d) return c.evalPoint(c2.paramOf(q));
   AcGePlane own;
@@ -194,7 +197,8 @@ bool commonPlane(const AcGeCurve3d& a, const AcGeCurve3d& b, AcGePlane& plane, d
   auto liesIn = [&](const AcGeCurve3d& c, const AcGePlane& p) {
     AcGeInterval iv;
     c.getInterval(iv);
-    double lo = iv.isBoundedBelow() ? iv.lowerBound() : -1.0, hi = iv.isBoundedAbove() ? iv.upperBound() : 1.0;
+    double lo = iv.isBoundedBelow() ? iv.lowerBound() : -1.0,
+           hi = iv.isBoundedAbove() ? iv.upperBound() : 1.0;
     for (int k = 0; k <= 4; ++k)
       if (p.distanceTo(c.evalPoint(lo + (hi - lo) * k / 4.0)) > tol) return false;
     return true;
@@ -210,13 +214,14 @@ bool commonPlane(const AcGeCurve3d& a, const AcGeCurve3d& b, AcGePlane& plane, d
   return false;
 }
 
-void intersectInPlane(const AcGeCurve3d& a, const AcGeCurve3d& b, const AcGePlane& plane, std::vector<AcGePoint3d>& out,
-                      bool liftOntoA) {
+void intersectInPlane(const AcGeCurve3d& a, const AcGeCurve3d& b, const AcGePlane& plane,
+                      std::vector<AcGePoint3d>& out, bool liftOntoA) {
   std::unique_ptr<AcGeCurve2d> a2(a.convertTo2d(plane)), b2(b.convertTo2d(plane));
   if (!a2 || !b2) return;
   AcGePoint2dArray pts;
   a2->intersectWith(*b2, pts);
-  for (const AcGePoint2d& q : pts) out.push_back(liftOntoA ? liftToCurve(a, *a2, plane, q) : plane.evalPoint(q));
+  for (const AcGePoint2d& q : pts)
+    out.push_back(liftOntoA ? liftToCurve(a, *a2, plane, q) : plane.evalPoint(q));
 }
 
 // The points where a crosses the plane of b (or a plane containing b) and
@@ -260,7 +265,6 @@ struct Operand {
   Sorted sorted2_, sorted3_;
 
  public:
-
   explicit Operand(const IntersectGeometry& g) : geom(&g) {
     boxes.reserve(g.curves.size());
     for (const auto& c : g.curves) {
@@ -312,7 +316,8 @@ struct Operand {
     AcGeVector3d u, v;
     plane.getCoordSystem(o, u, v);
     if (!hasBoxes2 || !(o.x == planeOrigin.x && o.y == planeOrigin.y && o.z == planeOrigin.z) ||
-        !(u.x == planeU.x && u.y == planeU.y && u.z == planeU.z) || !(v.x == planeV.x && v.y == planeV.y && v.z == planeV.z)) {
+        !(u.x == planeU.x && u.y == planeU.y && u.z == planeU.z) ||
+        !(v.x == planeV.x && v.y == planeV.y && v.z == planeV.z)) {
       boxes2.clear();
       for (const auto& e : boxes) boxes2.push_back(projectBox(e, plane));
       hasBoxes2 = true;
@@ -343,8 +348,10 @@ void intersectGeometries(Operand& oa, Operand& ob, const AcGePlane* proj, AcGePo
     const AcGeExtents3d& boxA = boxesA[i];
     AcGeExtents2d boxA2;
     if (proj) boxA2 = projectBox(boxA, *proj);
-    if (proj) ob.candidates(boxA2.minPoint().x, boxA2.maxPoint().x, tol, true, candidates);
-    else ob.candidates(boxA.minPoint().x, boxA.maxPoint().x, tol, false, candidates);
+    if (proj)
+      ob.candidates(boxA2.minPoint().x, boxA2.maxPoint().x, tol, true, candidates);
+    else
+      ob.candidates(boxA.minPoint().x, boxA.maxPoint().x, tol, false, candidates);
     for (size_t j : candidates) {
       const AcGeCurve3d& b = *gb.curves[j];
       // Pieces whose boxes are apart cannot meet.
@@ -354,8 +361,10 @@ void intersectGeometries(Operand& oa, Operand& ob, const AcGePlane* proj, AcGePo
         intersectInPlane(a, b, *proj, found, true);
       } else {
         AcGePlane plane;
-        if (commonPlane(a, b, plane, tol)) intersectInPlane(a, b, plane, found, false);
-        else intersectAcross(a, b, found, tol);
+        if (commonPlane(a, b, plane, tol))
+          intersectInPlane(a, b, plane, found, false);
+        else
+          intersectAcross(a, b, found, tol);
       }
       for (const AcGePoint3d& p : found) {
         double t = a.closestParamTo(p);
@@ -457,8 +466,8 @@ bool cacheable(const AcDbEntity* e) {
 }
 
 // Intersects a with b, b's outline taken from the cache when it may be.
-void intersectEntities(const AcDbEntity* a, bool extendA, const AcDbEntity* b, bool extendB, const AcGePlane* proj,
-                       AcGePoint3dArray& points) {
+void intersectEntities(const AcDbEntity* a, bool extendA, const AcDbEntity* b, bool extendB,
+                       const AcGePlane* proj, AcGePoint3dArray& points) {
   IntersectGeometry ga;
   a->vxIntersectGeometry(ga, extendA);
   Operand oa(ga);
@@ -501,7 +510,8 @@ PreparedOutline::PreparedOutline(const AcDbEntity* entity) : impl_(new PreparedO
 
 PreparedOutline::~PreparedOutline() = default;
 
-void PreparedOutline::intersect(const AcDbEntity* first, const AcGePlane* proj, AcGePoint3dArray& points) const {
+void PreparedOutline::intersect(const AcDbEntity* first, const AcGePlane* proj,
+                                AcGePoint3dArray& points) const {
   IntersectGeometry ga;
   first->vxIntersectGeometry(ga, false);
   Operand oa(ga);
@@ -518,8 +528,9 @@ void forgetIntersectGeometry(const AcDbObject* obj) {
 
 }  // namespace vxhost
 
-Acad::ErrorStatus AcDbEntity::intersectWith(const AcDbEntity* other, AcDb::Intersect type, AcGePoint3dArray& points,
-                                            Adesk::GsMarker, Adesk::GsMarker) const {
+Acad::ErrorStatus AcDbEntity::intersectWith(const AcDbEntity* other, AcDb::Intersect type,
+                                            AcGePoint3dArray& points, Adesk::GsMarker,
+                                            Adesk::GsMarker) const {
   assertReadEnabled();
   if (!other) return Acad::eNullEntityPointer;
   vxhost::intersectEntities(this, type == AcDb::kExtendThis || type == AcDb::kExtendBoth, other,
@@ -527,8 +538,9 @@ Acad::ErrorStatus AcDbEntity::intersectWith(const AcDbEntity* other, AcDb::Inter
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbEntity::intersectWith(const AcDbEntity* other, AcDb::Intersect type, const AcGePlane& projPlane,
-                                            AcGePoint3dArray& points, Adesk::GsMarker, Adesk::GsMarker) const {
+Acad::ErrorStatus AcDbEntity::intersectWith(const AcDbEntity* other, AcDb::Intersect type,
+                                            const AcGePlane& projPlane, AcGePoint3dArray& points,
+                                            Adesk::GsMarker, Adesk::GsMarker) const {
   assertReadEnabled();
   if (!other) return Acad::eNullEntityPointer;
   if (!projPlane.isValid()) return Acad::eInvalidInput;
@@ -537,7 +549,9 @@ Acad::ErrorStatus AcDbEntity::intersectWith(const AcDbEntity* other, AcDb::Inter
   return Acad::eOk;
 }
 
-void AcDbPoint::vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool) const { geom.points.push_back(position_); }
+void AcDbPoint::vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool) const {
+  geom.points.push_back(position_);
+}
 
 namespace vxhost {
 namespace {

@@ -13,9 +13,31 @@ namespace vxhost {
 
 namespace {
 enum Tag {
-  kTagHardOwner = 1, kTagSoftOwner, kTagHardPtr, kTagSoftPtr, kTagString, kTagBChunk, kTagHandle,
-  kTagI64, kTagI32, kTagI16, kTagI8, kTagU64, kTagU32, kTagU16, kTagU8, kTagBoolean, kTagBool,
-  kTagDouble, kTagPt2, kTagPt3, kTagVec2, kTagVec3, kTagScale, kTagBytes, kTagAddress,
+  kTagHardOwner = 1,
+  kTagSoftOwner,
+  kTagHardPtr,
+  kTagSoftPtr,
+  kTagString,
+  kTagBChunk,
+  kTagHandle,
+  kTagI64,
+  kTagI32,
+  kTagI16,
+  kTagI8,
+  kTagU64,
+  kTagU32,
+  kTagU16,
+  kTagU8,
+  kTagBoolean,
+  kTagBool,
+  kTagDouble,
+  kTagPt2,
+  kTagPt3,
+  kTagVec2,
+  kTagVec3,
+  kTagScale,
+  kTagBytes,
+  kTagAddress,
 };
 }  // namespace
 
@@ -41,7 +63,8 @@ Acad::ErrorStatus MemoryDwgFiler::put(int tag, const double* d, int nd, Adesk::U
                                       const std::wstring* s, const void* bytes, size_t nbytes) {
   Item it{tag, {0, 0, 0}, u, s ? *s : std::wstring(), {}};
   for (int i = 0; i < nd; ++i) it.d[i] = d[i];
-  if (bytes && nbytes) it.bytes.assign(static_cast<const char*>(bytes), static_cast<const char*>(bytes) + nbytes);
+  if (bytes && nbytes)
+    it.bytes.assign(static_cast<const char*>(bytes), static_cast<const char*>(bytes) + nbytes);
   // Writing at a position inside the stream replaces what follows.
   if (pos_ < items_->size()) items_->resize(pos_);
   items_->push_back(std::move(it));
@@ -64,14 +87,14 @@ const MemoryDwgFiler::Item* MemoryDwgFiler::take(int tag) {
   return &it;
 }
 
-#define VX_ID_RW(NAME, TYPE, TAG)                                             \
-  Acad::ErrorStatus MemoryDwgFiler::read##NAME(TYPE* id) {                    \
-    const Item* it = take(TAG);                                               \
-    *id = it ? AcDbObjectId::fromRaw(it->u) : AcDbObjectId();                 \
-    return it ? Acad::eOk : status_;                                          \
-  }                                                                           \
-  Acad::ErrorStatus MemoryDwgFiler::write##NAME(const TYPE& id) {             \
-    return put(TAG, nullptr, 0, id.rawValue(), nullptr, nullptr, 0);          \
+#define VX_ID_RW(NAME, TYPE, TAG)                                    \
+  Acad::ErrorStatus MemoryDwgFiler::read##NAME(TYPE* id) {           \
+    const Item* it = take(TAG);                                      \
+    *id = it ? AcDbObjectId::fromRaw(it->u) : AcDbObjectId();        \
+    return it ? Acad::eOk : status_;                                 \
+  }                                                                  \
+  Acad::ErrorStatus MemoryDwgFiler::write##NAME(const TYPE& id) {    \
+    return put(TAG, nullptr, 0, id.rawValue(), nullptr, nullptr, 0); \
   }
 VX_ID_RW(HardOwnershipId, AcDbHardOwnershipId, kTagHardOwner)
 VX_ID_RW(SoftOwnershipId, AcDbSoftOwnershipId, kTagSoftOwner)
@@ -79,13 +102,13 @@ VX_ID_RW(HardPointerId, AcDbHardPointerId, kTagHardPtr)
 VX_ID_RW(SoftPointerId, AcDbSoftPointerId, kTagSoftPtr)
 #undef VX_ID_RW
 
-#define VX_INT_RW(NAME, TYPE, TAG)                                            \
-  Acad::ErrorStatus MemoryDwgFiler::read##NAME(TYPE* v) {                     \
-    const Item* it = take(TAG);                                               \
-    *v = it ? static_cast<TYPE>(it->u) : TYPE();                              \
-    return it ? Acad::eOk : status_;                                          \
-  }                                                                           \
-  Acad::ErrorStatus MemoryDwgFiler::write##NAME(TYPE v) {                     \
+#define VX_INT_RW(NAME, TYPE, TAG)                                                   \
+  Acad::ErrorStatus MemoryDwgFiler::read##NAME(TYPE* v) {                            \
+    const Item* it = take(TAG);                                                      \
+    *v = it ? static_cast<TYPE>(it->u) : TYPE();                                     \
+    return it ? Acad::eOk : status_;                                                 \
+  }                                                                                  \
+  Acad::ErrorStatus MemoryDwgFiler::write##NAME(TYPE v) {                            \
     return put(TAG, nullptr, 0, static_cast<Adesk::UInt64>(v), nullptr, nullptr, 0); \
   }
 VX_INT_RW(Int64, Adesk::Int64, kTagI64)
@@ -142,7 +165,9 @@ Acad::ErrorStatus MemoryDwgFiler::readDouble(double* value) {
   *value = it ? it->d[0] : 0.0;
   return it ? Acad::eOk : status_;
 }
-Acad::ErrorStatus MemoryDwgFiler::writeDouble(double value) { return put(kTagDouble, &value, 1, 0, nullptr, nullptr, 0); }
+Acad::ErrorStatus MemoryDwgFiler::writeDouble(double value) {
+  return put(kTagDouble, &value, 1, 0, nullptr, nullptr, 0);
+}
 
 Acad::ErrorStatus MemoryDwgFiler::readPoint2d(AcGePoint2d* v) {
   const Item* it = take(kTagPt2);
@@ -196,8 +221,10 @@ Acad::ErrorStatus MemoryDwgFiler::readBytes(void* buf, Adesk::UIntPtr len) {
     status_ = Acad::eDwgObjectImproperlyRead;
     it = nullptr;
   }
-  if (it) std::memcpy(buf, it->bytes.data(), len);
-  else if (len) std::memset(buf, 0, len);
+  if (it)
+    std::memcpy(buf, it->bytes.data(), len);
+  else if (len)
+    std::memset(buf, 0, len);
   return it ? Acad::eOk : status_;
 }
 Acad::ErrorStatus MemoryDwgFiler::writeBytes(const void* buf, Adesk::UIntPtr len) {
@@ -216,7 +243,9 @@ Acad::ErrorStatus MemoryDwgFiler::writeAddress(const void* value) {
 // Positions count values, not bytes: 0 from the start, 1 from the current
 // value, 2 from the end.
 Acad::ErrorStatus MemoryDwgFiler::seek(Adesk::Int64 offset, int method) {
-  Adesk::Int64 base = method == 0 ? 0 : (method == 1 ? static_cast<Adesk::Int64>(pos_) : static_cast<Adesk::Int64>(items_->size()));
+  Adesk::Int64 base = method == 0 ? 0
+                                  : (method == 1 ? static_cast<Adesk::Int64>(pos_)
+                                                 : static_cast<Adesk::Int64>(items_->size()));
   Adesk::Int64 target = base + offset;
   if (target < 0 || target > static_cast<Adesk::Int64>(items_->size())) return Acad::eInvalidInput;
   pos_ = static_cast<size_t>(target);
@@ -325,18 +354,26 @@ Acad::ErrorStatus MemoryDxfFiler::writeString(AcDb::DxfCode code, const ACHAR* v
   rb.resval.rstring = const_cast<ACHAR*>(value ? value : L"");
   return writeItem(rb);
 }
-Acad::ErrorStatus MemoryDxfFiler::writeBool(AcDb::DxfCode code, bool value) { return writeInt16(code, value ? 1 : 0); }
-Acad::ErrorStatus MemoryDxfFiler::writeInt8(AcDb::DxfCode code, Adesk::Int8 value) { return writeInt16(code, value); }
+Acad::ErrorStatus MemoryDxfFiler::writeBool(AcDb::DxfCode code, bool value) {
+  return writeInt16(code, value ? 1 : 0);
+}
+Acad::ErrorStatus MemoryDxfFiler::writeInt8(AcDb::DxfCode code, Adesk::Int8 value) {
+  return writeInt16(code, value);
+}
 Acad::ErrorStatus MemoryDxfFiler::writeInt16(AcDb::DxfCode code, Adesk::Int16 value) {
   resbuf rb = make(code);
-  if (rbKindOf(code) == RbKind::kLong) rb.resval.rlong = value;
-  else rb.resval.rint = value;
+  if (rbKindOf(code) == RbKind::kLong)
+    rb.resval.rlong = value;
+  else
+    rb.resval.rint = value;
   return writeItem(rb);
 }
 Acad::ErrorStatus MemoryDxfFiler::writeInt32(AcDb::DxfCode code, Adesk::Int32 value) {
   resbuf rb = make(code);
-  if (rbKindOf(code) == RbKind::kShort) rb.resval.rint = static_cast<short>(value);
-  else rb.resval.rlong = value;
+  if (rbKindOf(code) == RbKind::kShort)
+    rb.resval.rint = static_cast<short>(value);
+  else
+    rb.resval.rlong = value;
   return writeItem(rb);
 }
 Acad::ErrorStatus MemoryDxfFiler::writeInt64(AcDb::DxfCode code, Adesk::Int64 value) {

@@ -81,8 +81,10 @@ std::vector<std::wstring> fields(const std::wstring& line) {
       continue;
     }
     if (depth > 0) continue;
-    if (c == L',') out.emplace_back();
-    else out.back() += c;
+    if (c == L',')
+      out.emplace_back();
+    else
+      out.back() += c;
   }
   return out;
 }

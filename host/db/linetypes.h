@@ -14,4 +14,5 @@
 
 #include "db/database.h"
 
-VXHOST_API Acad::ErrorStatus acdbLoadLineTypeFile(const ACHAR* ltname, const ACHAR* fname, AcDbDatabase* db = nullptr);
+VXHOST_API Acad::ErrorStatus acdbLoadLineTypeFile(const ACHAR* ltname, const ACHAR* fname,
+                                                  AcDbDatabase* db = nullptr);

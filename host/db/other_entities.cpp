@@ -15,7 +15,8 @@ namespace {
 
 void addPolyline(const std::vector<AcGePoint3d>& pts, bool closed, vxhost::IntersectGeometry& g) {
   size_t n = pts.size();
-  for (size_t i = 0; i + 1 < n || (closed && i < n && n > 2); ++i) g.add(new AcGeLineSeg3d(pts[i], pts[(i + 1) % n]));
+  for (size_t i = 0; i + 1 < n || (closed && i < n && n > 2); ++i)
+    g.add(new AcGeLineSeg3d(pts[i], pts[(i + 1) % n]));
 }
 
 }  // namespace
@@ -25,9 +26,11 @@ void addPolyline(const std::vector<AcGePoint3d>& pts, bool closed, vxhost::Inter
 VXHOST_DEFINE_MEMBERS(AcDbSolid, AcDbEntity, L"SOLID", VXHOST_CREATOR(AcDbSolid))
 
 AcDbSolid::AcDbSolid() = default;
-AcDbSolid::AcDbSolid(const AcGePoint3d& p0, const AcGePoint3d& p1, const AcGePoint3d& p2, const AcGePoint3d& p3)
+AcDbSolid::AcDbSolid(const AcGePoint3d& p0, const AcGePoint3d& p1, const AcGePoint3d& p2,
+                     const AcGePoint3d& p3)
     : pts_{p0, p1, p2, p3} {}
-AcDbSolid::AcDbSolid(const AcGePoint3d& p0, const AcGePoint3d& p1, const AcGePoint3d& p2) : pts_{p0, p1, p2, p2} {}
+AcDbSolid::AcDbSolid(const AcGePoint3d& p0, const AcGePoint3d& p1, const AcGePoint3d& p2)
+    : pts_{p0, p1, p2, p2} {}
 AcDbSolid::~AcDbSolid() = default;
 
 Acad::ErrorStatus AcDbSolid::getPointAt(Adesk::UInt16 index, AcGePoint3d& p) const {
@@ -219,7 +222,8 @@ Acad::ErrorStatus AcDb3dSolid::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
 Acad::ErrorStatus AcDb3dSolid::vxDxfInGeometry(AcDbDxfFiler* filer) {
   std::vector<double> vals;
   Acad::ErrorStatus es = vxhost::readDxfSubclass(filer, L"AcDbModelerGeometry", [&](const resbuf& rb) {
-    if (rb.restype == 70 || rb.restype == 1 || rb.restype == 3 || rb.restype == 290 || rb.restype == 2) return true;
+    if (rb.restype == 70 || rb.restype == 1 || rb.restype == 3 || rb.restype == 290 || rb.restype == 2)
+      return true;
     if (rb.restype == 140) {
       vals.push_back(rb.resval.rreal);
       return true;
@@ -422,17 +426,37 @@ Acad::ErrorStatus AcDbMline::vxDxfInGeometry(AcDbDxfFiler* filer) {
   verts_.removeAll();
   return vxhost::readDxfSubclass(filer, L"AcDbMline", [&](const resbuf& rb) {
     switch (rb.restype) {
-      case 2: case 340: case 72: case 73: case 10: case 12: case 13: case 74: case 41: case 75: case 42: return true;
-      case 40: scale_ = rb.resval.rreal; return true;
-      case 70: just_ = static_cast<Justification>(std::max(0, std::min<int>(2, rb.resval.rint))); return true;
-      case 71: closed_ = (rb.resval.rint & 2) != 0; return true;
+      case 2:
+      case 340:
+      case 72:
+      case 73:
+      case 10:
+      case 12:
+      case 13:
+      case 74:
+      case 41:
+      case 75:
+      case 42:
+        return true;
+      case 40:
+        scale_ = rb.resval.rreal;
+        return true;
+      case 70:
+        just_ = static_cast<Justification>(std::max(0, std::min<int>(2, rb.resval.rint)));
+        return true;
+      case 71:
+        closed_ = (rb.resval.rint & 2) != 0;
+        return true;
       case 210: {
         AcGeVector3d n = vxhost::rbVector(rb);
         normal_ = n.isZeroLength() ? AcGeVector3d::kZAxis : n.normal();
         return true;
       }
-      case 11: verts_.append(vxhost::rbPoint(rb)); return true;
-      default: return false;
+      case 11:
+        verts_.append(vxhost::rbPoint(rb));
+        return true;
+      default:
+        return false;
     }
   });
 }
@@ -535,14 +559,34 @@ Acad::ErrorStatus AcDbRasterImage::vxDxfInGeometry(AcDbDxfFiler* filer) {
   AcGeVector3d u = u_, v = v_;
   Acad::ErrorStatus es = vxhost::readDxfSubclass(filer, L"AcDbRasterImage", [&](const resbuf& rb) {
     switch (rb.restype) {
-      case 10: origin_ = vxhost::rbPoint(rb); return true;
-      case 11: u = vxhost::rbVector(rb); return true;
-      case 12: v = vxhost::rbVector(rb); return true;
-      case 13: size.set(rb.resval.rpoint[0], rb.resval.rpoint[1]); return true;
-      case 90: case 70: case 280: case 281: case 282: case 283: case 290: case 360: case 71: case 91: case 14:
+      case 10:
+        origin_ = vxhost::rbPoint(rb);
         return true;
-      case 340: return true;
-      default: return false;
+      case 11:
+        u = vxhost::rbVector(rb);
+        return true;
+      case 12:
+        v = vxhost::rbVector(rb);
+        return true;
+      case 13:
+        size.set(rb.resval.rpoint[0], rb.resval.rpoint[1]);
+        return true;
+      case 90:
+      case 70:
+      case 280:
+      case 281:
+      case 282:
+      case 283:
+      case 290:
+      case 360:
+      case 71:
+      case 91:
+      case 14:
+        return true;
+      case 340:
+        return true;
+      default:
+        return false;
     }
   });
   if (size.x > 0.0 && size.y > 0.0) {

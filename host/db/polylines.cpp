@@ -31,8 +31,10 @@ void segmentModel(const std::vector<AcGePoint3d>& pts, const std::vector<double>
     const AcGePoint3d& a = pts[i];
     const AcGePoint3d& b = pts[(i + 1) % n];
     AcGeCircArc3d* arc = vxhost::bulgeArc(a, b, bulges[i], normal);
-    if (arc) m.add(arc, i, i + 1, arc->startAng(), arc->endAng());
-    else m.add(new AcGeLineSeg3d(a, b), i, i + 1, 0.0, 1.0);
+    if (arc)
+      m.add(arc, i, i + 1, arc->startAng(), arc->endAng());
+    else
+      m.add(new AcGeLineSeg3d(a, b), i, i + 1, 0.0, 1.0);
   }
 }
 
@@ -162,7 +164,8 @@ void OwnedSubentities::dwgIn(AcDbDwgFiler* filer, AcRxClass* subClass) {
 VXHOST_DEFINE_MEMBERS(AcDbPolyline, AcDbCurve, L"LWPOLYLINE", VXHOST_CREATOR(AcDbPolyline))
 
 AcDbPolyline::AcDbPolyline() = default;
-AcDbPolyline::AcDbPolyline(unsigned int numVerts) : pts_(static_cast<int>(numVerts)), attrs_(static_cast<int>(numVerts)) {}
+AcDbPolyline::AcDbPolyline(unsigned int numVerts)
+    : pts_(static_cast<int>(numVerts)), attrs_(static_cast<int>(numVerts)) {}
 AcDbPolyline::~AcDbPolyline() = default;
 
 int AcDbPolyline::numSegs() const {
@@ -509,7 +512,7 @@ Acad::ErrorStatus AcDbPolyline::explode(AcDbVoidPtrArray& entitySet) const {
       // An arc runs counter-clockwise about the normal: a clockwise segment
       // becomes the arc from its end to its start.
       made = bulge > 0.0 ? new AcDbArc(arc->center(), normal_, arc->radius(), angA, angB)
-                           : new AcDbArc(arc->center(), normal_, arc->radius(), angB, angA);
+                         : new AcDbArc(arc->center(), normal_, arc->radius(), angB, angA);
     } else {
       auto* line = new AcDbLine(wa, wb);
       line->setNormal(normal_);
@@ -552,8 +555,10 @@ bool AcDbPolyline::vxAddPieceExtents(AcDbExtents& extents) const {
   AcGeCircArc3d arc;
   for (int i = 0; i < segs; ++i) {
     const AcGePoint3d a = toWorld(pts_[i]), b = toWorld(pts_[(i + 1) % n]);
-    if (vxhost::bulgeArc(a, b, attrs_[i].bulge, normal_, arc)) add(arc);
-    else add(AcGeLineSeg3d(a, b));
+    if (vxhost::bulgeArc(a, b, attrs_[i].bulge, normal_, arc))
+      add(arc);
+    else
+      add(AcGeLineSeg3d(a, b));
   }
   return true;
 }
@@ -636,11 +641,20 @@ Acad::ErrorStatus AcDbPolyline::vxDxfInGeometry(AcDbDxfFiler* filer) {
   double cw = 0.0;
   Acad::ErrorStatus es = vxhost::readDxfSubclass(filer, L"AcDbPolyline", [&](const resbuf& rb) {
     switch (rb.restype) {
-      case 90: return true;
-      case 70: closed_ = (rb.resval.rint & 1) != 0; return true;
-      case 43: cw = rb.resval.rreal; return true;
-      case 38: elevation_ = rb.resval.rreal; return true;
-      case 39: thickness_ = rb.resval.rreal; return true;
+      case 90:
+        return true;
+      case 70:
+        closed_ = (rb.resval.rint & 1) != 0;
+        return true;
+      case 43:
+        cw = rb.resval.rreal;
+        return true;
+      case 38:
+        elevation_ = rb.resval.rreal;
+        return true;
+      case 39:
+        thickness_ = rb.resval.rreal;
+        return true;
       case 10: {
         Attr v;
         v.startWidth = v.endWidth = cw;
@@ -648,12 +662,22 @@ Acad::ErrorStatus AcDbPolyline::vxDxfInGeometry(AcDbDxfFiler* filer) {
         attrs_.append(v);
         return true;
       }
-      case 40: if (!attrs_.isEmpty()) attrs_[attrs_.length() - 1].startWidth = rb.resval.rreal; return true;
-      case 41: if (!attrs_.isEmpty()) attrs_[attrs_.length() - 1].endWidth = rb.resval.rreal; return true;
-      case 42: if (!attrs_.isEmpty()) attrs_[attrs_.length() - 1].bulge = rb.resval.rreal; return true;
-      case 91: return true;
-      case 210: normal_ = vxhost::rbVector(rb).isZeroLength() ? AcGeVector3d::kZAxis : vxhost::rbVector(rb).normal(); return true;
-      default: return false;
+      case 40:
+        if (!attrs_.isEmpty()) attrs_[attrs_.length() - 1].startWidth = rb.resval.rreal;
+        return true;
+      case 41:
+        if (!attrs_.isEmpty()) attrs_[attrs_.length() - 1].endWidth = rb.resval.rreal;
+        return true;
+      case 42:
+        if (!attrs_.isEmpty()) attrs_[attrs_.length() - 1].bulge = rb.resval.rreal;
+        return true;
+      case 91:
+        return true;
+      case 210:
+        normal_ = vxhost::rbVector(rb).isZeroLength() ? AcGeVector3d::kZAxis : vxhost::rbVector(rb).normal();
+        return true;
+      default:
+        return false;
     }
   });
   constantWidth_ = cw;
@@ -770,13 +794,26 @@ Acad::ErrorStatus AcDb2dVertex::vxDxfInGeometry(AcDbDxfFiler* filer) {
   filer->atSubclassData(L"AcDbVertex");
   return vxhost::readDxfSubclass(filer, L"AcDb2dVertex", [&](const resbuf& rb) {
     switch (rb.restype) {
-      case 10: position_ = vxhost::rbPoint(rb); return true;
-      case 40: startWidth_ = rb.resval.rreal; return true;
-      case 41: endWidth_ = rb.resval.rreal; return true;
-      case 42: bulge_ = rb.resval.rreal; return true;
-      case 50: tangent_ = rb.resval.rreal; return true;
-      case 70: case 91: return true;
-      default: return false;
+      case 10:
+        position_ = vxhost::rbPoint(rb);
+        return true;
+      case 40:
+        startWidth_ = rb.resval.rreal;
+        return true;
+      case 41:
+        endWidth_ = rb.resval.rreal;
+        return true;
+      case 42:
+        bulge_ = rb.resval.rreal;
+        return true;
+      case 50:
+        tangent_ = rb.resval.rreal;
+        return true;
+      case 70:
+      case 91:
+        return true;
+      default:
+        return false;
     }
   });
 }
@@ -830,9 +867,14 @@ Acad::ErrorStatus AcDb3dPolylineVertex::vxDxfInGeometry(AcDbDxfFiler* filer) {
   filer->atSubclassData(L"AcDbVertex");
   return vxhost::readDxfSubclass(filer, L"AcDb3dPolylineVertex", [&](const resbuf& rb) {
     switch (rb.restype) {
-      case 10: position_ = vxhost::rbPoint(rb); return true;
-      case 70: case 91: return true;
-      default: return false;
+      case 10:
+        position_ = vxhost::rbPoint(rb);
+        return true;
+      case 70:
+      case 91:
+        return true;
+      default:
+        return false;
     }
   });
 }
@@ -900,7 +942,8 @@ AcDb2dPolyline::AcDb2dPolyline(AcDb::Poly2dType type, const AcGePoint3dArray& ve
       defEnd_(defEndWidth) {
   for (int i = 0; i < vertices.length(); ++i) {
     double b = bulges && i < bulges->length() ? (*bulges)[i] : 0.0;
-    auto* v = new AcDb2dVertex(AcGePoint3d(vertices[i].x, vertices[i].y, elevation), b, defStartWidth, defEndWidth);
+    auto* v =
+        new AcDb2dVertex(AcGePoint3d(vertices[i].x, vertices[i].y, elevation), b, defStartWidth, defEndWidth);
     subs_->pending.emplace_back(v);
   }
 }
@@ -1119,30 +1162,49 @@ Acad::ErrorStatus AcDb2dPolyline::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
   if (defStart_ != 0.0) filer->writeDouble(AcDb::kDxfReal, defStart_);
   if (defEnd_ != 0.0) filer->writeDouble(static_cast<AcDb::DxfCode>(41), defEnd_);
   if (type_ != AcDb::k2dSimplePoly)
-    filer->writeInt16(static_cast<AcDb::DxfCode>(75), static_cast<Adesk::Int16>(type_ == AcDb::k2dQuadSplinePoly   ? 5
-                                                                                 : type_ == AcDb::k2dCubicSplinePoly ? 6
-                                                                                                                     : 8));
+    filer->writeInt16(static_cast<AcDb::DxfCode>(75),
+                      static_cast<Adesk::Int16>(type_ == AcDb::k2dQuadSplinePoly    ? 5
+                                                : type_ == AcDb::k2dCubicSplinePoly ? 6
+                                                                                    : 8));
   if (normal_ != AcGeVector3d::kZAxis) filer->writeVector3d(AcDb::kDxfNormalX, normal_);
   return filer->filerStatus();
 }
 Acad::ErrorStatus AcDb2dPolyline::vxDxfInGeometry(AcDbDxfFiler* filer) {
   return vxhost::readDxfSubclass(filer, L"AcDb2dPolyline", [&](const resbuf& rb) {
     switch (rb.restype) {
-      case 66: return true;
-      case 10: elevation_ = rb.resval.rpoint[2]; return true;
-      case 39: thickness_ = rb.resval.rreal; return true;
-      case 70: closed_ = (rb.resval.rint & 1) != 0; return true;
-      case 40: defStart_ = rb.resval.rreal; return true;
-      case 41: defEnd_ = rb.resval.rreal; return true;
-      case 71: case 72: case 73: case 74: return true;
+      case 66:
+        return true;
+      case 10:
+        elevation_ = rb.resval.rpoint[2];
+        return true;
+      case 39:
+        thickness_ = rb.resval.rreal;
+        return true;
+      case 70:
+        closed_ = (rb.resval.rint & 1) != 0;
+        return true;
+      case 40:
+        defStart_ = rb.resval.rreal;
+        return true;
+      case 41:
+        defEnd_ = rb.resval.rreal;
+        return true;
+      case 71:
+      case 72:
+      case 73:
+      case 74:
+        return true;
       case 75:
         type_ = rb.resval.rint == 5   ? AcDb::k2dQuadSplinePoly
                 : rb.resval.rint == 6 ? AcDb::k2dCubicSplinePoly
                 : rb.resval.rint == 8 ? AcDb::k2dFitCurvePoly
                                       : AcDb::k2dSimplePoly;
         return true;
-      case 210: normal_ = vxhost::rbVector(rb).isZeroLength() ? AcGeVector3d::kZAxis : vxhost::rbVector(rb).normal(); return true;
-      default: return false;
+      case 210:
+        normal_ = vxhost::rbVector(rb).isZeroLength() ? AcGeVector3d::kZAxis : vxhost::rbVector(rb).normal();
+        return true;
+      default:
+        return false;
     }
   });
 }
@@ -1274,20 +1336,34 @@ Acad::ErrorStatus AcDb3dPolyline::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
   filer->writePoint3d(AcDb::kDxfXCoord, AcGePoint3d::kOrigin);
   filer->writeInt16(AcDb::kDxfInt16, static_cast<Adesk::Int16>(8 | (closed_ ? 1 : 0)));
   if (type_ != AcDb::k3dSimplePoly)
-    filer->writeInt16(static_cast<AcDb::DxfCode>(75), static_cast<Adesk::Int16>(type_ == AcDb::k3dQuadSplinePoly ? 5 : 6));
+    filer->writeInt16(static_cast<AcDb::DxfCode>(75),
+                      static_cast<Adesk::Int16>(type_ == AcDb::k3dQuadSplinePoly ? 5 : 6));
   return filer->filerStatus();
 }
 Acad::ErrorStatus AcDb3dPolyline::vxDxfInGeometry(AcDbDxfFiler* filer) {
   return vxhost::readDxfSubclass(filer, L"AcDb3dPolyline", [&](const resbuf& rb) {
     switch (rb.restype) {
-      case 66: case 10: case 39: case 40: case 41: case 71: case 72: case 73: case 74: case 210: return true;
-      case 70: closed_ = (rb.resval.rint & 1) != 0; return true;
+      case 66:
+      case 10:
+      case 39:
+      case 40:
+      case 41:
+      case 71:
+      case 72:
+      case 73:
+      case 74:
+      case 210:
+        return true;
+      case 70:
+        closed_ = (rb.resval.rint & 1) != 0;
+        return true;
       case 75:
-        type_ = rb.resval.rint == 5 ? AcDb::k3dQuadSplinePoly
+        type_ = rb.resval.rint == 5   ? AcDb::k3dQuadSplinePoly
                 : rb.resval.rint == 6 ? AcDb::k3dCubicSplinePoly
                                       : AcDb::k3dSimplePoly;
         return true;
-      default: return false;
+      default:
+        return false;
     }
   });
 }

@@ -19,13 +19,13 @@
 // identifiers and the copies through entity().
 #pragma once
 
+#include <memory>
+
 #include "db/curves.h"
 #include "ge/circ_arc2d.h"
 #include "ge/circ_arc3d.h"
-#include "ge/linear_ent2d.h"
 #include "ge/line_seg3d.h"
-
-#include <memory>
+#include "ge/linear_ent2d.h"
 
 class AcDb2dPolyline;
 class AcDb3dPolyline;
@@ -33,9 +33,7 @@ class AcDb3dPolyline;
 namespace AcDb {
 enum Poly2dType { k2dSimplePoly = 0, k2dFitCurvePoly = 1, k2dQuadSplinePoly = 2, k2dCubicSplinePoly = 3 };
 enum Poly3dType { k3dSimplePoly = 0, k3dQuadSplinePoly = 1, k3dCubicSplinePoly = 2 };
-enum Vertex2dType {
-  k2dVertex = 0, k2dSplineCtlVertex = 1, k2dSplineFitVertex = 2, k2dCurveFitVertex = 3
-};
+enum Vertex2dType { k2dVertex = 0, k2dSplineCtlVertex = 1, k2dSplineFitVertex = 2, k2dCurveFitVertex = 3 };
 enum Vertex3dType { k3dSimpleVertex = 0, k3dControlVertex = 1, k3dFitVertex = 2 };
 }  // namespace AcDb
 
@@ -52,7 +50,10 @@ class VXHOST_API AcDbPolyline : public AcDbCurve {
   explicit AcDbPolyline(unsigned int numVerts);  // reserves room, holds no vertex
   ~AcDbPolyline() override;
 
-  unsigned int numVerts() const { assertReadEnabled(); return static_cast<unsigned int>(pts_.length()); }
+  unsigned int numVerts() const {
+    assertReadEnabled();
+    return static_cast<unsigned int>(pts_.length());
+  }
   // Inserts before index (index == numVerts appends). Widths below 0 take
   // the constant width (0 when none).
   Acad::ErrorStatus addVertexAt(unsigned int index, const AcGePoint2d& pt, double bulge = 0.0,

@@ -241,8 +241,8 @@ Acad::ErrorStatus AcDbSymbolTableRecord::setName(const ACHAR* name) {
     auto* table = s ? dynamic_cast<AcDbSymbolTable*>(s->obj) : nullptr;
     if (table) {
       // Names of the records the drawing itself needs stay as they are.
-      if (vxhost::checkErase(this) == Acad::eCannotBeErasedByCaller && CString(name_).CompareNoCase(name) != 0 &&
-          !isKindOf(AcDbLayerTableRecord::desc()))
+      if (vxhost::checkErase(this) == Acad::eCannotBeErasedByCaller &&
+          CString(name_).CompareNoCase(name) != 0 && !isKindOf(AcDbLayerTableRecord::desc()))
         return Acad::eIllegalReplacement;
       if (objectId() == database()->layerTableId() ||
           (isKindOf(AcDbLayerTableRecord::desc()) && name_ == L"0"))
@@ -287,27 +287,27 @@ Acad::ErrorStatus AcDbSymbolTableRecord::dxfInFields(AcDbDxfFiler* filer) {
 
 // ---- typed tables ----
 
-#define VX_TABLE_IMPL(TABLE, RECORD)                                                          \
-  VXHOST_DEFINE_MEMBERS(TABLE, AcDbSymbolTable, nullptr, nullptr)                             \
-  TABLE::TABLE() = default;                                                                   \
-  AcRxClass* TABLE::recordClass() const { return RECORD::desc(); }                            \
-  Acad::ErrorStatus TABLE::getAt(const ACHAR* name, RECORD*& rec, AcDb::OpenMode mode,        \
-                                 bool openErasedRecord) const {                               \
-    AcDbSymbolTableRecord* r = nullptr;                                                       \
-    Acad::ErrorStatus es = AcDbSymbolTable::getAt(name, r, mode, openErasedRecord);           \
-    rec = static_cast<RECORD*>(r);                                                            \
-    return es;                                                                                \
-  }                                                                                           \
-  Acad::ErrorStatus TABLE::newIterator(TABLE##Iterator*& it, bool atBeginning, bool skipDeleted) const { \
-    assertReadEnabled();                                                                      \
-    it = new TABLE##Iterator(recordIds(), atBeginning, skipDeleted);                          \
-    return Acad::eOk;                                                                         \
-  }                                                                                           \
+#define VX_TABLE_IMPL(TABLE, RECORD)                                                                       \
+  VXHOST_DEFINE_MEMBERS(TABLE, AcDbSymbolTable, nullptr, nullptr)                                          \
+  TABLE::TABLE() = default;                                                                                \
+  AcRxClass* TABLE::recordClass() const { return RECORD::desc(); }                                         \
+  Acad::ErrorStatus TABLE::getAt(const ACHAR* name, RECORD*& rec, AcDb::OpenMode mode,                     \
+                                 bool openErasedRecord) const {                                            \
+    AcDbSymbolTableRecord* r = nullptr;                                                                    \
+    Acad::ErrorStatus es = AcDbSymbolTable::getAt(name, r, mode, openErasedRecord);                        \
+    rec = static_cast<RECORD*>(r);                                                                         \
+    return es;                                                                                             \
+  }                                                                                                        \
+  Acad::ErrorStatus TABLE::newIterator(TABLE##Iterator*& it, bool atBeginning, bool skipDeleted) const {   \
+    assertReadEnabled();                                                                                   \
+    it = new TABLE##Iterator(recordIds(), atBeginning, skipDeleted);                                       \
+    return Acad::eOk;                                                                                      \
+  }                                                                                                        \
   Acad::ErrorStatus TABLE##Iterator::getRecord(RECORD*& rec, AcDb::OpenMode mode, bool openErased) const { \
-    AcDbSymbolTableRecord* r = nullptr;                                                       \
-    Acad::ErrorStatus es = AcDbSymbolTableIterator::getRecord(r, mode, openErased);           \
-    rec = static_cast<RECORD*>(r);                                                            \
-    return es;                                                                                \
+    AcDbSymbolTableRecord* r = nullptr;                                                                    \
+    Acad::ErrorStatus es = AcDbSymbolTableIterator::getRecord(r, mode, openErased);                        \
+    rec = static_cast<RECORD*>(r);                                                                         \
+    return es;                                                                                             \
   }
 
 VX_TABLE_IMPL(AcDbBlockTable, AcDbBlockTableRecord)
@@ -332,7 +332,8 @@ struct AcDbBlockTableRecord::Impl {
   int appendBase = -1;
 };
 
-VXHOST_DEFINE_MEMBERS(AcDbBlockTableRecord, AcDbSymbolTableRecord, nullptr, VXHOST_CREATOR(AcDbBlockTableRecord))
+VXHOST_DEFINE_MEMBERS(AcDbBlockTableRecord, AcDbSymbolTableRecord, nullptr,
+                      VXHOST_CREATOR(AcDbBlockTableRecord))
 AcDbBlockTableRecord::AcDbBlockTableRecord() : impl_(new Impl()) {}
 AcDbBlockTableRecord::~AcDbBlockTableRecord() { delete impl_; }
 
@@ -538,17 +539,18 @@ Acad::ErrorStatus AcDbBlockTableRecordIterator::seek(AcDbObjectId id) {
   assertWriteEnabled();      \
   FIELD = VALUE;
 
-VXHOST_DEFINE_MEMBERS(AcDbLayerTableRecord, AcDbSymbolTableRecord, nullptr, VXHOST_CREATOR(AcDbLayerTableRecord))
+VXHOST_DEFINE_MEMBERS(AcDbLayerTableRecord, AcDbSymbolTableRecord, nullptr,
+                      VXHOST_CREATOR(AcDbLayerTableRecord))
 AcDbLayerTableRecord::AcDbLayerTableRecord() { color_.setColorIndex(7); }
-void AcDbLayerTableRecord::setIsOff(bool off) { VX_SET(off_, off) }
-Acad::ErrorStatus AcDbLayerTableRecord::setIsFrozen(bool frozen) {
+void AcDbLayerTableRecord::setIsOff(bool off){
+    VX_SET(off_, off)} Acad::ErrorStatus AcDbLayerTableRecord::setIsFrozen(bool frozen) {
   // The current layer cannot be frozen.
   if (frozen && database() && database()->clayer() == objectId()) return Acad::eInvalidLayer;
   VX_SET(frozen_, frozen)
   return Acad::eOk;
 }
-void AcDbLayerTableRecord::setIsLocked(bool locked) { VX_SET(locked_, locked) }
-Acad::ErrorStatus AcDbLayerTableRecord::setIsHidden(bool hidden) {
+void AcDbLayerTableRecord::setIsLocked(bool locked){
+    VX_SET(locked_, locked)} Acad::ErrorStatus AcDbLayerTableRecord::setIsHidden(bool hidden) {
   VX_SET(hidden_, hidden)
   return Acad::eOk;
 }
@@ -557,8 +559,8 @@ Acad::ErrorStatus AcDbLayerTableRecord::setIsPlottable(bool plottable) {
   return Acad::eOk;
 }
 void AcDbLayerTableRecord::setColor(const AcCmColor& color) { VX_SET(color_, color) }
-void AcDbLayerTableRecord::setLinetypeObjectId(AcDbObjectId id) { VX_SET(linetype_, id) }
-Acad::ErrorStatus AcDbLayerTableRecord::setLineWeight(AcDb::LineWeight weight) {
+void AcDbLayerTableRecord::setLinetypeObjectId(AcDbObjectId id){
+    VX_SET(linetype_, id)} Acad::ErrorStatus AcDbLayerTableRecord::setLineWeight(AcDb::LineWeight weight) {
   VX_SET(weight_, weight)
   return Acad::eOk;
 }
@@ -595,7 +597,8 @@ Acad::ErrorStatus AcDbLayerTableRecord::dwgInFields(AcDbDwgFiler* filer) {
   return filer->filerStatus();
 }
 
-VXHOST_DEFINE_MEMBERS(AcDbLinetypeTableRecord, AcDbSymbolTableRecord, nullptr, VXHOST_CREATOR(AcDbLinetypeTableRecord))
+VXHOST_DEFINE_MEMBERS(AcDbLinetypeTableRecord, AcDbSymbolTableRecord, nullptr,
+                      VXHOST_CREATOR(AcDbLinetypeTableRecord))
 AcDbLinetypeTableRecord::AcDbLinetypeTableRecord() = default;
 Acad::ErrorStatus AcDbLinetypeTableRecord::comments(const ACHAR*& text) const {
   text = comments_.c_str();
@@ -645,7 +648,8 @@ Acad::ErrorStatus AcDbLinetypeTableRecord::dwgInFields(AcDbDwgFiler* filer) {
   return filer->filerStatus();
 }
 
-VXHOST_DEFINE_MEMBERS(AcDbTextStyleTableRecord, AcDbSymbolTableRecord, nullptr, VXHOST_CREATOR(AcDbTextStyleTableRecord))
+VXHOST_DEFINE_MEMBERS(AcDbTextStyleTableRecord, AcDbSymbolTableRecord, nullptr,
+                      VXHOST_CREATOR(AcDbTextStyleTableRecord))
 AcDbTextStyleTableRecord::AcDbTextStyleTableRecord() = default;
 Acad::ErrorStatus AcDbTextStyleTableRecord::setTextSize(double size) {
   if (!(size >= 0.0)) return Acad::eInvalidInput;
@@ -682,8 +686,9 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::setBigFontFileName(const ACHAR* name
   return Acad::eOk;
 }
 void AcDbTextStyleTableRecord::setIsVertical(bool vertical) { VX_SET(vertical_, vertical) }
-void AcDbTextStyleTableRecord::setFlagBits(Adesk::UInt8 flags) { VX_SET(flags_, flags) }
-Acad::ErrorStatus AcDbTextStyleTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
+void AcDbTextStyleTableRecord::setFlagBits(Adesk::UInt8 flags){
+    VX_SET(flags_,
+           flags)} Acad::ErrorStatus AcDbTextStyleTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
   Acad::ErrorStatus es = AcDbSymbolTableRecord::dwgOutFields(filer);
   if (es != Acad::eOk) return es;
   filer->writeDouble(textSize_);
@@ -717,8 +722,8 @@ VXHOST_DEFINE_MEMBERS(AcDbUCSTableRecord, AcDbSymbolTableRecord, nullptr, VXHOST
 AcDbUCSTableRecord::AcDbUCSTableRecord() = default;
 void AcDbUCSTableRecord::setOrigin(const AcGePoint3d& p) { VX_SET(origin_, p) }
 void AcDbUCSTableRecord::setXAxis(const AcGeVector3d& v) { VX_SET(xAxis_, v) }
-void AcDbUCSTableRecord::setYAxis(const AcGeVector3d& v) { VX_SET(yAxis_, v) }
-Acad::ErrorStatus AcDbUCSTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
+void AcDbUCSTableRecord::setYAxis(const AcGeVector3d& v){
+    VX_SET(yAxis_, v)} Acad::ErrorStatus AcDbUCSTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
   Acad::ErrorStatus es = AcDbSymbolTableRecord::dwgOutFields(filer);
   if (es != Acad::eOk) return es;
   filer->writePoint3d(origin_);
@@ -748,8 +753,9 @@ void AcDbAbstractViewTableRecord::setBackClipDistance(double d) { VX_SET(back_, 
 void AcDbAbstractViewTableRecord::setPerspectiveEnabled(bool on) { VX_SET(perspective_, on) }
 void AcDbAbstractViewTableRecord::setFrontClipEnabled(bool on) { VX_SET(frontOn_, on) }
 void AcDbAbstractViewTableRecord::setBackClipEnabled(bool on) { VX_SET(backOn_, on) }
-void AcDbAbstractViewTableRecord::setFrontClipAtEye(bool on) { VX_SET(frontAtEye_, on) }
-Acad::ErrorStatus AcDbAbstractViewTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
+void AcDbAbstractViewTableRecord::setFrontClipAtEye(bool on){
+    VX_SET(frontAtEye_,
+           on)} Acad::ErrorStatus AcDbAbstractViewTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
   Acad::ErrorStatus es = AcDbSymbolTableRecord::dwgOutFields(filer);
   if (es != Acad::eOk) return es;
   filer->writePoint2d(center_);
@@ -786,10 +792,11 @@ Acad::ErrorStatus AcDbAbstractViewTableRecord::dwgInFields(AcDbDwgFiler* filer) 
   return filer->filerStatus();
 }
 
-VXHOST_DEFINE_MEMBERS(AcDbViewTableRecord, AcDbAbstractViewTableRecord, nullptr, VXHOST_CREATOR(AcDbViewTableRecord))
+VXHOST_DEFINE_MEMBERS(AcDbViewTableRecord, AcDbAbstractViewTableRecord, nullptr,
+                      VXHOST_CREATOR(AcDbViewTableRecord))
 AcDbViewTableRecord::AcDbViewTableRecord() = default;
-void AcDbViewTableRecord::setIsPaperspaceView(bool paper) { VX_SET(paper_, paper) }
-Acad::ErrorStatus AcDbViewTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
+void AcDbViewTableRecord::setIsPaperspaceView(bool paper){
+    VX_SET(paper_, paper)} Acad::ErrorStatus AcDbViewTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
   Acad::ErrorStatus es = AcDbAbstractViewTableRecord::dwgOutFields(filer);
   if (es != Acad::eOk) return es;
   filer->writeBool(paper_);
@@ -802,11 +809,14 @@ Acad::ErrorStatus AcDbViewTableRecord::dwgInFields(AcDbDwgFiler* filer) {
   return filer->filerStatus();
 }
 
-VXHOST_DEFINE_MEMBERS(AcDbViewportTableRecord, AcDbAbstractViewTableRecord, nullptr, VXHOST_CREATOR(AcDbViewportTableRecord))
+VXHOST_DEFINE_MEMBERS(AcDbViewportTableRecord, AcDbAbstractViewTableRecord, nullptr,
+                      VXHOST_CREATOR(AcDbViewportTableRecord))
 AcDbViewportTableRecord::AcDbViewportTableRecord() = default;
-VXHOST_DEFINE_MEMBERS(AcDbDimStyleTableRecord, AcDbSymbolTableRecord, nullptr, VXHOST_CREATOR(AcDbDimStyleTableRecord))
+VXHOST_DEFINE_MEMBERS(AcDbDimStyleTableRecord, AcDbSymbolTableRecord, nullptr,
+                      VXHOST_CREATOR(AcDbDimStyleTableRecord))
 AcDbDimStyleTableRecord::AcDbDimStyleTableRecord() = default;
-VXHOST_DEFINE_MEMBERS(AcDbRegAppTableRecord, AcDbSymbolTableRecord, nullptr, VXHOST_CREATOR(AcDbRegAppTableRecord))
+VXHOST_DEFINE_MEMBERS(AcDbRegAppTableRecord, AcDbSymbolTableRecord, nullptr,
+                      VXHOST_CREATOR(AcDbRegAppTableRecord))
 AcDbRegAppTableRecord::AcDbRegAppTableRecord() = default;
 
 bool acdbRegApp(const ACHAR* appName) {

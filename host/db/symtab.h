@@ -30,7 +30,8 @@ class VXHOST_API AcDbSymbolTableIterator {
   bool done() const;
   void step(bool forward = true, bool skipDeleted = true);
   Acad::ErrorStatus getRecordId(AcDbObjectId& id) const;
-  Acad::ErrorStatus getRecord(AcDbSymbolTableRecord*& rec, AcDb::OpenMode mode, bool openErased = false) const;
+  Acad::ErrorStatus getRecord(AcDbSymbolTableRecord*& rec, AcDb::OpenMode mode,
+                              bool openErased = false) const;
   Acad::ErrorStatus seek(AcDbObjectId id);
 
   // Host internals.
@@ -107,25 +108,25 @@ class VXHOST_API AcDbSymbolTableRecord : public AcDbObject {
 };
 
 // Typed tables share one shape.
-#define VXHOST_SYMBOL_TABLE(TABLE, RECORD)                                                   \
-  class RECORD;                                                                              \
-  class VXHOST_API TABLE##Iterator : public AcDbSymbolTableIterator {                        \
-   public:                                                                                   \
-    using AcDbSymbolTableIterator::AcDbSymbolTableIterator;                                  \
-    using AcDbSymbolTableIterator::getRecord;                                                \
+#define VXHOST_SYMBOL_TABLE(TABLE, RECORD)                                                         \
+  class RECORD;                                                                                    \
+  class VXHOST_API TABLE##Iterator : public AcDbSymbolTableIterator {                              \
+   public:                                                                                         \
+    using AcDbSymbolTableIterator::AcDbSymbolTableIterator;                                        \
+    using AcDbSymbolTableIterator::getRecord;                                                      \
     Acad::ErrorStatus getRecord(RECORD*& rec, AcDb::OpenMode mode, bool openErased = false) const; \
-  };                                                                                         \
-  class VXHOST_API TABLE : public AcDbSymbolTable {                                          \
-   public:                                                                                   \
-    ACRX_DECLARE_MEMBERS(TABLE);                                                             \
-    TABLE();                                                                                 \
-    using AcDbSymbolTable::getAt;                                                            \
-    using AcDbSymbolTable::newIterator;                                                      \
-    Acad::ErrorStatus getAt(const ACHAR* name, RECORD*& rec, AcDb::OpenMode mode,            \
-                            bool openErasedRecord = false) const;                            \
-    Acad::ErrorStatus newIterator(TABLE##Iterator*& it, bool atBeginning = true,             \
-                                  bool skipDeleted = true) const;                            \
-    AcRxClass* recordClass() const override;                                                 \
+  };                                                                                               \
+  class VXHOST_API TABLE : public AcDbSymbolTable {                                                \
+   public:                                                                                         \
+    ACRX_DECLARE_MEMBERS(TABLE);                                                                   \
+    TABLE();                                                                                       \
+    using AcDbSymbolTable::getAt;                                                                  \
+    using AcDbSymbolTable::newIterator;                                                            \
+    Acad::ErrorStatus getAt(const ACHAR* name, RECORD*& rec, AcDb::OpenMode mode,                  \
+                            bool openErasedRecord = false) const;                                  \
+    Acad::ErrorStatus newIterator(TABLE##Iterator*& it, bool atBeginning = true,                   \
+                                  bool skipDeleted = true) const;                                  \
+    AcRxClass* recordClass() const override;                                                       \
   };
 
 VXHOST_SYMBOL_TABLE(AcDbBlockTable, AcDbBlockTableRecord)

@@ -54,18 +54,43 @@ std::vector<std::wstring> paragraphs(const std::wstring& s) {
     }
     wchar_t k = s[++i];
     switch (k) {
-      case L'P': out.emplace_back(); break;
-      case L'\\': case L'{': case L'}': out.back() += k; break;
-      case L'~': out.back() += L' '; break;
-      case L'L': case L'l': case L'O': case L'o': case L'K': case L'k': break;
-      case L'f': case L'F': case L'H': case L'C': case L'c': case L'A': case L'Q': case L'T': case L'W':
-      case L'p': case L'S': {
+      case L'P':
+        out.emplace_back();
+        break;
+      case L'\\':
+      case L'{':
+      case L'}':
+        out.back() += k;
+        break;
+      case L'~':
+        out.back() += L' ';
+        break;
+      case L'L':
+      case L'l':
+      case L'O':
+      case L'o':
+      case L'K':
+      case L'k':
+        break;
+      case L'f':
+      case L'F':
+      case L'H':
+      case L'C':
+      case L'c':
+      case L'A':
+      case L'Q':
+      case L'T':
+      case L'W':
+      case L'p':
+      case L'S': {
         // A code with an argument up to its semicolon.
         size_t end = s.find(L';', i);
         i = end == std::wstring::npos ? s.size() : end;
         break;
       }
-      default: out.back() += k; break;
+      default:
+        out.back() += k;
+        break;
     }
   }
   return out;

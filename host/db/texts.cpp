@@ -18,7 +18,9 @@ namespace {
 
 std::wstring str(const ACHAR* s) { return s ? std::wstring(s) : std::wstring(); }
 
-AcGeVector3d unitOr(const AcGeVector3d& v, const AcGeVector3d& dflt) { return v.isZeroLength() ? dflt : v.normal(); }
+AcGeVector3d unitOr(const AcGeVector3d& v, const AcGeVector3d& dflt) {
+  return v.isZeroLength() ? dflt : v.normal();
+}
 
 // The text direction: the entity's x axis turned by rotation about normal.
 AcGeVector3d textXDir(const AcGeVector3d& normal, double rotation) {
@@ -69,8 +71,10 @@ void AcDbText::layout() {
     double w = vxhost::textWidth(text_, height_, widthFactor_);
     if (dist <= 0.0 || w <= 0.0) return;
     rotation_ = angleInOcs(normal_, d);
-    if (hmode_ == AcDb::kTextAlign) height_ *= dist / w;
-    else widthFactor_ *= dist / w;
+    if (hmode_ == AcDb::kTextAlign)
+      height_ *= dist / w;
+    else
+      widthFactor_ *= dist / w;
     return;
   }
   double w = vxhost::textWidth(text_, height_, widthFactor_);
@@ -86,7 +90,8 @@ void AcDbText::layout() {
 void AcDbText::boxCorners(AcGePoint3d c[4]) const {
   double w = vxhost::textWidth(text_, height_, widthFactor_);
   double sx = (generation_ & 2) ? -1.0 : 1.0, sy = (generation_ & 4) ? -1.0 : 1.0;
-  AcGeVector3d x = textXDir(normal_, rotation_) * sx, y = normal_.crossProduct(textXDir(normal_, rotation_)) * sy;
+  AcGeVector3d x = textXDir(normal_, rotation_) * sx,
+               y = normal_.crossProduct(textXDir(normal_, rotation_)) * sy;
   // The oblique angle slants the top edge along the text direction.
   AcGeVector3d slant = x * (height_ * std::tan(oblique_));
   c[0] = position_;
@@ -381,8 +386,10 @@ void AcDbText::dxfOutText(AcDbDxfFiler* filer) const {
   if (widthFactor_ != 1.0) filer->writeDouble(static_cast<AcDb::DxfCode>(41), widthFactor_);
   if (oblique_ != 0.0) filer->writeAngle(static_cast<AcDb::DxfCode>(51), oblique_);
   filer->writeString(AcDb::kDxfTextStyleName, styleName(style_));
-  if (generation_ != 0) filer->writeInt16(static_cast<AcDb::DxfCode>(71), static_cast<Adesk::Int16>(generation_));
-  if (hmode_ != AcDb::kTextLeft) filer->writeInt16(static_cast<AcDb::DxfCode>(72), static_cast<Adesk::Int16>(hmode_));
+  if (generation_ != 0)
+    filer->writeInt16(static_cast<AcDb::DxfCode>(71), static_cast<Adesk::Int16>(generation_));
+  if (hmode_ != AcDb::kTextLeft)
+    filer->writeInt16(static_cast<AcDb::DxfCode>(72), static_cast<Adesk::Int16>(hmode_));
   if (!(hmode_ == AcDb::kTextLeft && vmode_ == AcDb::kTextBase))
     filer->writePoint3d(static_cast<AcDb::DxfCode>(11), vxhost::toOcs(normal_, alignment_));
   if (normal_ != AcGeVector3d::kZAxis) filer->writeVector3d(AcDb::kDxfNormalX, normal_);
@@ -393,27 +400,53 @@ Acad::ErrorStatus AcDbText::dxfInText(AcDbDxfFiler* filer) {
   bool hasAlign = false;
   Acad::ErrorStatus es = vxhost::readDxfSubclass(filer, L"AcDbText", [&](const resbuf& rb) {
     switch (rb.restype) {
-      case 39: thickness_ = rb.resval.rreal; return true;
-      case 10: pos = vxhost::rbPoint(rb); return true;
-      case 11: al = vxhost::rbPoint(rb); hasAlign = true; return true;
-      case 40: if (rb.resval.rreal > 0.0) height_ = rb.resval.rreal; return true;
-      case 1: text_ = str(rb.resval.rstring); return true;
-      case 50: rotation_ = rb.resval.rreal; return true;
-      case 41: if (rb.resval.rreal > 0.0) widthFactor_ = rb.resval.rreal; return true;
-      case 51: oblique_ = rb.resval.rreal; return true;
-      case 7: style_ = styleByName(filer, rb.resval.rstring); return true;
-      case 71: generation_ = rb.resval.rint; return true;
+      case 39:
+        thickness_ = rb.resval.rreal;
+        return true;
+      case 10:
+        pos = vxhost::rbPoint(rb);
+        return true;
+      case 11:
+        al = vxhost::rbPoint(rb);
+        hasAlign = true;
+        return true;
+      case 40:
+        if (rb.resval.rreal > 0.0) height_ = rb.resval.rreal;
+        return true;
+      case 1:
+        text_ = str(rb.resval.rstring);
+        return true;
+      case 50:
+        rotation_ = rb.resval.rreal;
+        return true;
+      case 41:
+        if (rb.resval.rreal > 0.0) widthFactor_ = rb.resval.rreal;
+        return true;
+      case 51:
+        oblique_ = rb.resval.rreal;
+        return true;
+      case 7:
+        style_ = styleByName(filer, rb.resval.rstring);
+        return true;
+      case 71:
+        generation_ = rb.resval.rint;
+        return true;
       // Modes outside their range (a damaged file) read as the defaults.
       case 72:
-        hmode_ = (rb.resval.rint >= 0 && rb.resval.rint <= 5) ? static_cast<AcDb::TextHorzMode>(rb.resval.rint)
-                                                              : AcDb::kTextLeft;
+        hmode_ = (rb.resval.rint >= 0 && rb.resval.rint <= 5)
+                     ? static_cast<AcDb::TextHorzMode>(rb.resval.rint)
+                     : AcDb::kTextLeft;
         return true;
       case 73:
-        vmode_ = (rb.resval.rint >= 0 && rb.resval.rint <= 3) ? static_cast<AcDb::TextVertMode>(rb.resval.rint)
-                                                              : AcDb::kTextBase;
+        vmode_ = (rb.resval.rint >= 0 && rb.resval.rint <= 3)
+                     ? static_cast<AcDb::TextVertMode>(rb.resval.rint)
+                     : AcDb::kTextBase;
         return true;
-      case 210: normal_ = unitOr(vxhost::rbVector(rb), AcGeVector3d::kZAxis); return true;
-      default: return false;
+      case 210:
+        normal_ = unitOr(vxhost::rbVector(rb), AcGeVector3d::kZAxis);
+        return true;
+      default:
+        return false;
     }
   });
   position_ = vxhost::fromOcs(normal_, pos);
@@ -424,7 +457,8 @@ Acad::ErrorStatus AcDbText::dxfInText(AcDbDxfFiler* filer) {
 Acad::ErrorStatus AcDbText::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
   dxfOutText(filer);
   filer->writeSubclassMarker(L"AcDbText");
-  if (vmode_ != AcDb::kTextBase) filer->writeInt16(static_cast<AcDb::DxfCode>(73), static_cast<Adesk::Int16>(vmode_));
+  if (vmode_ != AcDb::kTextBase)
+    filer->writeInt16(static_cast<AcDb::DxfCode>(73), static_cast<Adesk::Int16>(vmode_));
   return filer->filerStatus();
 }
 
@@ -448,8 +482,8 @@ bool validTag(const ACHAR* tag) { return tag && *tag && !std::wcschr(tag, L' ');
 }  // namespace
 
 AcDbAttributeDefinition::AcDbAttributeDefinition() = default;
-AcDbAttributeDefinition::AcDbAttributeDefinition(const AcGePoint3d& position, const ACHAR* text, const ACHAR* tag,
-                                                 const ACHAR* prompt, AcDbObjectId style)
+AcDbAttributeDefinition::AcDbAttributeDefinition(const AcGePoint3d& position, const ACHAR* text,
+                                                 const ACHAR* tag, const ACHAR* prompt, AcDbObjectId style)
     : AcDbText(position, text, style), tag_(str(tag)), prompt_(str(prompt)) {}
 AcDbAttributeDefinition::~AcDbAttributeDefinition() = default;
 
@@ -482,16 +516,16 @@ Acad::ErrorStatus AcDbAttributeDefinition::setPrompt(const ACHAR* prompt) {
   prompt_ = str(prompt);
   return Acad::eOk;
 }
-#define VX_FLAG_ACCESSORS(CLASS, GET, SET, BIT)            \
-  Adesk::Boolean CLASS::GET() const {                      \
-    assertReadEnabled();                                   \
-    return (flags_ & (BIT)) != 0;                          \
-  }                                                        \
-  Acad::ErrorStatus CLASS::SET(Adesk::Boolean v) {         \
-    VX_WRITE_GUARD();                                      \
-    assertWriteEnabled();                                  \
-    flags_ = v ? (flags_ | (BIT)) : (flags_ & ~(BIT));     \
-    return Acad::eOk;                                      \
+#define VX_FLAG_ACCESSORS(CLASS, GET, SET, BIT)        \
+  Adesk::Boolean CLASS::GET() const {                  \
+    assertReadEnabled();                               \
+    return (flags_ & (BIT)) != 0;                      \
+  }                                                    \
+  Acad::ErrorStatus CLASS::SET(Adesk::Boolean v) {     \
+    VX_WRITE_GUARD();                                  \
+    assertWriteEnabled();                              \
+    flags_ = v ? (flags_ | (BIT)) : (flags_ & ~(BIT)); \
+    return Acad::eOk;                                  \
   }
 VX_FLAG_ACCESSORS(AcDbAttributeDefinition, isInvisible, setInvisible, 1)
 VX_FLAG_ACCESSORS(AcDbAttributeDefinition, isConstant, setConstant, 2)
@@ -534,7 +568,8 @@ Acad::ErrorStatus AcDbAttributeDefinition::vxDxfOutGeometry(AcDbDxfFiler* filer)
   filer->writeString(AcDb::kDxfAttributePrompt, prompt_.c_str());
   filer->writeString(AcDb::kDxfAttributeTag, tag_.c_str());
   filer->writeInt16(AcDb::kDxfInt16, static_cast<Adesk::Int16>(flags_));
-  if (fieldLength_) filer->writeInt16(static_cast<AcDb::DxfCode>(73), static_cast<Adesk::Int16>(fieldLength_));
+  if (fieldLength_)
+    filer->writeInt16(static_cast<AcDb::DxfCode>(73), static_cast<Adesk::Int16>(fieldLength_));
   AcDb::TextVertMode v = verticalMode();
   if (v != AcDb::kTextBase) filer->writeInt16(static_cast<AcDb::DxfCode>(74), static_cast<Adesk::Int16>(v));
   return filer->filerStatus();
@@ -545,13 +580,25 @@ Acad::ErrorStatus AcDbAttributeDefinition::vxDxfInGeometry(AcDbDxfFiler* filer) 
   int vmode = -1;
   es = vxhost::readDxfSubclass(filer, L"AcDbAttributeDefinition", [&](const resbuf& rb) {
     switch (rb.restype) {
-      case 3: prompt_ = str(rb.resval.rstring); return true;
-      case 2: tag_ = str(rb.resval.rstring); return true;
-      case 70: flags_ = rb.resval.rint; return true;
-      case 73: fieldLength_ = static_cast<Adesk::UInt16>(rb.resval.rint); return true;
-      case 74: vmode = rb.resval.rint; return true;
-      case 280: return true;
-      default: return false;
+      case 3:
+        prompt_ = str(rb.resval.rstring);
+        return true;
+      case 2:
+        tag_ = str(rb.resval.rstring);
+        return true;
+      case 70:
+        flags_ = rb.resval.rint;
+        return true;
+      case 73:
+        fieldLength_ = static_cast<Adesk::UInt16>(rb.resval.rint);
+        return true;
+      case 74:
+        vmode = rb.resval.rint;
+        return true;
+      case 280:
+        return true;
+      default:
+        return false;
     }
   });
   if (vmode >= 0 && vmode <= 3) setVerticalMode(static_cast<AcDb::TextVertMode>(vmode));
@@ -563,7 +610,8 @@ Acad::ErrorStatus AcDbAttributeDefinition::vxDxfInGeometry(AcDbDxfFiler* filer) 
 VXHOST_DEFINE_MEMBERS(AcDbAttribute, AcDbText, L"ATTRIB", VXHOST_CREATOR(AcDbAttribute))
 
 AcDbAttribute::AcDbAttribute() = default;
-AcDbAttribute::AcDbAttribute(const AcGePoint3d& position, const ACHAR* text, const ACHAR* tag, AcDbObjectId style)
+AcDbAttribute::AcDbAttribute(const AcGePoint3d& position, const ACHAR* text, const ACHAR* tag,
+                             AcDbObjectId style)
     : AcDbText(position, text, style), tag_(str(tag)) {}
 AcDbAttribute::~AcDbAttribute() = default;
 
@@ -646,7 +694,8 @@ Acad::ErrorStatus AcDbAttribute::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
   filer->writeSubclassMarker(L"AcDbAttribute");
   filer->writeString(AcDb::kDxfAttributeTag, tag_.c_str());
   filer->writeInt16(AcDb::kDxfInt16, static_cast<Adesk::Int16>(flags_));
-  if (fieldLength_) filer->writeInt16(static_cast<AcDb::DxfCode>(73), static_cast<Adesk::Int16>(fieldLength_));
+  if (fieldLength_)
+    filer->writeInt16(static_cast<AcDb::DxfCode>(73), static_cast<Adesk::Int16>(fieldLength_));
   AcDb::TextVertMode v = verticalMode();
   if (v != AcDb::kTextBase) filer->writeInt16(static_cast<AcDb::DxfCode>(74), static_cast<Adesk::Int16>(v));
   return filer->filerStatus();
@@ -657,12 +706,22 @@ Acad::ErrorStatus AcDbAttribute::vxDxfInGeometry(AcDbDxfFiler* filer) {
   int vmode = -1;
   es = vxhost::readDxfSubclass(filer, L"AcDbAttribute", [&](const resbuf& rb) {
     switch (rb.restype) {
-      case 2: tag_ = str(rb.resval.rstring); return true;
-      case 70: flags_ = rb.resval.rint; return true;
-      case 73: fieldLength_ = static_cast<Adesk::UInt16>(rb.resval.rint); return true;
-      case 74: vmode = rb.resval.rint; return true;
-      case 280: return true;
-      default: return false;
+      case 2:
+        tag_ = str(rb.resval.rstring);
+        return true;
+      case 70:
+        flags_ = rb.resval.rint;
+        return true;
+      case 73:
+        fieldLength_ = static_cast<Adesk::UInt16>(rb.resval.rint);
+        return true;
+      case 74:
+        vmode = rb.resval.rint;
+        return true;
+      case 280:
+        return true;
+      default:
+        return false;
     }
   });
   if (vmode >= 0 && vmode <= 3) setVerticalMode(static_cast<AcDb::TextVertMode>(vmode));
@@ -938,19 +997,54 @@ Acad::ErrorStatus AcDbMText::vxDxfInGeometry(AcDbDxfFiler* filer) {
   bool hasDir = false, hasRot = false;
   Acad::ErrorStatus es = vxhost::readDxfSubclass(filer, L"AcDbMText", [&](const resbuf& rb) {
     switch (rb.restype) {
-      case 10: location_ = vxhost::rbPoint(rb); return true;
-      case 40: if (rb.resval.rreal > 0.0) height_ = rb.resval.rreal; return true;
-      case 41: width_ = std::max(0.0, rb.resval.rreal); return true;
-      case 71: if (rb.resval.rint >= 1 && rb.resval.rint <= 9) attach_ = static_cast<AttachmentPoint>(rb.resval.rint); return true;
-      case 3: head += str(rb.resval.rstring); return true;
-      case 1: tail = str(rb.resval.rstring); return true;
-      case 7: style_ = styleByName(filer, rb.resval.rstring); return true;
-      case 210: normal_ = unitOr(vxhost::rbVector(rb), AcGeVector3d::kZAxis); return true;
-      case 11: direction_ = unitOr(vxhost::rbVector(rb), AcGeVector3d::kXAxis); hasDir = true; return true;
-      case 50: rot = rb.resval.rreal; hasRot = true; return true;
-      case 44: spacing_ = rb.resval.rreal; return true;
-      case 42: case 43: case 46: case 72: case 73: case 90: case 63: case 45: case 441: return true;
-      default: return false;
+      case 10:
+        location_ = vxhost::rbPoint(rb);
+        return true;
+      case 40:
+        if (rb.resval.rreal > 0.0) height_ = rb.resval.rreal;
+        return true;
+      case 41:
+        width_ = std::max(0.0, rb.resval.rreal);
+        return true;
+      case 71:
+        if (rb.resval.rint >= 1 && rb.resval.rint <= 9)
+          attach_ = static_cast<AttachmentPoint>(rb.resval.rint);
+        return true;
+      case 3:
+        head += str(rb.resval.rstring);
+        return true;
+      case 1:
+        tail = str(rb.resval.rstring);
+        return true;
+      case 7:
+        style_ = styleByName(filer, rb.resval.rstring);
+        return true;
+      case 210:
+        normal_ = unitOr(vxhost::rbVector(rb), AcGeVector3d::kZAxis);
+        return true;
+      case 11:
+        direction_ = unitOr(vxhost::rbVector(rb), AcGeVector3d::kXAxis);
+        hasDir = true;
+        return true;
+      case 50:
+        rot = rb.resval.rreal;
+        hasRot = true;
+        return true;
+      case 44:
+        spacing_ = rb.resval.rreal;
+        return true;
+      case 42:
+      case 43:
+      case 46:
+      case 72:
+      case 73:
+      case 90:
+      case 63:
+      case 45:
+      case 441:
+        return true;
+      default:
+        return false;
     }
   });
   contents_ = head + tail;

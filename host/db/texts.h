@@ -20,7 +20,14 @@
 #include "db/entity.h"
 
 namespace AcDb {
-enum TextHorzMode { kTextLeft = 0, kTextCenter = 1, kTextRight = 2, kTextAlign = 3, kTextMid = 4, kTextFit = 5 };
+enum TextHorzMode {
+  kTextLeft = 0,
+  kTextCenter = 1,
+  kTextRight = 2,
+  kTextAlign = 3,
+  kTextMid = 4,
+  kTextFit = 5
+};
 enum TextVertMode { kTextBase = 0, kTextBottom = 1, kTextVertMid = 2, kTextTop = 3 };
 }  // namespace AcDb
 
@@ -107,8 +114,8 @@ class VXHOST_API AcDbAttributeDefinition : public AcDbText {
  public:
   ACRX_DECLARE_MEMBERS(AcDbAttributeDefinition);
   AcDbAttributeDefinition();
-  AcDbAttributeDefinition(const AcGePoint3d& position, const ACHAR* text, const ACHAR* tag, const ACHAR* prompt,
-                          AcDbObjectId style = AcDbObjectId::kNull);
+  AcDbAttributeDefinition(const AcGePoint3d& position, const ACHAR* text, const ACHAR* tag,
+                          const ACHAR* prompt, AcDbObjectId style = AcDbObjectId::kNull);
   ~AcDbAttributeDefinition() override;
 
   ACHAR* tag() const;
@@ -176,8 +183,15 @@ class VXHOST_API AcDbMText : public AcDbEntity {
  public:
   ACRX_DECLARE_MEMBERS(AcDbMText);
   enum AttachmentPoint {
-    kTopLeft = 1, kTopCenter = 2, kTopRight = 3, kMiddleLeft = 4, kMiddleCenter = 5, kMiddleRight = 6,
-    kBottomLeft = 7, kBottomCenter = 8, kBottomRight = 9
+    kTopLeft = 1,
+    kTopCenter = 2,
+    kTopRight = 3,
+    kMiddleLeft = 4,
+    kMiddleCenter = 5,
+    kMiddleRight = 6,
+    kBottomLeft = 7,
+    kBottomCenter = 8,
+    kBottomRight = 9
   };
   AcDbMText();
   ~AcDbMText() override;

@@ -50,7 +50,8 @@ ssize_t readStart(int fd, char* data, size_t size) {
     size_t from = size / n * k, to = k + 1 == n ? size : size / n * (k + 1);
     Piece& piece = pieces[k];
     while (from + piece.got < to) {
-      ssize_t r = ::pread(fd, data + from + piece.got, to - from - piece.got, static_cast<off_t>(from + piece.got));
+      ssize_t r =
+          ::pread(fd, data + from + piece.got, to - from - piece.got, static_cast<off_t>(from + piece.got));
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) piece.err = errno;
       if (r <= 0) break;

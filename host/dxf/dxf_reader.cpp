@@ -220,7 +220,9 @@ void reportError(std::string text) {
   auto& r = mutableDxfReport();
   if (r.errors.size() < kMaxMessages) r.errors.push_back(std::move(text));
 }
-std::string atLine(std::uint32_t line, const std::string& why) { return "line " + std::to_string(line) + ": " + why; }
+std::string atLine(std::uint32_t line, const std::string& why) {
+  return "line " + std::to_string(line) + ": " + why;
+}
 
 // Where the messages of reading an object go: straight into the report (the
 // reader's own thread), or kept for later (a worker).
@@ -325,7 +327,9 @@ class Reader {
     int i = recOf(h);
     return i < 0 || recs_[static_cast<size_t>(i)].skip ? AcDbObjectId() : recs_[static_cast<size_t>(i)].id;
   }
-  static AcDbObjectId resolve(void* ctx, std::uint64_t h) { return static_cast<const Reader*>(ctx)->byHandle(h); }
+  static AcDbObjectId resolve(void* ctx, std::uint64_t h) {
+    return static_cast<const Reader*>(ctx)->byHandle(h);
+  }
   void* self() const { return const_cast<Reader*>(this); }
   AcDbObjectId tableId(int kind) const;
 
@@ -339,9 +343,9 @@ class Reader {
   std::unordered_set<AcDbObjectId> newBlocks_;  // block records this read made
   bool failed_ = false;
   Log log_{&failed_};
-  bool forced_ = false;    // the thread count given by the caller
-  unsigned threads_ = 1;   // threads that read at once, the reader's own included
-  size_t batch_ = 65536;   // entities read by the workers before the reader finishes them
+  bool forced_ = false;   // the thread count given by the caller
+  unsigned threads_ = 1;  // threads that read at once, the reader's own included
+  size_t batch_ = 65536;  // entities read by the workers before the reader finishes them
   TextDecoder text_;
   Groups raw_;
   std::vector<Rec> recs_;
@@ -441,7 +445,8 @@ Acad::ErrorStatus Reader::split() {
   for (unsigned k = 0; k < parts; ++k) {
     if (lines % 2 == 1) {
       // The value line at the start goes to the part before.
-      const char* nl = static_cast<const char*>(std::memchr(at[k], '\n', static_cast<size_t>(at[k + 1] - at[k])));
+      const char* nl =
+          static_cast<const char*>(std::memchr(at[k], '\n', static_cast<size_t>(at[k + 1] - at[k])));
       at[k] = nl ? nl + 1 : at[k + 1];
       if (nl) {
         ++feeds[k - 1];
@@ -1214,7 +1219,7 @@ bool Reader::prepare(const Rec& r, bool entity, Prepared& p, Log& log) const {
           long long w = 0;
           if (!parseInt(tval(g), w) || !isLineWeight(w)) {
             log.warn(lineOf(g), "line weight \"" + std::string(tval(g).substr(0, 20)) +
-                                "\" is not one of the standard ones; ignored");
+                                    "\" is not one of the standard ones; ignored");
             continue;
           }
         }
@@ -1253,7 +1258,7 @@ bool Reader::prepare(const Rec& r, bool entity, Prepared& p, Log& log) const {
         long long hi = kind == RbKind::kShort ? 65535 : kind == RbKind::kLong ? 4294967295LL : LLONG_MAX;
         if (ok && (it.i < lo || it.i > hi)) {
           log.error(lineOf(g), "value " + std::string(trim(it.raw).substr(0, 30)) +
-                               " is out of range for group " + std::to_string(c));
+                                   " is out of range for group " + std::to_string(c));
           return false;
         }
         break;
@@ -1271,8 +1276,8 @@ bool Reader::prepare(const Rec& r, bool entity, Prepared& p, Log& log) const {
         break;
     }
     if (!ok) {
-      log.error(it.line, "\"" + std::string(trim(it.raw).substr(0, 30)) + "\" is not a finite number (group " +
-                         std::to_string(c) + ")");
+      log.error(it.line, "\"" + std::string(trim(it.raw).substr(0, 30)) +
+                             "\" is not a finite number (group " + std::to_string(c) + ")");
       return false;
     }
     if ((kind == RbKind::kPoint && !isPointCode(c)) || isPointCode(c - 10) || isPointCode(c - 20)) {
@@ -1299,8 +1304,8 @@ bool Reader::prepare(const Rec& r, bool entity, Prepared& p, Log& log) const {
       if (it.code == countCode) {
         if (it.i != have) {
           log.warn(it.line, "count " + std::to_string(it.i) + " (group " + std::to_string(countCode) +
-                            ") does not match the " + std::to_string(have) + " groups " +
-                            std::to_string(itemCode) + " present; " + std::to_string(have) + " is used");
+                                ") does not match the " + std::to_string(have) + " groups " +
+                                std::to_string(itemCode) + " present; " + std::to_string(have) + " is used");
           it.i = have;
         }
         break;
@@ -1626,15 +1631,28 @@ bool Reader::readInto(Rec& r, AcDbEntity* ent, InFiler& f) {
 // other classes (those of modules) are read by the reader itself, and
 // workers read nothing past one until it is read.
 bool Reader::canReadElsewhere(const Rec& r) const {
-  static const AcRxClass* const kOwn[] = {
-      AcDbLine::desc(),         AcDbRay::desc(),           AcDbXline::desc(),
-      AcDbCircle::desc(),       AcDbArc::desc(),           AcDbEllipse::desc(),
-      AcDbSpline::desc(),       AcDbPoint::desc(),         AcDbSolid::desc(),
-      AcDb3dSolid::desc(),      AcDbMline::desc(),         AcDbRasterImage::desc(),
-      AcDbPolyline::desc(),     AcDb2dPolyline::desc(),    AcDb3dPolyline::desc(),
-      AcDbText::desc(),         AcDbAttributeDefinition::desc(), AcDbAttribute::desc(),
-      AcDbMText::desc(),        AcDbBlockReference::desc(), AcDb2dVertex::desc(),
-      AcDb3dPolylineVertex::desc()};
+  static const AcRxClass* const kOwn[] = {AcDbLine::desc(),
+                                          AcDbRay::desc(),
+                                          AcDbXline::desc(),
+                                          AcDbCircle::desc(),
+                                          AcDbArc::desc(),
+                                          AcDbEllipse::desc(),
+                                          AcDbSpline::desc(),
+                                          AcDbPoint::desc(),
+                                          AcDbSolid::desc(),
+                                          AcDb3dSolid::desc(),
+                                          AcDbMline::desc(),
+                                          AcDbRasterImage::desc(),
+                                          AcDbPolyline::desc(),
+                                          AcDb2dPolyline::desc(),
+                                          AcDb3dPolyline::desc(),
+                                          AcDbText::desc(),
+                                          AcDbAttributeDefinition::desc(),
+                                          AcDbAttribute::desc(),
+                                          AcDbMText::desc(),
+                                          AcDbBlockReference::desc(),
+                                          AcDb2dVertex::desc(),
+                                          AcDb3dPolylineVertex::desc()};
   if (!r.obj) return true;
   const AcRxClass* cls = r.obj->isA();
   for (const AcRxClass* own : kOwn)
@@ -1755,7 +1773,7 @@ void Reader::fillEntities() {
     }
   }
   const size_t minStretch = forced_ ? 2 : 20000;
-  size_t stretchEnd = 0;      // the records before it are in the current stretch or before it
+  size_t stretchEnd = 0;  // the records before it are in the current stretch or before it
   bool stretchByWorkers = false;
   std::vector<size_t> batch;  // the entities of the current batch
   std::vector<Filled> filled;

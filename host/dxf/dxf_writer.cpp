@@ -124,7 +124,8 @@ void Writer::collectNeededRecords() {
     if (!id.isNull() && seen.insert(id.rawValue()).second) work.push_back(id);
   };
   for (const AcDbObjectId& id : opt_->entities) visit(id);
-  for (AcDbObjectId id : {modelSpace_, paperSpace_, db_->clayer(), db_->celtype(), db_->textstyle()}) visit(id);
+  for (AcDbObjectId id : {modelSpace_, paperSpace_, db_->clayer(), db_->celtype(), db_->textstyle()})
+    visit(id);
   auto byName = [&](AcDbObjectId tableId, const ACHAR* name) {
     Reader t(tableId);
     AcDbObjectId id;
@@ -145,7 +146,8 @@ void Writer::collectNeededRecords() {
     if (auto* e = AcDbEntity::cast(o)) e->vxOwnedSubentities(refs);
     // A block brings what its entities need; of the model and paper spaces
     // only the records are kept.
-    if (auto* b = AcDbBlockTableRecord::cast(o); b && id != modelSpace_ && id != paperSpace_) refs.append(b->entityIds());
+    if (auto* b = AcDbBlockTableRecord::cast(o); b && id != modelSpace_ && id != paperSpace_)
+      refs.append(b->entityIds());
     for (const AcDbObjectId& ref : refs) visit(ref);
   }
 }

@@ -117,9 +117,12 @@ int drawOrder(Answers& in) {
       target = order[i];
       if (option == L"Under") break;
     }
-    if (target.isNull()) es = Acad::eInvalidInput;
-    else if (option == L"Above") es = table->moveAbove(moving, target);
-    else es = table->moveBelow(moving, target);
+    if (target.isNull())
+      es = Acad::eInvalidInput;
+    else if (option == L"Above")
+      es = table->moveAbove(moving, target);
+    else
+      es = table->moveBelow(moving, target);
   }
   table->close();
   return es == Acad::eOk ? kDone : kFailed;
@@ -193,27 +196,37 @@ int acedCommand(int rtype, ...) {
       }
       case RTREAL:
       case RTANG:
-      case RTORINT: a.real = va_arg(ap, double); break;
+      case RTORINT:
+        a.real = va_arg(ap, double);
+        break;
       case RTSHORT:
-      case RTLONG: a.integer = va_arg(ap, int); a.real = a.integer; break;
+      case RTLONG:
+        a.integer = va_arg(ap, int);
+        a.real = a.integer;
+        break;
       case RTPOINT:
       case RT3DPOINT: {
         const ads_real* p = va_arg(ap, const ads_real*);
-        if (!p) bad = true;
-        else a.pt = AcGePoint3d(p[0], p[1], type == RT3DPOINT ? p[2] : 0.0);
+        if (!p)
+          bad = true;
+        else
+          a.pt = AcGePoint3d(p[0], p[1], type == RT3DPOINT ? p[2] : 0.0);
         break;
       }
       case RTENAME:
       case RTPICKS: {
         const Adesk::LongPtr* n = va_arg(ap, const Adesk::LongPtr*);
-        if (!n) bad = true;
+        if (!n)
+          bad = true;
         else {
           a.name[0] = n[0];
           a.name[1] = n[1];
         }
         break;
       }
-      default: bad = true; break;
+      default:
+        bad = true;
+        break;
     }
     if (bad) break;
     answers.push_back(a);
@@ -231,15 +244,34 @@ int acedCmd(const resbuf* rbp) {
     Answer a;
     a.type = rb->restype;
     switch (rb->restype) {
-      case RTSTR: a.str = rb->resval.rstring ? rb->resval.rstring : L""; break;
-      case RTREAL: case RTANG: case RTORINT: a.real = rb->resval.rreal; break;
-      case RTSHORT: a.integer = rb->resval.rint; a.real = a.integer; break;
-      case RTLONG: a.integer = rb->resval.rlong; a.real = a.integer; break;
-      case RTPOINT: case RT3DPOINT:
-        a.pt = AcGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->restype == RT3DPOINT ? rb->resval.rpoint[2] : 0.0);
+      case RTSTR:
+        a.str = rb->resval.rstring ? rb->resval.rstring : L"";
         break;
-      case RTENAME: case RTPICKS: a.name[0] = rb->resval.rlname[0]; a.name[1] = rb->resval.rlname[1]; break;
-      default: return RTERROR;
+      case RTREAL:
+      case RTANG:
+      case RTORINT:
+        a.real = rb->resval.rreal;
+        break;
+      case RTSHORT:
+        a.integer = rb->resval.rint;
+        a.real = a.integer;
+        break;
+      case RTLONG:
+        a.integer = rb->resval.rlong;
+        a.real = a.integer;
+        break;
+      case RTPOINT:
+      case RT3DPOINT:
+        a.pt = AcGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1],
+                           rb->restype == RT3DPOINT ? rb->resval.rpoint[2] : 0.0);
+        break;
+      case RTENAME:
+      case RTPICKS:
+        a.name[0] = rb->resval.rlname[0];
+        a.name[1] = rb->resval.rlname[1];
+        break;
+      default:
+        return RTERROR;
     }
     answers.push_back(a);
   }

@@ -135,11 +135,20 @@ int acedRedraw(const ads_name ent, int mode) {
   e->close();
   ds().log.push_back({id, mode});
   switch (mode) {
-    case 1: ds().undrawn[id] = false; break;
-    case 2: ds().undrawn[id] = true; break;
-    case 3: ds().highlighted[id] = true; break;
-    case 4: ds().highlighted[id] = false; break;
-    default: break;
+    case 1:
+      ds().undrawn[id] = false;
+      break;
+    case 2:
+      ds().undrawn[id] = true;
+      break;
+    case 3:
+      ds().highlighted[id] = true;
+      break;
+    case 4:
+      ds().highlighted[id] = false;
+      break;
+    default:
+      break;
   }
   return RTNORM;
 }

@@ -44,13 +44,16 @@ int getPointCore(const ads_point pt, const ACHAR* prompt, ads_point result, bool
   InitGet ig = takeInitGet();
   if (!result) return RTERROR;
   AcGePoint3d base = pt ? AcGePoint3d(pt[0], pt[1], pt[2]) : varPoint(L"LASTPOINT");
-  const wchar_t* invalid = ig.local.empty() ? L"\nInvalid point.\n" : L"\nPoint or option keyword required.\n";
+  const wchar_t* invalid =
+      ig.local.empty() ? L"\nInvalid point.\n" : L"\nPoint or option keyword required.\n";
   for (;;) {
     emitPrompt(prompt);
     Reply r = nextReply();
     AcGePoint3d p;
     switch (r.kind) {
-      case Reply::kEsc: emitCancel(); return RTCAN;
+      case Reply::kEsc:
+        emitCancel();
+        return RTCAN;
       case Reply::kEnter:
         if (ig.flags & RSG_NONULL) {
           emit(invalid);
@@ -58,8 +61,12 @@ int getPointCore(const ads_point pt, const ACHAR* prompt, ads_point result, bool
         }
         return RTNONE;
       case Reply::kPoint:
-      case Reply::kPick: p = constrainPick(r.pt, pt ? &base : nullptr, ortho); break;
-      case Reply::kDistance: emit(invalid); continue;
+      case Reply::kPick:
+        p = constrainPick(r.pt, pt ? &base : nullptr, ortho);
+        break;
+      case Reply::kDistance:
+        emit(invalid);
+        continue;
       case Reply::kText: {
         if (int k = keywordOf(ig, r.text, false)) return k;
         if (parsePoint(r.text, &base, p)) break;
@@ -104,14 +111,18 @@ int acedGetDist(const ads_point pt, const ACHAR* prompt, ads_real* result) {
     AcGePoint3d p;
     bool havePoint = false;
     switch (r.kind) {
-      case Reply::kEsc: emitCancel(); return RTCAN;
+      case Reply::kEsc:
+        emitCancel();
+        return RTCAN;
       case Reply::kEnter:
         if (ig.flags & RSG_NONULL) {
           emit(invalid);
           continue;
         }
         return RTNONE;
-      case Reply::kDistance: d = r.value; break;
+      case Reply::kDistance:
+        d = r.value;
+        break;
       case Reply::kPoint:
       case Reply::kPick: {
         AcGePoint3d b = pt ? AcGePoint3d(pt[0], pt[1], pt[2]) : AcGePoint3d();
@@ -180,16 +191,22 @@ int readNumber(const ACHAR* prompt, const InitGet& ig, const wchar_t* invalid, C
     Reply r = nextReply();
     double d = 0.0;
     switch (r.kind) {
-      case Reply::kEsc: emitCancel(); return RTCAN;
+      case Reply::kEsc:
+        emitCancel();
+        return RTCAN;
       case Reply::kEnter:
         if (ig.flags & RSG_NONULL) {
           emit(invalid);
           continue;
         }
         return RTNONE;
-      case Reply::kDistance: d = r.value; break;
+      case Reply::kDistance:
+        d = r.value;
+        break;
       case Reply::kPoint:
-      case Reply::kPick: emit(invalid); continue;
+      case Reply::kPick:
+        emit(invalid);
+        continue;
       case Reply::kText:
         if (int k = keywordOf(ig, r.text, false)) return k;
         if (parseReal(r.text, d)) break;
@@ -216,7 +233,8 @@ int acedGetReal(const ACHAR* prompt, ads_real* result) {
   InitGet ig = takeInitGet();
   if (!result) return RTERROR;
   double d = 0.0;
-  int rc = readNumber(prompt, ig, L"\nRequires numeric value.\n", [](double) -> const wchar_t* { return nullptr; }, d);
+  int rc = readNumber(
+      prompt, ig, L"\nRequires numeric value.\n", [](double) -> const wchar_t* { return nullptr; }, d);
   if (rc == RTNORM) *result = d;
   return rc;
 }
@@ -227,13 +245,14 @@ int acedGetInt(const ACHAR* prompt, int* result) {
   if (!result) return RTERROR;
   const wchar_t* invalid = L"\nRequires an integer value.\n";
   double d = 0.0;
-  int rc = readNumber(prompt, ig, invalid,
-                      [invalid](double v) -> const wchar_t* {
-                        if (v != std::floor(v)) return invalid;
-                        if (v < -32768 || v > 32767) return L"\nRequires an integer between -32768 and 32767.\n";
-                        return nullptr;
-                      },
-                      d);
+  int rc = readNumber(
+      prompt, ig, invalid,
+      [invalid](double v) -> const wchar_t* {
+        if (v != std::floor(v)) return invalid;
+        if (v < -32768 || v > 32767) return L"\nRequires an integer between -32768 and 32767.\n";
+        return nullptr;
+      },
+      d);
   if (rc == RTNORM) *result = static_cast<int>(d);
   return rc;
 }
@@ -252,17 +271,23 @@ int acedGetString(int cronly, const ACHAR* prompt, ACHAR* result, size_t bufLen)
     Reply r = nextReply();
     std::wstring t;
     switch (r.kind) {
-      case Reply::kEsc: emitCancel(); return RTCAN;
-      case Reply::kEnter: return RTNORM;
+      case Reply::kEsc:
+        emitCancel();
+        return RTCAN;
+      case Reply::kEnter:
+        return RTNORM;
       case Reply::kPoint:
-      case Reply::kPick: continue;
+      case Reply::kPick:
+        continue;
       case Reply::kDistance: {
         wchar_t buf[64];
         std::swprintf(buf, 64, L"%.16g", r.value);
         t = buf;
         break;
       }
-      case Reply::kText: t = r.text; break;
+      case Reply::kText:
+        t = r.text;
+        break;
     }
     if (!cronly) {
       // A space ends the input; what follows is the next reply.
@@ -295,11 +320,19 @@ int acedEntSel(const ACHAR* prompt, ads_name entres, ads_point ptres) {
     Reply r = nextReply();
     AcGePoint3d p;
     switch (r.kind) {
-      case Reply::kEsc: emitCancel(); return RTCAN;
-      case Reply::kEnter: setVarShortInternal(L"ERRNO", 52); return RTERROR;
-      case Reply::kDistance: emit(L"\n*Invalid selection*\n"); continue;
+      case Reply::kEsc:
+        emitCancel();
+        return RTCAN;
+      case Reply::kEnter:
+        setVarShortInternal(L"ERRNO", 52);
+        return RTERROR;
+      case Reply::kDistance:
+        emit(L"\n*Invalid selection*\n");
+        continue;
       case Reply::kPoint:
-      case Reply::kPick: p = r.pt; break;
+      case Reply::kPick:
+        p = r.pt;
+        break;
       case Reply::kText:
         if (int k = keywordOf(ig, r.text, false)) return k;
         if (parsePoint(r.text, &last, p)) break;

@@ -18,14 +18,14 @@
 
 // acedInitGet flags: they and the keyword list apply to the next input call
 // only.
-#define RSG_NONULL 0x0001    // Enter is refused
-#define RSG_NOZERO 0x0002    // zero is refused
-#define RSG_NONEG 0x0004     // negative values are refused
-#define RSG_NOLIM 0x0008     // no limits checking
-#define RSG_GETZ 0x0010      // distances are measured in 3D
-#define RSG_DASH 0x0020      // dashed rubber band
-#define RSG_2D 0x0040        // distances are measured in the XY plane
-#define RSG_OTHER 0x0080     // any text is taken as a keyword
+#define RSG_NONULL 0x0001  // Enter is refused
+#define RSG_NOZERO 0x0002  // zero is refused
+#define RSG_NONEG 0x0004   // negative values are refused
+#define RSG_NOLIM 0x0008   // no limits checking
+#define RSG_GETZ 0x0010    // distances are measured in 3D
+#define RSG_DASH 0x0020    // dashed rubber band
+#define RSG_2D 0x0040      // distances are measured in the XY plane
+#define RSG_OTHER 0x0080   // any text is taken as a keyword
 #define RSG_DDISTFIRST 0x0100
 #define RSG_TRACKUCS 0x0200
 #define RSG_NOORTHOZ 0x0400

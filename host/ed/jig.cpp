@@ -61,10 +61,16 @@ AcEdJig::DragStatus AcEdJig::drag() {
       case Reply::kEsc:
         if (!(impl_->controls & kDontEchoCancelForCtrlC)) emitCancel();
         return kCancel;
-      case Reply::kEnter: return (impl_->controls & kNullResponseAccepted) ? kNull : kNormal;
-      case Reply::kPoint: sampleAt(r.pt); continue;
-      case Reply::kPick: sampleAt(r.pt); return kNormal;
-      case Reply::kDistance: break;
+      case Reply::kEnter:
+        return (impl_->controls & kNullResponseAccepted) ? kNull : kNormal;
+      case Reply::kPoint:
+        sampleAt(r.pt);
+        continue;
+      case Reply::kPick:
+        sampleAt(r.pt);
+        return kNormal;
+      case Reply::kDistance:
+        break;
       case Reply::kText: {
         std::wstring kw = matchKeyword(ig, r.text);
         if (!kw.empty()) {
@@ -129,7 +135,8 @@ void AcEdJig::setDispPrompt(const ACHAR* fmt, ...) {
 
 AcEdJig::DragStatus AcEdJig::acquirePoint(AcGePoint3d& point) {
   if (!impl_->dragging) return kCancel;
-  point = vxhost::ucsToWcs(impl_->typed ? impl_->sample : vxhost::constrainPick(impl_->sample, nullptr, false));
+  point =
+      vxhost::ucsToWcs(impl_->typed ? impl_->sample : vxhost::constrainPick(impl_->sample, nullptr, false));
   return kNormal;
 }
 

@@ -9,8 +9,8 @@
 
 #include "db/database.h"
 #include "db/entity.h"
-#include "db/spatial_index.h"
 #include "db/entity_geom_internal.h"
+#include "db/spatial_index.h"
 #include "db/symtab.h"
 #include "ed/ed_internal.h"
 #include "ed/input.h"
@@ -67,15 +67,16 @@ double cross(const AcGePoint2d& o, const AcGePoint2d& a, const AcGePoint2d& b) {
 bool onSegment(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoint2d& b) {
   // Outside the segment's box grown by a bound of the tolerance below (the
   // length is at most the sum of the sides): not on it, without the root.
-  const double bound = kEps * (1.0 + std::fabs(b.x - a.x) + std::fabs(b.y - a.y) + std::fabs(a.x) + std::fabs(a.y));
-  if (p.x < std::min(a.x, b.x) - bound || p.x > std::max(a.x, b.x) + bound || p.y < std::min(a.y, b.y) - bound ||
-      p.y > std::max(a.y, b.y) + bound)
+  const double bound =
+      kEps * (1.0 + std::fabs(b.x - a.x) + std::fabs(b.y - a.y) + std::fabs(a.x) + std::fabs(a.y));
+  if (p.x < std::min(a.x, b.x) - bound || p.x > std::max(a.x, b.x) + bound ||
+      p.y < std::min(a.y, b.y) - bound || p.y > std::max(a.y, b.y) + bound)
     return false;
   double len = std::hypot(b.x - a.x, b.y - a.y);
   double tol = kEps * (1.0 + len + std::fabs(a.x) + std::fabs(a.y));
   if (std::fabs(cross(a, b, p)) > tol * (len > 0 ? len : 1.0)) return false;
-  return p.x >= std::min(a.x, b.x) - tol && p.x <= std::max(a.x, b.x) + tol && p.y >= std::min(a.y, b.y) - tol &&
-         p.y <= std::max(a.y, b.y) + tol;
+  return p.x >= std::min(a.x, b.x) - tol && p.x <= std::max(a.x, b.x) + tol &&
+         p.y >= std::min(a.y, b.y) - tol && p.y <= std::max(a.y, b.y) + tol;
 }
 
 // Closed segments a-b and c-d meet.
@@ -136,7 +137,8 @@ class PreparedPolygon {
       edgeLen_[i] = len;
       edgeTol_[i] = kEps * (1.0 + len + std::fabs(a.x) + std::fabs(a.y));
       // The larger of the tolerances onSegment uses for this edge, either way round.
-      double tol = kEps * (1.0 + len + std::max(std::fabs(a.x) + std::fabs(a.y), std::fabs(b.x) + std::fabs(b.y)));
+      double tol =
+          kEps * (1.0 + len + std::max(std::fabs(a.x) + std::fabs(a.y), std::fabs(b.x) + std::fabs(b.y)));
       size_t first = bucket(std::min(a.y, b.y) - tol), last = bucket(std::max(a.y, b.y) + tol);
       for (size_t k = first; k <= last; ++k) buckets_[k].push_back(static_cast<Adesk::UInt32>(i));
     }
@@ -154,8 +156,9 @@ class PreparedPolygon {
       const AcGePoint2d& b = poly_[j];
       // onSegment(p, b, a) with the edge's length and tolerance kept.
       const double tol = edgeTol_[e], len = edgeLen_[e];
-      if (p.x >= std::min(a.x, b.x) - tol && p.x <= std::max(a.x, b.x) + tol && p.y >= std::min(a.y, b.y) - tol &&
-          p.y <= std::max(a.y, b.y) + tol && !(std::fabs(cross(b, a, p)) > tol * (len > 0 ? len : 1.0)))
+      if (p.x >= std::min(a.x, b.x) - tol && p.x <= std::max(a.x, b.x) + tol &&
+          p.y >= std::min(a.y, b.y) - tol && p.y <= std::max(a.y, b.y) + tol &&
+          !(std::fabs(cross(b, a, p)) > tol * (len > 0 ? len : 1.0)))
         return true;
       if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
     }
@@ -171,7 +174,8 @@ class PreparedPolygon {
     for (int k = 0; k < 4; ++k) {
       const AcGePoint2d& u = c[static_cast<size_t>(k)];
       const AcGePoint2d& v = c[static_cast<size_t>((k + 1) % 4)];
-      boxTol = std::max(boxTol, kEps * (1.0 + std::hypot(v.x - u.x, v.y - u.y) + std::fabs(u.x) + std::fabs(u.y)));
+      boxTol =
+          std::max(boxTol, kEps * (1.0 + std::hypot(v.x - u.x, v.y - u.y) + std::fabs(u.x) + std::fabs(u.y)));
     }
     ++visit_;
     size_t first = bucket(b.lo.y - boxTol), last = bucket(b.hi.y + boxTol);
@@ -240,7 +244,8 @@ class PathOutline {
   PathOutline(const Poly& path, bool closed) {
 #ifdef VXHOST_ED_HAS_POLYLINE
     auto* outline = new AcDbPolyline();
-    for (size_t i = 0; i < path.size(); ++i) outline->addVertexAt(static_cast<unsigned int>(i), path[i], 0.0, 0.0, 0.0);
+    for (size_t i = 0; i < path.size(); ++i)
+      outline->addVertexAt(static_cast<unsigned int>(i), path[i], 0.0, 0.0, 0.0);
     outline->setClosed(closed);
     prepared_ = std::make_unique<PreparedOutline>(outline);
     outline->close();
@@ -296,16 +301,43 @@ Filter parseFilter(const resbuf* rb) {
     const ACHAR* s = rb->resval.rstring;
     switch (rb->restype) {
       case 0:
-      case RTDXF0: if (!s) f.valid = false; else f.types.push_back(s); inXdata = false; break;
-      case 8: if (!s) f.valid = false; else f.layers.push_back(s); inXdata = false; break;
-      case 6: if (!s) f.valid = false; else f.linetypes.push_back(s); inXdata = false; break;
-      case 62: f.colors.push_back(rb->resval.rint); inXdata = false; break;
-      case -3: inXdata = true; break;
-      case 1001:
-        if (!inXdata || !s) f.valid = false;
-        else f.apps.push_back(s);
+      case RTDXF0:
+        if (!s)
+          f.valid = false;
+        else
+          f.types.push_back(s);
+        inXdata = false;
         break;
-      default: f.valid = false; break;
+      case 8:
+        if (!s)
+          f.valid = false;
+        else
+          f.layers.push_back(s);
+        inXdata = false;
+        break;
+      case 6:
+        if (!s)
+          f.valid = false;
+        else
+          f.linetypes.push_back(s);
+        inXdata = false;
+        break;
+      case 62:
+        f.colors.push_back(rb->resval.rint);
+        inXdata = false;
+        break;
+      case -3:
+        inXdata = true;
+        break;
+      case 1001:
+        if (!inXdata || !s)
+          f.valid = false;
+        else
+          f.apps.push_back(s);
+        break;
+      default:
+        f.valid = false;
+        break;
     }
   }
   return f;
@@ -438,7 +470,8 @@ Poly distinct(const Poly& in, bool closed) {
   Poly out;
   for (const AcGePoint2d& p : in)
     if (out.empty() || std::hypot(p.x - out.back().x, p.y - out.back().y) > kEps) out.push_back(p);
-  if (closed && out.size() > 1 && std::hypot(out.front().x - out.back().x, out.front().y - out.back().y) <= kEps)
+  if (closed && out.size() > 1 &&
+      std::hypot(out.front().x - out.back().x, out.front().y - out.back().y) <= kEps)
     out.pop_back();
   return out;
 }
@@ -446,7 +479,8 @@ Poly distinct(const Poly& in, bool closed) {
 bool pointsFromChain(const void* chain, std::vector<AcGePoint3d>& pts) {
   for (auto* rb = static_cast<const resbuf*>(chain); rb; rb = rb->rbnext) {
     if (rb->restype != RTPOINT && rb->restype != RT3DPOINT) return false;
-    pts.emplace_back(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->restype == RT3DPOINT ? rb->resval.rpoint[2] : 0.0);
+    pts.emplace_back(rb->resval.rpoint[0], rb->resval.rpoint[1],
+                     rb->restype == RT3DPOINT ? rb->resval.rpoint[2] : 0.0);
   }
   return true;
 }
@@ -498,19 +532,33 @@ int interactive(const Filter& f, ads_name ss) {
     AcGePoint3d p;
     bool havePoint = false;
     switch (r.kind) {
-      case Reply::kEsc: emitCancel(); return RTCAN;
-      case Reply::kEnter: return finish(ids, ss);
-      case Reply::kDistance: emitEcho(L"\n*Invalid selection*\n"); continue;
+      case Reply::kEsc:
+        emitCancel();
+        return RTCAN;
+      case Reply::kEnter:
+        return finish(ids, ss);
+      case Reply::kDistance:
+        emitEcho(L"\n*Invalid selection*\n");
+        continue;
       case Reply::kPoint:
-      case Reply::kPick: p = r.pt; havePoint = true; break;
+      case Reply::kPick:
+        p = r.pt;
+        havePoint = true;
+        break;
       case Reply::kText: {
         std::wstring t = trim(r.text);
         if (equalsNoCase(t, L"W") || equalsNoCase(t, L"C")) {
           AcGePoint3d a, b;
           int s1 = corner(L"\nSpecify first corner: ", a);
-          if (s1 == RTCAN) { emitCancel(); return RTCAN; }
+          if (s1 == RTCAN) {
+            emitCancel();
+            return RTCAN;
+          }
           int s2 = s1 == RTNORM ? corner(L"\nSpecify opposite corner: ", b) : s1;
-          if (s2 == RTCAN) { emitCancel(); return RTCAN; }
+          if (s2 == RTCAN) {
+            emitCancel();
+            return RTCAN;
+          }
           if (s2 == RTNORM) addAll(filtered(window(a, b, equalsNoCase(t, L"C"))));
           continue;
         }
@@ -638,9 +686,10 @@ AcDbObjectId pickEntityAt(const AcGePoint3d& ucsPt) {
   // The pick box is PICKBOX pixels on each side at the current view scale.
   double half = varShort(L"PICKBOX") * v.height / (screen.y > 0 ? screen.y : 1.0);
   if (!(half > 0)) half = 1e-9;
-  std::vector<AcGePoint3d> box = {
-      AcGePoint3d(ucsPt.x - half, ucsPt.y - half, ucsPt.z), AcGePoint3d(ucsPt.x + half, ucsPt.y - half, ucsPt.z),
-      AcGePoint3d(ucsPt.x + half, ucsPt.y + half, ucsPt.z), AcGePoint3d(ucsPt.x - half, ucsPt.y + half, ucsPt.z)};
+  std::vector<AcGePoint3d> box = {AcGePoint3d(ucsPt.x - half, ucsPt.y - half, ucsPt.z),
+                                  AcGePoint3d(ucsPt.x + half, ucsPt.y - half, ucsPt.z),
+                                  AcGePoint3d(ucsPt.x + half, ucsPt.y + half, ucsPt.z),
+                                  AcGePoint3d(ucsPt.x - half, ucsPt.y + half, ucsPt.z)};
   std::vector<AcDbObjectId> found;
   selectArea(box, AreaMode::kCrossing, nullptr, found);
   // The entity drawn last is on top.
@@ -687,7 +736,10 @@ int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const resbuf* 
       }
       if (std::fabs(area2) <= kEps) return RTERROR;
     }
-    selectArea(pts, fence ? AreaMode::kFence : equalsNoCase(mode, L"CP") ? AreaMode::kCrossing : AreaMode::kWindow,
+    selectArea(pts,
+               fence                       ? AreaMode::kFence
+               : equalsNoCase(mode, L"CP") ? AreaMode::kCrossing
+                                           : AreaMode::kWindow,
                filter, ids);
     return finish(ids, ss);
   }

@@ -18,8 +18,24 @@ namespace {
 
 // Where a variable's value lives: the editor's own table, or the drawing.
 enum class Bind {
-  kTable, kTilemode, kClayer, kUcsOrg, kUcsXDir, kUcsYDir, kUcsName, kWorldUcs,
-  kViewMode, kFrontZ, kBackZ, kLens, kTwist, kTarget, kViewDir, kViewCtr, kViewSize, kScreenSize
+  kTable,
+  kTilemode,
+  kClayer,
+  kUcsOrg,
+  kUcsXDir,
+  kUcsYDir,
+  kUcsName,
+  kWorldUcs,
+  kViewMode,
+  kFrontZ,
+  kBackZ,
+  kLens,
+  kTwist,
+  kTarget,
+  kViewDir,
+  kViewCtr,
+  kViewSize,
+  kScreenSize
 };
 // How a value is checked before it is stored.
 enum class Check { kNone, kRange, kPositivePoint };
@@ -153,19 +169,32 @@ bool currentValue(const VarDef& d, Value& v) {
   if (!db) return false;
   ViewData view;
   switch (d.bind) {
-    case Bind::kTilemode: v.num = db->tilemode() ? 1 : 0; return true;
-    case Bind::kClayer: v.str = layerName(db->clayer()); return true;
-    case Bind::kUcsOrg: v.pt = db->ucsorg(); return true;
-    case Bind::kUcsXDir: v.pt = AcGePoint3d::kOrigin + db->ucsxdir(); return true;
-    case Bind::kUcsYDir: v.pt = AcGePoint3d::kOrigin + db->ucsydir(); return true;
-    case Bind::kUcsName: v.str = ucsName(db->ucsname()); return true;
+    case Bind::kTilemode:
+      v.num = db->tilemode() ? 1 : 0;
+      return true;
+    case Bind::kClayer:
+      v.str = layerName(db->clayer());
+      return true;
+    case Bind::kUcsOrg:
+      v.pt = db->ucsorg();
+      return true;
+    case Bind::kUcsXDir:
+      v.pt = AcGePoint3d::kOrigin + db->ucsxdir();
+      return true;
+    case Bind::kUcsYDir:
+      v.pt = AcGePoint3d::kOrigin + db->ucsydir();
+      return true;
+    case Bind::kUcsName:
+      v.str = ucsName(db->ucsname());
+      return true;
     case Bind::kWorldUcs:
       v.num = (db->ucsorg() == AcGePoint3d::kOrigin && db->ucsxdir() == AcGeVector3d::kXAxis &&
                db->ucsydir() == AcGeVector3d::kYAxis)
                   ? 1
                   : 0;
       return true;
-    default: break;
+    default:
+      break;
   }
   if (!readView(db, view)) return false;
   switch (d.bind) {
@@ -173,12 +202,24 @@ bool currentValue(const VarDef& d, Value& v) {
       v.num = (view.perspective ? 1 : 0) + (view.frontOn ? 2 : 0) + (view.backOn ? 4 : 0) +
               (view.frontAtEye ? 0 : 16);
       return true;
-    case Bind::kFrontZ: v.num = view.front; return true;
-    case Bind::kBackZ: v.num = view.back; return true;
-    case Bind::kLens: v.num = view.lens; return true;
-    case Bind::kTwist: v.num = view.twist; return true;
-    case Bind::kViewSize: v.num = view.height; return true;
-    case Bind::kTarget: v.pt = wcsToUcs(view.target); return true;
+    case Bind::kFrontZ:
+      v.num = view.front;
+      return true;
+    case Bind::kBackZ:
+      v.num = view.back;
+      return true;
+    case Bind::kLens:
+      v.num = view.lens;
+      return true;
+    case Bind::kTwist:
+      v.num = view.twist;
+      return true;
+    case Bind::kViewSize:
+      v.num = view.height;
+      return true;
+    case Bind::kTarget:
+      v.pt = wcsToUcs(view.target);
+      return true;
     case Bind::kViewDir: {
       AcGeMatrix3d toUcs = ucsToWcsMatrix(db).inverse();
       v.pt = AcGePoint3d::kOrigin + toUcs * view.dir;
@@ -189,7 +230,8 @@ bool currentValue(const VarDef& d, Value& v) {
       v.pt = wcsToUcs(dcsToWcs * AcGePoint3d(view.center.x, view.center.y, 0.0));
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -198,15 +240,22 @@ bool currentValue(const VarDef& d, Value& v) {
 bool valueFrom(const VarDef& d, const resbuf* rb, Value& v) {
   switch (d.type) {
     case RTSHORT:
-      if (rb->restype == RTSHORT) v.num = rb->resval.rint;
-      else if (rb->restype == RTLONG) v.num = rb->resval.rlong;
-      else return false;
+      if (rb->restype == RTSHORT)
+        v.num = rb->resval.rint;
+      else if (rb->restype == RTLONG)
+        v.num = rb->resval.rlong;
+      else
+        return false;
       return true;
     case RTREAL:
-      if (rb->restype == RTREAL || rb->restype == RTANG) v.num = rb->resval.rreal;
-      else if (rb->restype == RTSHORT) v.num = rb->resval.rint;
-      else if (rb->restype == RTLONG) v.num = rb->resval.rlong;
-      else return false;
+      if (rb->restype == RTREAL || rb->restype == RTANG)
+        v.num = rb->resval.rreal;
+      else if (rb->restype == RTSHORT)
+        v.num = rb->resval.rint;
+      else if (rb->restype == RTLONG)
+        v.num = rb->resval.rlong;
+      else
+        return false;
       return std::isfinite(v.num);
     case RTPOINT:
     case RT3DPOINT:
@@ -218,15 +267,19 @@ bool valueFrom(const VarDef& d, const resbuf* rb, Value& v) {
       if (rb->restype != RTSTR || !rb->resval.rstring) return false;
       v.str = rb->resval.rstring;
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
 bool inRange(const VarDef& d, const Value& v) {
   switch (d.check) {
-    case Check::kNone: return d.type != RTSHORT || (v.num >= -32768 && v.num <= 32767);
-    case Check::kRange: return v.num >= d.lo && v.num <= d.hi;
-    case Check::kPositivePoint: return v.pt.x > 0 && v.pt.y > 0;
+    case Check::kNone:
+      return d.type != RTSHORT || (v.num >= -32768 && v.num <= 32767);
+    case Check::kRange:
+      return v.num >= d.lo && v.num <= d.hi;
+    case Check::kPositivePoint:
+      return v.pt.x > 0 && v.pt.y > 0;
   }
   return false;
 }
@@ -253,7 +306,8 @@ int setBound(const VarDef& d, const Value& v) {
       if (frozen) return RTREJ;
       return db->setClayer(id) == Acad::eOk ? RTNORM : RTREJ;
     }
-    default: return RTREJ;
+    default:
+      return RTREJ;
   }
 }
 
@@ -314,8 +368,12 @@ int acedGetVar(const ACHAR* sym, resbuf* result) {
   result->rbnext = nullptr;
   result->restype = d->type;
   switch (d->type) {
-    case RTSHORT: result->resval.rint = static_cast<short>(v.num); break;
-    case RTREAL: result->resval.rreal = v.num; break;
+    case RTSHORT:
+      result->resval.rint = static_cast<short>(v.num);
+      break;
+    case RTREAL:
+      result->resval.rreal = v.num;
+      break;
     case RTPOINT:
     case RT3DPOINT:
       result->resval.rpoint[0] = v.pt.x;
@@ -329,7 +387,8 @@ int acedGetVar(const ACHAR* sym, resbuf* result) {
       result->resval.rstring = s;
       break;
     }
-    default: return RTERROR;
+    default:
+      return RTERROR;
   }
   return RTNORM;
 }

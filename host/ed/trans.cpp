@@ -30,10 +30,17 @@ bool toWorld(const resbuf* sys, AcDbDatabase* db, AcGeMatrix3d& m) {
   if (!sys) return false;
   if (sys->restype == RTSHORT) {
     switch (sys->resval.rint) {
-      case 0: m = AcGeMatrix3d::kIdentity; return true;
-      case 1: m = ucsToWcsMatrix(db); return true;
-      case 2: m = wcsToDcsMatrix(db).inverse(); return true;
-      default: return false;
+      case 0:
+        m = AcGeMatrix3d::kIdentity;
+        return true;
+      case 1:
+        m = ucsToWcsMatrix(db);
+        return true;
+      case 2:
+        m = wcsToDcsMatrix(db).inverse();
+        return true;
+      default:
+        return false;
     }
   }
   if (sys->restype == RT3DPOINT) {

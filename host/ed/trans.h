@@ -10,9 +10,9 @@
 // RTNORM, or RTERROR for an unknown system or null argument.
 #pragma once
 
+#include "base/acad_status.h"
 #include "base/ads.h"
 #include "base/export.h"
-#include "base/acad_status.h"
 
 class AcDbViewTableRecord;
 

@@ -7,7 +7,9 @@
 
 namespace {
 
-wchar_t fold(wchar_t c, bool ic) { return ic ? static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c))) : c; }
+wchar_t fold(wchar_t c, bool ic) {
+  return ic ? static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c))) : c;
+}
 
 // Whether s[si..] matches the alternative p[pi..pe) (no commas, no leading ~).
 bool matchFrom(const std::wstring& s, size_t si, const std::wstring& p, size_t pi, size_t pe, bool ic) {
@@ -79,8 +81,10 @@ std::vector<std::pair<size_t, size_t>> alternatives(const std::wstring& p) {
       ++i;
       continue;
     }
-    if (p[i] == L'[') inBracket = true;
-    else if (p[i] == L']') inBracket = false;
+    if (p[i] == L'[')
+      inBracket = true;
+    else if (p[i] == L']')
+      inBracket = false;
     else if (p[i] == L',' && !inBracket) {
       out.emplace_back(start, i);
       start = i + 1;

@@ -77,9 +77,12 @@ std::string fractionText(double v, int prec) {
     den /= 2;
   }
   std::string s;
-  if (num == 0) s = std::to_string(whole);
-  else if (whole == 0) s = std::to_string(num) + "/" + std::to_string(den);
-  else s = std::to_string(whole) + " " + std::to_string(num) + "/" + std::to_string(den);
+  if (num == 0)
+    s = std::to_string(whole);
+  else if (whole == 0)
+    s = std::to_string(num) + "/" + std::to_string(den);
+  else
+    s = std::to_string(whole) + " " + std::to_string(num) + "/" + std::to_string(den);
   return s;
 }
 
@@ -103,8 +106,8 @@ ads_real acutDistance(const ads_point pt1, const ads_point pt2) {
   return AcGePoint3d(pt1[0], pt1[1], pt1[2]).distanceTo(AcGePoint3d(pt2[0], pt2[1], pt2[2]));
 }
 
-int acdbInters(const ads_point from1, const ads_point to1, const ads_point from2, const ads_point to2, int teston,
-               ads_point result) {
+int acdbInters(const ads_point from1, const ads_point to1, const ads_point from2, const ads_point to2,
+               int teston, ads_point result) {
   if (!from1 || !to1 || !from2 || !to2 || !result) return RTERROR;
   if (!finite3(from1) || !finite3(to1) || !finite3(from2) || !finite3(to2)) return RTERROR;
   using LD = long double;

@@ -35,8 +35,8 @@ VXHOST_API ads_real acutDistance(const ads_point pt1, const ads_point pt2);
 // taken as infinite. RTNORM and the point on success; RTNONE for parallel,
 // skew or zero-length lines and for a crossing outside a segment (result
 // unchanged); RTERROR for a null pointer or a non-finite coordinate.
-VXHOST_API int acdbInters(const ads_point from1, const ads_point to1, const ads_point from2, const ads_point to2,
-                          int teston, ads_point result);
+VXHOST_API int acdbInters(const ads_point from1, const ads_point to1, const ads_point from2,
+                          const ads_point to2, int teston, ads_point result);
 
 // Formats val as text in str with prec decimal places (0..8; -1 means 4)
 // and unit: 1 scientific ("1.2500E+01"), 2 decimal ("12.50"), 3 engineering

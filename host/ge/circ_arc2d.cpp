@@ -32,11 +32,13 @@ double xMinusSin(double x) {
 
 AcGeCircArc2d::AcGeCircArc2d() = default;
 AcGeCircArc2d::AcGeCircArc2d(const AcGePoint2d& cent, double radius) { set(cent, radius); }
-AcGeCircArc2d::AcGeCircArc2d(const AcGePoint2d& cent, double radius, double s, double e, const AcGeVector2d& ref,
-                             bool cw) {
+AcGeCircArc2d::AcGeCircArc2d(const AcGePoint2d& cent, double radius, double s, double e,
+                             const AcGeVector2d& ref, bool cw) {
   set(cent, radius, s, e, ref, cw);
 }
-AcGeCircArc2d::AcGeCircArc2d(const AcGePoint2d& sp, const AcGePoint2d& p, const AcGePoint2d& ep) { set(sp, p, ep); }
+AcGeCircArc2d::AcGeCircArc2d(const AcGePoint2d& sp, const AcGePoint2d& p, const AcGePoint2d& ep) {
+  set(sp, p, ep);
+}
 AcGeCircArc2d::AcGeCircArc2d(const AcGePoint2d& sp, const AcGePoint2d& ep, double bulge, bool flag) {
   set(sp, ep, bulge, flag);
 }

@@ -58,13 +58,19 @@ class VXHOST_API AcGeCircArc2d : public AcGeCurve2d {
   // for a clockwise arc.
   double bulge() const;
 
-  AcGeCircArc2d& setCenter(const AcGePoint2d& cent) { center_ = cent; return *this; }
+  AcGeCircArc2d& setCenter(const AcGePoint2d& cent) {
+    center_ = cent;
+    return *this;
+  }
   // Keeps centre and angles.
   AcGeCircArc2d& setRadius(double radius);
   AcGeCircArc2d& setAngles(double startAng, double endAng);
   AcGeCircArc2d& setRefVec(const AcGeVector2d& vec);
   AcGeCircArc2d& setToComplement();  // the rest of the circle, same sense
-  AcGeCircArc2d& setClockWise(bool cw) { cw_ = cw; return *this; }  // host extension
+  AcGeCircArc2d& setClockWise(bool cw) {
+    cw_ = cw;
+    return *this;
+  }  // host extension
 
   // pnt lies strictly inside the full circle (by more than tol).
   bool isInside(const AcGePoint2d& pnt, const AcGeTol& tol = AcGeContext::gTol) const;
@@ -101,7 +107,8 @@ class VXHOST_API AcGeCircArc2d : public AcGeCurve2d {
   bool isClosed(const AcGeTol& tol = AcGeContext::gTol) const override;
   double length(double fromParam, double toParam, double tol = 1e-12) const override;
   using AcGeCurve2d::length;
-  double paramAtLength(double datumParam, double len, bool posParamDir = true, double tol = 1e-12) const override;
+  double paramAtLength(double datumParam, double len, bool posParamDir = true,
+                       double tol = 1e-12) const override;
   bool area(double startParam, double endParam, double& value,
             const AcGeTol& tol = AcGeContext::gTol) const override;
   AcGeExtents2d boundBlock() const override;

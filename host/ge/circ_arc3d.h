@@ -25,8 +25,8 @@ class VXHOST_API AcGeCircArc3d : public AcGeCurve3d {
   AcGeCircArc3d(const AcGePoint3d& startPoint, const AcGePoint3d& pnt, const AcGePoint3d& endPoint);
 
   AcGeCircArc3d& set(const AcGePoint3d& cent, const AcGeVector3d& nrm, double radius);
-  AcGeCircArc3d& set(const AcGePoint3d& cent, const AcGeVector3d& nrm, const AcGeVector3d& refVec, double radius,
-                     double startAngle, double endAngle);
+  AcGeCircArc3d& set(const AcGePoint3d& cent, const AcGeVector3d& nrm, const AcGeVector3d& refVec,
+                     double radius, double startAngle, double endAngle);
   AcGeCircArc3d& set(const AcGePoint3d& startPoint, const AcGePoint3d& pnt, const AcGePoint3d& endPoint);
 
   AcGePoint3d center() const { return center_; }
@@ -39,7 +39,10 @@ class VXHOST_API AcGeCircArc3d : public AcGeCurve3d {
   AcGePoint3d endPoint() const { return evalPoint(endAng_); }
   AcGePlane getPlane() const { return AcGePlane(center_, ref_, normal_.crossProduct(ref_)); }
 
-  AcGeCircArc3d& setCenter(const AcGePoint3d& cent) { center_ = cent; return *this; }
+  AcGeCircArc3d& setCenter(const AcGePoint3d& cent) {
+    center_ = cent;
+    return *this;
+  }
   AcGeCircArc3d& setRadius(double radius);  // keeps centre and angles
   AcGeCircArc3d& setAngles(double startAngle, double endAngle);
   AcGeCircArc3d& setAxes(const AcGeVector3d& nrm, const AcGeVector3d& refVec);

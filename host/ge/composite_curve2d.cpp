@@ -7,8 +7,12 @@
 #include "ge_internal.h"
 
 AcGeCompositeCurve2d::AcGeCompositeCurve2d() = default;
-AcGeCompositeCurve2d::AcGeCompositeCurve2d(const AcArray<AcGeCurve2d*>& curveList) { setCurveList(curveList); }
-AcGeCompositeCurve2d::AcGeCompositeCurve2d(const AcGeCompositeCurve2d& other) : AcGeCurve2d(other) { *this = other; }
+AcGeCompositeCurve2d::AcGeCompositeCurve2d(const AcArray<AcGeCurve2d*>& curveList) {
+  setCurveList(curveList);
+}
+AcGeCompositeCurve2d::AcGeCompositeCurve2d(const AcGeCompositeCurve2d& other) : AcGeCurve2d(other) {
+  *this = other;
+}
 AcGeCompositeCurve2d::~AcGeCompositeCurve2d() = default;
 
 AcGeCompositeCurve2d& AcGeCompositeCurve2d::operator=(const AcGeCompositeCurve2d& other) {

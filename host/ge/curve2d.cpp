@@ -1,9 +1,10 @@
+#include "curve2d.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "composite_curve2d.h"
-#include "curve2d.h"
 #include "curve2d_internal.h"
 #include "ge_internal.h"
 #include "ge_numeric_internal.h"
@@ -159,7 +160,8 @@ double areaNumeric(const AcGeCurve2d& c, double t1, double t2) {
 double curveScale(const AcGeCurve2d& c) {
   const AcGeExtents2d e = c.boundBlock();
   if (!e.isValidExtents()) return 1.0;
-  const double s = std::max(std::fabs(e.maxPoint().x - e.minPoint().x), std::fabs(e.maxPoint().y - e.minPoint().y));
+  const double s =
+      std::max(std::fabs(e.maxPoint().x - e.minPoint().x), std::fabs(e.maxPoint().y - e.minPoint().y));
   const double m = std::max(std::max(std::fabs(e.minPoint().x), std::fabs(e.maxPoint().x)),
                             std::max(std::fabs(e.minPoint().y), std::fabs(e.maxPoint().y)));
   return std::max(1.0, std::max(s, m));
@@ -170,7 +172,9 @@ double curveScale(const AcGeCurve2d& c) {
 
 using namespace vxhost::ge;
 
-bool AcGeEntity2d::isKindOf(AcGe::EntityId entType) const { return entType == AcGe::kEntity2d || entType == type(); }
+bool AcGeEntity2d::isKindOf(AcGe::EntityId entType) const {
+  return entType == AcGe::kEntity2d || entType == type();
+}
 
 bool AcGeCurve2d::isKindOf(AcGe::EntityId entType) const {
   return entType == AcGe::kCurve2d || AcGeEntity2d::isKindOf(entType);
@@ -182,13 +186,16 @@ void AcGeCurve2d::getInterval(AcGeInterval& intrvl, AcGePoint2d& start, AcGePoin
   if (intrvl.isBoundedAbove()) end = evalPoint(intrvl.upperBound());
 }
 
-double AcGeCurve2d::paramOf(const AcGePoint2d& pnt, const AcGeTol& tol) const { return closestParamTo(pnt, tol); }
+double AcGeCurve2d::paramOf(const AcGePoint2d& pnt, const AcGeTol& tol) const {
+  return closestParamTo(pnt, tol);
+}
 
 AcGePoint2d AcGeCurve2d::closestPointTo(const AcGePoint2d& pnt, const AcGeTol& tol) const {
   return evalPoint(closestParamTo(pnt, tol));
 }
 
-void AcGeCurve2d::getClosestPointTo(const AcGePoint2d& pnt, AcGePointOnCurve2d& pntOnCrv, const AcGeTol& tol) const {
+void AcGeCurve2d::getClosestPointTo(const AcGePoint2d& pnt, AcGePointOnCurve2d& pntOnCrv,
+                                    const AcGeTol& tol) const {
   pntOnCrv.setCurve(*this);
   pntOnCrv.setParameter(closestParamTo(pnt, tol));
 }
@@ -278,7 +285,10 @@ double AcGeCurve2d::paramAtLength(double datumParam, double len, bool posParamDi
   double lo = datumParam, hi = end;
   for (int i = 0; i < 200; ++i) {
     const double mid = 0.5 * (lo + hi);
-    if (length(datumParam, mid, tol) < len) lo = mid; else hi = mid;
+    if (length(datumParam, mid, tol) < len)
+      lo = mid;
+    else
+      hi = mid;
     if (std::fabs(hi - lo) <= 1e-15 * std::max(1.0, std::fabs(mid))) break;
   }
   return 0.5 * (lo + hi);

@@ -71,7 +71,8 @@ class VXHOST_API AcGeCurve2d : public AcGeEntity2d {
   virtual double length(double fromParam, double toParam, double tol = 1e-12) const;
   // The parameter at arc length len from datumParam, forwards or backwards.
   // A length beyond a bounded end gives that end's parameter.
-  virtual double paramAtLength(double datumParam, double len, bool posParamDir = true, double tol = 1e-12) const;
+  virtual double paramAtLength(double datumParam, double len, bool posParamDir = true,
+                               double tol = 1e-12) const;
 
   // The signed area enclosed by the curve from startParam to endParam and the
   // chord from its end back to its start (Green's theorem): positive when
@@ -116,9 +117,18 @@ class VXHOST_API AcGePointOnCurve2d {
   double parameter() const { return param_; }
   // The point at the parameter; the origin when no curve is set.
   AcGePoint2d point() const { return curve_ ? curve_->evalPoint(param_) : AcGePoint2d::kOrigin; }
-  AcGePoint2d point(double param) { param_ = param; return point(); }
-  AcGePointOnCurve2d& setCurve(const AcGeCurve2d& crv) { curve_ = &crv; return *this; }
-  AcGePointOnCurve2d& setParameter(double param) { param_ = param; return *this; }
+  AcGePoint2d point(double param) {
+    param_ = param;
+    return point();
+  }
+  AcGePointOnCurve2d& setCurve(const AcGeCurve2d& crv) {
+    curve_ = &crv;
+    return *this;
+  }
+  AcGePointOnCurve2d& setParameter(double param) {
+    param_ = param;
+    return *this;
+  }
 
  private:
   const AcGeCurve2d* curve_ = nullptr;

@@ -30,7 +30,8 @@ class VXHOST_API AcGeEntity3d {
   virtual AcGeEntity3d* copy() const = 0;
   virtual AcGeEntity3d& transformBy(const AcGeMatrix3d& xfm) = 0;
   AcGeEntity3d& translateBy(const AcGeVector3d& v) { return transformBy(AcGeMatrix3d::translation(v)); }
-  AcGeEntity3d& rotateBy(double angle, const AcGeVector3d& axis, const AcGePoint3d& center = AcGePoint3d::kOrigin) {
+  AcGeEntity3d& rotateBy(double angle, const AcGeVector3d& axis,
+                         const AcGePoint3d& center = AcGePoint3d::kOrigin) {
     return transformBy(AcGeMatrix3d::rotation(angle, axis, center));
   }
   AcGeEntity3d& scaleBy(double factor, const AcGePoint3d& center = AcGePoint3d::kOrigin) {

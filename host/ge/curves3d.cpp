@@ -97,8 +97,8 @@ double closestNumeric(const AcGeCurve3d& c, const AcGePoint3d& p, double a, doub
 
 // The 2D affine map of the plane's coordinates taking the unit circle to the
 // conic centre + u cos t + v sin t (all projected orthogonally into the plane).
-AcGeCurve2d* conicTo2d(const AcGePlane& plane, const AcGePoint3d& c, const AcGeVector3d& u, const AcGeVector3d& v,
-                       double s, double e, const AcGeTol& tol) {
+AcGeCurve2d* conicTo2d(const AcGePlane& plane, const AcGePoint3d& c, const AcGeVector3d& u,
+                       const AcGeVector3d& v, double s, double e, const AcGeTol& tol) {
   const AcGePoint2d c2 = plane.paramOf(c);
   const AcGeVector2d u2 = plane.paramOf(c + u) - c2, v2 = plane.paramOf(c + v) - c2;
   const double lu = u2.length(), lv = v2.length();
@@ -108,7 +108,8 @@ AcGeCurve2d* conicTo2d(const AcGePlane& plane, const AcGePoint3d& c, const AcGeV
   }
   AcGeMatrix2d m;
   m.setCoordSystem(c2, u2, v2);
-  auto* el = new AcGeEllipArc2d(AcGePoint2d::kOrigin, AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, 1.0, 1.0, s, e);
+  auto* el =
+      new AcGeEllipArc2d(AcGePoint2d::kOrigin, AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, 1.0, 1.0, s, e);
   el->transformBy(m);
   return el;
 }
@@ -123,7 +124,8 @@ AcGeCurve3d* conicFrom2d(const AcGePlane& plane, const AcGeCurve2d* c2) {
   if (c2->isKindOf(AcGe::kCircArc2d)) {
     const auto* a = static_cast<const AcGeCircArc2d*>(c2);
     const AcGeVector3d n = a->isClockWise() ? -plane.normal() : plane.normal();
-    return new AcGeCircArc3d(lift(a->center()), n, liftV(a->refVec()), a->radius(), a->startAng(), a->endAng());
+    return new AcGeCircArc3d(lift(a->center()), n, liftV(a->refVec()), a->radius(), a->startAng(),
+                             a->endAng());
   }
   const auto* e = static_cast<const AcGeEllipArc2d*>(c2);
   return new AcGeEllipArc3d(lift(e->center()), liftV(e->majorAxis()), liftV(e->minorAxis()), e->majorRadius(),
@@ -134,7 +136,9 @@ AcGeCurve3d* conicFrom2d(const AcGePlane& plane, const AcGeCurve2d* c2) {
 
 // ================================================================ bases
 
-bool AcGeEntity3d::isKindOf(AcGe::EntityId entType) const { return entType == AcGe::kEntity3d || entType == type(); }
+bool AcGeEntity3d::isKindOf(AcGe::EntityId entType) const {
+  return entType == AcGe::kEntity3d || entType == type();
+}
 bool AcGeCurve3d::isKindOf(AcGe::EntityId entType) const {
   return entType == AcGe::kCurve3d || AcGeEntity3d::isKindOf(entType);
 }
@@ -188,7 +192,8 @@ double AcGeCurve3d::length(double from, double to, double tol) const {
   std::vector<double> ts;
   sampleParams(*this, lo, hi, ts);
   double s = 0.0;
-  for (size_t i = 0; i + 1 < ts.size(); ++i) s += vxhost::ge::integrate(speed, ts[i], ts[i + 1], std::max(tol, 1e-15));
+  for (size_t i = 0; i + 1 < ts.size(); ++i)
+    s += vxhost::ge::integrate(speed, ts[i], ts[i + 1], std::max(tol, 1e-15));
   return s;
 }
 bool AcGeCurve3d::isPlanar(AcGePlane& plane, const AcGeTol& tol) const {
@@ -275,7 +280,8 @@ bool AcGeCurve3d::intersectWith(const AcGePlane& plane, AcGePoint3dArray& points
   return !points.isEmpty();
 }
 
-AcGeEntity3d* AcGeCurve3d::project(const AcGePlane& plane, const AcGeVector3d& dir, const AcGeTol& tol) const {
+AcGeEntity3d* AcGeCurve3d::project(const AcGePlane& plane, const AcGeVector3d& dir,
+                                   const AcGeTol& tol) const {
   const double dl = dir.length();
   if (!(dl > 0.0) || std::fabs(plane.normal().dotProduct(dir)) / dl <= tol.equalVector()) return nullptr;
   const AcGeMatrix3d P = AcGeMatrix3d::projection(plane, dir);
@@ -318,10 +324,18 @@ const AcGeLine3d AcGeLine3d::kXAxis(AcGePoint3d::kOrigin, AcGeVector3d::kXAxis);
 const AcGeLine3d AcGeLine3d::kYAxis(AcGePoint3d::kOrigin, AcGeVector3d::kYAxis);
 const AcGeLine3d AcGeLine3d::kZAxis(AcGePoint3d::kOrigin, AcGeVector3d::kZAxis);
 
-bool AcGeLinearEnt3d::isKindOf(AcGe::EntityId id) const { return id == AcGe::kLinearEnt3d || AcGeCurve3d::isKindOf(id); }
-bool AcGeLine3d::isKindOf(AcGe::EntityId id) const { return id == AcGe::kLine3d || AcGeLinearEnt3d::isKindOf(id); }
-bool AcGeLineSeg3d::isKindOf(AcGe::EntityId id) const { return id == AcGe::kLineSeg3d || AcGeLinearEnt3d::isKindOf(id); }
-bool AcGeRay3d::isKindOf(AcGe::EntityId id) const { return id == AcGe::kRay3d || AcGeLinearEnt3d::isKindOf(id); }
+bool AcGeLinearEnt3d::isKindOf(AcGe::EntityId id) const {
+  return id == AcGe::kLinearEnt3d || AcGeCurve3d::isKindOf(id);
+}
+bool AcGeLine3d::isKindOf(AcGe::EntityId id) const {
+  return id == AcGe::kLine3d || AcGeLinearEnt3d::isKindOf(id);
+}
+bool AcGeLineSeg3d::isKindOf(AcGe::EntityId id) const {
+  return id == AcGe::kLineSeg3d || AcGeLinearEnt3d::isKindOf(id);
+}
+bool AcGeRay3d::isKindOf(AcGe::EntityId id) const {
+  return id == AcGe::kRay3d || AcGeLinearEnt3d::isKindOf(id);
+}
 
 AcGeVector3d AcGeLinearEnt3d::direction() const {
   const double l = dir_.length();
@@ -345,7 +359,9 @@ double AcGeLinearEnt3d::closestParamTo(const AcGePoint3d& p, const AcGeTol&) con
   if (!(l2 > 0.0) || !std::isfinite(l2)) return clampParam(0.0);
   return clampParam((p - point_).dotProduct(dir_) / l2);
 }
-double AcGeLinearEnt3d::length(double from, double to, double) const { return std::fabs(to - from) * dir_.length(); }
+double AcGeLinearEnt3d::length(double from, double to, double) const {
+  return std::fabs(to - from) * dir_.length();
+}
 bool AcGeLinearEnt3d::isPlanar(AcGePlane& plane, const AcGeTol&) const {
   if (!(dir_.lengthSqrd() > 0.0)) return false;
   plane = AcGePlane(point_, dir_, dir_.perpVector());
@@ -428,13 +444,17 @@ AcGeCurve2d* AcGeRay3d::convertTo2d(const AcGePlane& plane) const {
 
 AcGeCircArc3d::AcGeCircArc3d() = default;
 AcGeCircArc3d::AcGeCircArc3d(const AcGePoint3d& c, const AcGeVector3d& n, double r) { set(c, n, r); }
-AcGeCircArc3d::AcGeCircArc3d(const AcGePoint3d& c, const AcGeVector3d& n, const AcGeVector3d& ref, double r, double s,
-                             double e) {
+AcGeCircArc3d::AcGeCircArc3d(const AcGePoint3d& c, const AcGeVector3d& n, const AcGeVector3d& ref, double r,
+                             double s, double e) {
   set(c, n, ref, r, s, e);
 }
-AcGeCircArc3d::AcGeCircArc3d(const AcGePoint3d& sp, const AcGePoint3d& p, const AcGePoint3d& ep) { set(sp, p, ep); }
+AcGeCircArc3d::AcGeCircArc3d(const AcGePoint3d& sp, const AcGePoint3d& p, const AcGePoint3d& ep) {
+  set(sp, p, ep);
+}
 
-bool AcGeCircArc3d::isKindOf(AcGe::EntityId id) const { return id == AcGe::kCircArc3d || AcGeCurve3d::isKindOf(id); }
+bool AcGeCircArc3d::isKindOf(AcGe::EntityId id) const {
+  return id == AcGe::kCircArc3d || AcGeCurve3d::isKindOf(id);
+}
 
 AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& c, const AcGeVector3d& n, double r) {
   return set(c, n, vxhost::ge::arbitraryXAxis(n), r, 0.0, kTwoPi);
@@ -445,12 +465,14 @@ AcGeCircArc3d& AcGeCircArc3d::setAxes(const AcGeVector3d& n, const AcGeVector3d&
   normal_ = (nl > 0.0 && std::isfinite(nl)) ? n / nl : AcGeVector3d::kZAxis;
   AcGeVector3d r = ref - normal_ * ref.dotProduct(normal_);
   const double rl = r.length();
-  ref_ = (rl > 1e-12 * std::max(1.0, ref.length()) && std::isfinite(rl)) ? r / rl : vxhost::ge::arbitraryXAxis(normal_);
+  ref_ = (rl > 1e-12 * std::max(1.0, ref.length()) && std::isfinite(rl))
+             ? r / rl
+             : vxhost::ge::arbitraryXAxis(normal_);
   return *this;
 }
 
-AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& c, const AcGeVector3d& n, const AcGeVector3d& ref, double r,
-                                  double s, double e) {
+AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& c, const AcGeVector3d& n, const AcGeVector3d& ref,
+                                  double r, double s, double e) {
   center_ = c;
   setAxes(n, ref);
   radius_ = r > 0.0 && !std::isinf(r) ? r : 0.0;
@@ -475,7 +497,8 @@ AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& sp, const AcGePoint3d& p, c
     return *this;
   }
   // Circumcentre: sp + (|b|^2 (c x n) + |c|^2 (n x b)) / (2 |n|^2).
-  const AcGeVector3d u = (c.crossProduct(n) * b.lengthSqrd() + n.crossProduct(b) * c.lengthSqrd()) / (2.0 * nn);
+  const AcGeVector3d u =
+      (c.crossProduct(n) * b.lengthSqrd() + n.crossProduct(b) * c.lengthSqrd()) / (2.0 * nn);
   center_ = sp + u;
   radius_ = u.length();
   setAxes(n, sp - center_);
@@ -558,19 +581,19 @@ AcGeCurve2d* AcGeCircArc3d::convertTo2d(const AcGePlane& plane) const {
 // ================================================================ elliptic arc
 
 AcGeEllipArc3d::AcGeEllipArc3d() = default;
-AcGeEllipArc3d::AcGeEllipArc3d(const AcGePoint3d& c, const AcGeVector3d& M, const AcGeVector3d& N, double a, double b,
-                               double s, double e) {
+AcGeEllipArc3d::AcGeEllipArc3d(const AcGePoint3d& c, const AcGeVector3d& M, const AcGeVector3d& N, double a,
+                               double b, double s, double e) {
   set(c, M, N, a, b, s, e);
 }
 AcGeEllipArc3d::AcGeEllipArc3d(const AcGeCircArc3d& arc) {
-  set(arc.center(), arc.refVec(), arc.normal().crossProduct(arc.refVec()), arc.radius(), arc.radius(), arc.startAng(),
-      arc.endAng());
+  set(arc.center(), arc.refVec(), arc.normal().crossProduct(arc.refVec()), arc.radius(), arc.radius(),
+      arc.startAng(), arc.endAng());
 }
 bool AcGeEllipArc3d::isKindOf(AcGe::EntityId id) const {
   return id == AcGe::kEllipArc3d || id == AcGe::kConic3d || AcGeCurve3d::isKindOf(id);
 }
-AcGeEllipArc3d& AcGeEllipArc3d::set(const AcGePoint3d& c, const AcGeVector3d& M, const AcGeVector3d& N, double a,
-                                    double b, double s, double e) {
+AcGeEllipArc3d& AcGeEllipArc3d::set(const AcGePoint3d& c, const AcGeVector3d& M, const AcGeVector3d& N,
+                                    double a, double b, double s, double e) {
   center_ = c;
   setAxes(M, N);
   a_ = a > 0.0 && !std::isinf(a) ? a : 0.0;
@@ -586,8 +609,9 @@ AcGeEllipArc3d& AcGeEllipArc3d::setAxes(const AcGeVector3d& M, const AcGeVector3
   major_ = (ml > 0.0 && std::isfinite(ml)) ? M / ml : AcGeVector3d::kXAxis;
   AcGeVector3d n = N - major_ * N.dotProduct(major_);
   const double nl = n.length();
-  minor_ = (nl > 1e-12 * std::max(1.0, N.length()) && std::isfinite(nl)) ? n / nl
-                                                                         : AcGeVector3d::kZAxis.crossProduct(major_).normal();
+  minor_ = (nl > 1e-12 * std::max(1.0, N.length()) && std::isfinite(nl))
+               ? n / nl
+               : AcGeVector3d::kZAxis.crossProduct(major_).normal();
   if (!(minor_.lengthSqrd() > 0.5)) minor_ = vxhost::ge::arbitraryXAxis(major_);
   return *this;
 }
@@ -644,8 +668,10 @@ AcGeEntity3d& AcGeEllipArc3d::transformBy(const AcGeMatrix3d& m) {
   const AcGePlane plane(c, u, v);
   std::unique_ptr<AcGeCurve2d> c2(conicTo2d(plane, c, u, v, startAng_, endAng_, AcGeContext::gTol));
   std::unique_ptr<AcGeCurve3d> back(conicFrom2d(plane, c2.get()));
-  if (back->isKindOf(AcGe::kCircArc3d)) *this = AcGeEllipArc3d(static_cast<const AcGeCircArc3d&>(*back));
-  else *this = static_cast<const AcGeEllipArc3d&>(*back);
+  if (back->isKindOf(AcGe::kCircArc3d))
+    *this = AcGeEllipArc3d(static_cast<const AcGeCircArc3d&>(*back));
+  else
+    *this = static_cast<const AcGeEllipArc3d&>(*back);
   return *this;
 }
 AcGeCurve2d* AcGeEllipArc3d::convertTo2d(const AcGePlane& plane) const {
@@ -658,7 +684,8 @@ AcGeCurve2d* AcGeEllipArc3d::convertTo2d(const AcGePlane& plane) const {
 namespace nb = vxhost::ge::nurbs;
 
 AcGeNurbCurve3d::AcGeNurbCurve3d() = default;
-AcGeNurbCurve3d::AcGeNurbCurve3d(int degree, const AcGeDoubleArray& knots, const AcGePoint3dArray& ctrl, bool periodic) {
+AcGeNurbCurve3d::AcGeNurbCurve3d(int degree, const AcGeDoubleArray& knots, const AcGePoint3dArray& ctrl,
+                                 bool periodic) {
   set(degree, knots, ctrl, AcGeDoubleArray(), periodic);
 }
 AcGeNurbCurve3d::AcGeNurbCurve3d(int degree, const AcGeDoubleArray& knots, const AcGePoint3dArray& ctrl,
@@ -676,8 +703,8 @@ AcGeNurbCurve3d& AcGeNurbCurve3d::set(int degree, const AcGeDoubleArray& knots, 
   return *this;
 }
 void AcGeNurbCurve3d::validate() {
-  valid_ = nb::validDefinition(degree_, ctrl_.length(), knots_.asArrayPtr(), knots_.length(), weights_.asArrayPtr(),
-                               weights_.length());
+  valid_ = nb::validDefinition(degree_, ctrl_.length(), knots_.asArrayPtr(), knots_.length(),
+                               weights_.asArrayPtr(), weights_.length());
   flat_.clear();
   for (const AcGePoint3d& p : ctrl_) {
     if (!finite(p)) valid_ = false;

@@ -29,8 +29,9 @@ double xMinusSin(double x) {
 }  // namespace
 
 AcGeEllipArc2d::AcGeEllipArc2d() = default;
-AcGeEllipArc2d::AcGeEllipArc2d(const AcGePoint2d& cent, const AcGeVector2d& majorAxis, const AcGeVector2d& minorAxis,
-                               double majorRadius, double minorRadius, double s, double e) {
+AcGeEllipArc2d::AcGeEllipArc2d(const AcGePoint2d& cent, const AcGeVector2d& majorAxis,
+                               const AcGeVector2d& minorAxis, double majorRadius, double minorRadius,
+                               double s, double e) {
   set(cent, majorAxis, minorAxis, majorRadius, minorRadius, s, e);
 }
 AcGeEllipArc2d::AcGeEllipArc2d(const AcGeCircArc2d& arc) { set(arc); }
@@ -40,8 +41,8 @@ bool AcGeEllipArc2d::isKindOf(AcGe::EntityId entType) const {
 }
 
 AcGeEllipArc2d& AcGeEllipArc2d::set(const AcGePoint2d& cent, const AcGeVector2d& majorAxis,
-                                    const AcGeVector2d& minorAxis, double majorRadius, double minorRadius, double s,
-                                    double e) {
+                                    const AcGeVector2d& minorAxis, double majorRadius, double minorRadius,
+                                    double s, double e) {
   center_ = cent;
   setAxes(majorAxis, minorAxis);
   a_ = majorRadius > 0.0 ? majorRadius : 0.0;
@@ -67,7 +68,8 @@ AcGeEllipArc2d& AcGeEllipArc2d::setAxes(const AcGeVector2d& majorAxis, const AcG
   major_ = (ml > 0.0 && std::isfinite(ml)) ? majorAxis / ml : AcGeVector2d::kXAxis;
   AcGeVector2d n = minorAxis - major_ * minorAxis.dotProduct(major_);
   const double nl = n.length();
-  minor_ = (nl > 1e-12 * std::max(1.0, minorAxis.length()) && std::isfinite(nl)) ? n / nl : major_.perpVector();
+  minor_ =
+      (nl > 1e-12 * std::max(1.0, minorAxis.length()) && std::isfinite(nl)) ? n / nl : major_.perpVector();
   return *this;
 }
 
@@ -189,7 +191,8 @@ AcGeEntity2d& AcGeEllipArc2d::transformBy(const AcGeMatrix2d& m) {
   b_ = nb;
   if (na > 0.0) major_ = A / na;
   const double det = m.entry[0][0] * m.entry[1][1] - m.entry[0][1] * m.entry[1][0];
-  const AcGeVector2d oldMinorSide = (major_.crossProduct(minor_) < 0.0) == (det < 0.0) ? major_.perpVector() : -major_.perpVector();
+  const AcGeVector2d oldMinorSide =
+      (major_.crossProduct(minor_) < 0.0) == (det < 0.0) ? major_.perpVector() : -major_.perpVector();
   minor_ = nb > 0.0 ? B / nb : oldMinorSide;
   const double incl = endAng_ - startAng_;
   startAng_ -= t0;

@@ -48,7 +48,10 @@ class VXHOST_API AcGeEllipArc2d : public AcGeCurve2d {
   // pnt lies strictly inside the full ellipse.
   bool isInside(const AcGePoint2d& pnt, const AcGeTol& tol = AcGeContext::gTol) const;
 
-  AcGeEllipArc2d& setCenter(const AcGePoint2d& cent) { center_ = cent; return *this; }
+  AcGeEllipArc2d& setCenter(const AcGePoint2d& cent) {
+    center_ = cent;
+    return *this;
+  }
   AcGeEllipArc2d& setMajorRadius(double rad);
   AcGeEllipArc2d& setMinorRadius(double rad);
   AcGeEllipArc2d& setAxes(const AcGeVector2d& majorAxis, const AcGeVector2d& minorAxis);

@@ -36,9 +36,14 @@ class VXHOST_API AcGeEllipArc3d : public AcGeCurve3d {
   AcGePoint3d startPoint() const { return evalPoint(startAng_); }
   AcGePoint3d endPoint() const { return evalPoint(endAng_); }
   AcGePlane getPlane() const { return AcGePlane(center_, major_, minor_); }
-  bool isCircular(const AcGeTol& tol = AcGeContext::gTol) const { return std::fabs(a_ - b_) <= tol.equalPoint(); }
+  bool isCircular(const AcGeTol& tol = AcGeContext::gTol) const {
+    return std::fabs(a_ - b_) <= tol.equalPoint();
+  }
 
-  AcGeEllipArc3d& setCenter(const AcGePoint3d& cent) { center_ = cent; return *this; }
+  AcGeEllipArc3d& setCenter(const AcGePoint3d& cent) {
+    center_ = cent;
+    return *this;
+  }
   AcGeEllipArc3d& setAxes(const AcGeVector3d& majorAxis, const AcGeVector3d& minorAxis);
   AcGeEllipArc3d& setMajorRadius(double rad);
   AcGeEllipArc3d& setMinorRadius(double rad);

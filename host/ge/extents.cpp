@@ -45,8 +45,10 @@ void AcGeExtents2d::addExt(const AcGeExtents2d& e) {
 void AcGeExtents2d::expandBy(const AcGeVector2d& v) {
   if (!isValidExtents()) return;
   for (unsigned i = 0; i < 2; ++i) {
-    if (v[i] > 0.0) max_[i] += v[i];
-    else min_[i] += v[i];
+    if (v[i] > 0.0)
+      max_[i] += v[i];
+    else
+      min_[i] += v[i];
   }
 }
 void AcGeExtents2d::transformBy(const AcGeMatrix2d& m) {
@@ -105,8 +107,10 @@ void AcGeExtents3d::addExt(const AcGeExtents3d& e) {
 void AcGeExtents3d::expandBy(const AcGeVector3d& v) {
   if (!isValidExtents()) return;
   for (unsigned i = 0; i < 3; ++i) {
-    if (v[i] > 0.0) max_[i] += v[i];
-    else min_[i] += v[i];
+    if (v[i] > 0.0)
+      max_[i] += v[i];
+    else
+      min_[i] += v[i];
   }
 }
 void AcGeExtents3d::transformBy(const AcGeMatrix3d& m) {
@@ -123,8 +127,8 @@ bool AcGeExtents3d::isValidExtents() const {
 }
 bool AcGeExtents3d::contains(const AcGePoint3d& p, const AcGeTol& tol) const {
   const double t = tol.equalPoint();
-  return isValidExtents() && p.x >= min_.x - t && p.x <= max_.x + t && p.y >= min_.y - t && p.y <= max_.y + t &&
-         p.z >= min_.z - t && p.z <= max_.z + t;
+  return isValidExtents() && p.x >= min_.x - t && p.x <= max_.x + t && p.y >= min_.y - t &&
+         p.y <= max_.y + t && p.z >= min_.z - t && p.z <= max_.z + t;
 }
 bool AcGeExtents3d::intersects(const AcGeExtents3d& o, const AcGeTol& tol) const {
   const double t = tol.equalPoint();

@@ -31,7 +31,8 @@ double integrateOnce(const F& f, double a, double b) {
 }
 
 template <class F>
-double integrateAdaptive(const F& f, double a, double b, double whole, double relTol, double absTol, int depth) {
+double integrateAdaptive(const F& f, double a, double b, double whole, double relTol, double absTol,
+                         int depth) {
   const double m = 0.5 * (a + b);
   const double left = integrateOnce(f, a, m), right = integrateOnce(f, m, b);
   const double both = left + right;
@@ -81,7 +82,10 @@ double solveBracketed(const G& g, double a, double b, double ga, double gb) {
     if (std::fabs(dx) <= 1e-16 * std::max(1.0, std::fabs(t)) || !std::isfinite(t)) break;
     g(t, f, df);
     if (f == 0.0) break;
-    if (f < 0.0) a = t; else b = t;
+    if (f < 0.0)
+      a = t;
+    else
+      b = t;
     if (std::fabs(b - a) <= 2e-16 * std::max(1.0, std::fabs(t))) break;
   }
   return t;

@@ -124,8 +124,8 @@ LD crossExact(double a, double b, double c, double d) {
   return (static_cast<LD>(p) - q) + (static_cast<LD>(ep) - eq);
 }
 
-void lineLine(const AcGeLinearEnt2d& l1, const AcGeLinearEnt2d& l2, const AcGeTol& tol, std::vector<Hit2d>& hits,
-              std::vector<Overlap2d>& ovl) {
+void lineLine(const AcGeLinearEnt2d& l1, const AcGeLinearEnt2d& l2, const AcGeTol& tol,
+              std::vector<Hit2d>& hits, std::vector<Overlap2d>& ovl) {
   const AcGePoint2d p1 = l1.pointOnLine(), p2 = l2.pointOnLine();
   const AcGeVector2d d1 = l1.vector(), d2 = l2.vector();
   const LD wx = static_cast<LD>(p2.x) - p1.x, wy = static_cast<LD>(p2.y) - p1.y;
@@ -139,16 +139,19 @@ void lineLine(const AcGeLinearEnt2d& l1, const AcGeLinearEnt2d& l2, const AcGeTo
     if (std::fabs(off) > tolP) return;
     const LD l2sq = n1 * n1;
     const double s = static_cast<double>((wx * d1.x + wy * d1.y) / l2sq);
-    const double k = static_cast<double>((static_cast<LD>(d2.x) * d1.x + static_cast<LD>(d2.y) * d1.y) / l2sq);
+    const double k =
+        static_cast<double>((static_cast<LD>(d2.x) * d1.x + static_cast<LD>(d2.y) * d1.y) / l2sq);
     AcGeInterval i1, i2;
     l1.getInterval(i1);
     l2.getInterval(i2);
     const double inf = std::numeric_limits<double>::infinity();
-    const double lo2 = i2.isBoundedBelow() ? i2.lowerBound() : -inf, hi2 = i2.isBoundedAbove() ? i2.upperBound() : inf;
+    const double lo2 = i2.isBoundedBelow() ? i2.lowerBound() : -inf,
+                 hi2 = i2.isBoundedAbove() ? i2.upperBound() : inf;
     double x = s + k * lo2, y = s + k * hi2;
     if (std::isnan(x)) x = k > 0 ? -inf : inf;
     if (std::isnan(y)) y = k > 0 ? inf : -inf;
-    const double lo1 = i1.isBoundedBelow() ? i1.lowerBound() : -inf, hi1 = i1.isBoundedAbove() ? i1.upperBound() : inf;
+    const double lo1 = i1.isBoundedBelow() ? i1.lowerBound() : -inf,
+                 hi1 = i1.isBoundedAbove() ? i1.upperBound() : inf;
     const double a = std::max(lo1, std::min(x, y)), b = std::min(hi1, std::max(x, y));
     const double tolParam = tolP / static_cast<double>(n1);
     if (a > b + tolParam) return;
@@ -284,7 +287,8 @@ void arcArc(const AcGeCircArc2d& a1, const AcGeCircArc2d& a2, const AcGeTol& tol
   add(AcGePoint2d(static_cast<double>(bx + uy * h), static_cast<double>(by - ux * h)), false);
 }
 
-void lineEllipse(const AcGeLinearEnt2d& l, const AcGeEllipArc2d& e, const AcGeTol& tol, std::vector<Hit2d>& hits) {
+void lineEllipse(const AcGeLinearEnt2d& l, const AcGeEllipArc2d& e, const AcGeTol& tol,
+                 std::vector<Hit2d>& hits) {
   // The affine map onto the unit circle keeps the line's parameter.
   const AcGeVector2d M = e.majorAxis(), N = e.minorAxis();
   const double a = e.majorRadius(), b = e.minorRadius();
@@ -351,7 +355,6 @@ bool conservativeBox(const AcGeCurve2d& c, AcGeExtents2d& box) {
       return false;
   }
 }
-
 
 struct Implicit {
   Kind kind;
@@ -438,8 +441,8 @@ bool hasImplicit(const AcGeCurve2d& c) {
 }
 
 // Hits with t1 on the sampled curve s and t2 on the implicit curve.
-void implicitSampled(const AcGeCurve2d& ic, const AcGeCurve2d& s, const AcGeTol& tol, std::vector<Hit2d>& hits,
-                     std::vector<Overlap2d>& ovl) {
+void implicitSampled(const AcGeCurve2d& ic, const AcGeCurve2d& s, const AcGeTol& tol,
+                     std::vector<Hit2d>& hits, std::vector<Overlap2d>& ovl) {
   double a, b;
   if (!boundedRange(s, a, b)) return;
   const Implicit F(ic);
@@ -641,7 +644,8 @@ void segSegClosest(const AcGePoint2d& p0, const AcGePoint2d& p1, const AcGePoint
   }
 }
 
-void sampledSampled(const AcGeCurve2d& c1, const AcGeCurve2d& c2, const AcGeTol& tol, std::vector<Hit2d>& hits) {
+void sampledSampled(const AcGeCurve2d& c1, const AcGeCurve2d& c2, const AcGeTol& tol,
+                    std::vector<Hit2d>& hits) {
   double a1, b1, a2, b2;
   if (!boundedRange(c1, a1, b1) || !boundedRange(c2, a2, b2)) return;
   const double tolP = tol.equalPoint();
@@ -661,7 +665,8 @@ void sampledSampled(const AcGeCurve2d& c1, const AcGeCurve2d& c2, const AcGeTol&
       AcGeVector2dArray d1, d2;
       c1.evalPoint(t1, 1, d1);
       c2.evalPoint(t2, 1, d2);
-      const double sine = std::fabs(d1[0].crossProduct(d2[0])) / std::max(d1[0].length() * d2[0].length(), 1e-300);
+      const double sine =
+          std::fabs(d1[0].crossProduct(d2[0])) / std::max(d1[0].length() * d2[0].length(), 1e-300);
       hits.push_back({t1, t2, c1.evalPoint(t1), sine < 1e-7});
     }
   }
@@ -748,8 +753,8 @@ void rawIntersect(const AcGeCurve2d& c1, const AcGeCurve2d& c2, const AcGeTol& t
 
 }  // namespace
 
-void intersectCurves(const AcGeCurve2d& c1, const AcGeCurve2d& c2, const AcGeTol& tol, std::vector<Hit2d>& hits,
-                     std::vector<Overlap2d>& overlaps) {
+void intersectCurves(const AcGeCurve2d& c1, const AcGeCurve2d& c2, const AcGeTol& tol,
+                     std::vector<Hit2d>& hits, std::vector<Overlap2d>& overlaps) {
   hits.clear();
   overlaps.clear();
   std::vector<Hit2d> raw;
@@ -782,7 +787,8 @@ void intersectCurves(const AcGeCurve2d& c1, const AcGeCurve2d& c2, const AcGeTol
 using vxhost::ge::Hit2d;
 using vxhost::ge::Overlap2d;
 
-bool AcGeCurve2d::intersectWith(const AcGeCurve2d& other, AcGePoint2dArray& points, const AcGeTol& tol) const {
+bool AcGeCurve2d::intersectWith(const AcGeCurve2d& other, AcGePoint2dArray& points,
+                                const AcGeTol& tol) const {
   points.removeAll();
   std::vector<Hit2d> hits;
   std::vector<Overlap2d> ovl;
@@ -842,7 +848,8 @@ bool AcGeEllipArc2d::intersectWith(const AcGeLinearEnt2d& line, int& intn, AcGeP
 
 // ------------------------------------------------------- AcGeCurveCurveInt2d
 
-AcGeCurveCurveInt2d::AcGeCurveCurveInt2d(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2, const AcGeTol& tol) {
+AcGeCurveCurveInt2d::AcGeCurveCurveInt2d(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2,
+                                         const AcGeTol& tol) {
   set(curve1, curve2, tol);
 }
 

@@ -23,8 +23,8 @@ struct Overlap2d {
 
 // All intersections of c1 and c2, each within its own bounds, sorted by t1,
 // points closer than tol.equalPoint() merged, points inside overlaps left out.
-void intersectCurves(const AcGeCurve2d& c1, const AcGeCurve2d& c2, const AcGeTol& tol, std::vector<Hit2d>& hits,
-                     std::vector<Overlap2d>& overlaps);
+void intersectCurves(const AcGeCurve2d& c1, const AcGeCurve2d& c2, const AcGeTol& tol,
+                     std::vector<Hit2d>& hits, std::vector<Overlap2d>& overlaps);
 
 }  // namespace ge
 }  // namespace vxhost

@@ -6,7 +6,9 @@
 AcGeInterval::AcGeInterval(double tol) : tol_(tol) {}
 AcGeInterval::AcGeInterval(double lower, double upper, double tol)
     : lower_(lower), upper_(upper), tol_(tol), boundedBelow_(true), boundedAbove_(true) {}
-AcGeInterval::AcGeInterval(bool boundedBelow, double bound, double tol) : tol_(tol) { set(boundedBelow, bound); }
+AcGeInterval::AcGeInterval(bool boundedBelow, double bound, double tol) : tol_(tol) {
+  set(boundedBelow, bound);
+}
 
 double AcGeInterval::element() const {
   if (isBounded()) return 0.5 * (lower_ + upper_);
@@ -63,16 +65,22 @@ bool AcGeInterval::contains(const AcGeInterval& o) const {
   return true;
 }
 
-bool AcGeInterval::isEqualAtUpper(double val) const { return boundedAbove_ && std::fabs(val - upper_) <= tol_; }
-bool AcGeInterval::isEqualAtLower(double val) const { return boundedBelow_ && std::fabs(val - lower_) <= tol_; }
+bool AcGeInterval::isEqualAtUpper(double val) const {
+  return boundedAbove_ && std::fabs(val - upper_) <= tol_;
+}
+bool AcGeInterval::isEqualAtLower(double val) const {
+  return boundedBelow_ && std::fabs(val - lower_) <= tol_;
+}
 
 bool AcGeInterval::intersectWith(const AcGeInterval& o, AcGeInterval& result) const {
   AcGeInterval r(tol_);
   if (boundedBelow_ || o.boundedBelow_) {
-    r.setLower(boundedBelow_ && o.boundedBelow_ ? std::fmax(lower_, o.lower_) : (boundedBelow_ ? lower_ : o.lower_));
+    r.setLower(boundedBelow_ && o.boundedBelow_ ? std::fmax(lower_, o.lower_)
+                                                : (boundedBelow_ ? lower_ : o.lower_));
   }
   if (boundedAbove_ || o.boundedAbove_) {
-    r.setUpper(boundedAbove_ && o.boundedAbove_ ? std::fmin(upper_, o.upper_) : (boundedAbove_ ? upper_ : o.upper_));
+    r.setUpper(boundedAbove_ && o.boundedAbove_ ? std::fmin(upper_, o.upper_)
+                                                : (boundedAbove_ ? upper_ : o.upper_));
   }
   if (r.isBounded() && r.lower_ > r.upper_ + tol_) return false;
   result = r;

@@ -18,7 +18,10 @@ class VXHOST_API AcGeInterval {
   double lowerBound() const { return lower_; }
   double upperBound() const { return upper_; }
   double element() const;  // a value inside: midpoint, the bound or 0
-  void getBounds(double& lower, double& upper) const { lower = lower_; upper = upper_; }
+  void getBounds(double& lower, double& upper) const {
+    lower = lower_;
+    upper = upper_;
+  }
   double length() const;
   double tolerance() const { return tol_; }
 
@@ -27,7 +30,10 @@ class VXHOST_API AcGeInterval {
   AcGeInterval& set();  // unbounded at both ends
   AcGeInterval& setUpper(double upper);
   AcGeInterval& setLower(double lower);
-  AcGeInterval& setTolerance(double tol) { tol_ = tol; return *this; }
+  AcGeInterval& setTolerance(double tol) {
+    tol_ = tol;
+    return *this;
+  }
 
   bool isBounded() const { return boundedBelow_ && boundedAbove_; }
   bool isBoundedAbove() const { return boundedAbove_; }

@@ -87,7 +87,8 @@ void AcGeLinearEnt2d::getPerpLine(const AcGePoint2d& pnt, AcGeLine2d& perpLine) 
 }
 void AcGeLinearEnt2d::getLine(AcGeLine2d& line) const { line.set(point_, dir_); }
 
-bool AcGeLinearEnt2d::intersectWith(const AcGeLinearEnt2d& line, AcGePoint2d& intPnt, const AcGeTol& tol) const {
+bool AcGeLinearEnt2d::intersectWith(const AcGeLinearEnt2d& line, AcGePoint2d& intPnt,
+                                    const AcGeTol& tol) const {
   AcGePoint2dArray pts;
   if (isColinearTo(line, tol)) return false;
   if (!AcGeCurve2d::intersectWith(line, pts, tol) || pts.length() != 1) return false;
@@ -95,7 +96,8 @@ bool AcGeLinearEnt2d::intersectWith(const AcGeLinearEnt2d& line, AcGePoint2d& in
   return true;
 }
 
-bool AcGeLinearEnt2d::overlap(const AcGeLinearEnt2d& line, AcGeLinearEnt2d*& result, const AcGeTol& tol) const {
+bool AcGeLinearEnt2d::overlap(const AcGeLinearEnt2d& line, AcGeLinearEnt2d*& result,
+                              const AcGeTol& tol) const {
   result = nullptr;
   if (!isColinearTo(line, tol)) return false;
   const double l2 = dir_.lengthSqrd();

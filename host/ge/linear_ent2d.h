@@ -50,7 +50,8 @@ class VXHOST_API AcGeLinearEnt2d : public AcGeCurve2d {
   double closestParamTo(const AcGePoint2d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override;
   double length(double fromParam, double toParam, double tol = 1e-12) const override;
   using AcGeCurve2d::length;
-  double paramAtLength(double datumParam, double len, bool posParamDir = true, double tol = 1e-12) const override;
+  double paramAtLength(double datumParam, double len, bool posParamDir = true,
+                       double tol = 1e-12) const override;
   bool area(double startParam, double endParam, double& value,
             const AcGeTol& tol = AcGeContext::gTol) const override;
   AcGeEntity2d& transformBy(const AcGeMatrix2d& xfm) override;
@@ -76,14 +77,25 @@ class VXHOST_API AcGeLine2d : public AcGeLinearEnt2d {
   static const AcGeLine2d kXAxis;
   static const AcGeLine2d kYAxis;
 
-  AcGeLine2d& set(const AcGePoint2d& pnt, const AcGeVector2d& vec) { point_ = pnt; dir_ = vec; return *this; }
-  AcGeLine2d& set(const AcGePoint2d& pnt1, const AcGePoint2d& pnt2) { point_ = pnt1; dir_ = pnt2 - pnt1; return *this; }
+  AcGeLine2d& set(const AcGePoint2d& pnt, const AcGeVector2d& vec) {
+    point_ = pnt;
+    dir_ = vec;
+    return *this;
+  }
+  AcGeLine2d& set(const AcGePoint2d& pnt1, const AcGePoint2d& pnt2) {
+    point_ = pnt1;
+    dir_ = pnt2 - pnt1;
+    return *this;
+  }
 
   AcGe::EntityId type() const override { return AcGe::kLine2d; }
   bool isKindOf(AcGe::EntityId entType) const override;
   AcGeEntity2d* copy() const override { return new AcGeLine2d(*this); }
   void getInterval(AcGeInterval& intrvl) const override { intrvl = AcGeInterval(); }
-  AcGeCurve2d& reverseParam() override { dir_ = -dir_; return *this; }
+  AcGeCurve2d& reverseParam() override {
+    dir_ = -dir_;
+    return *this;
+  }
 };
 
 class VXHOST_API AcGeLineSeg2d : public AcGeLinearEnt2d {
@@ -93,8 +105,16 @@ class VXHOST_API AcGeLineSeg2d : public AcGeLinearEnt2d {
   // From pnt to pnt + vec.
   AcGeLineSeg2d(const AcGePoint2d& pnt, const AcGeVector2d& vec) : AcGeLinearEnt2d(pnt, vec) {}
 
-  AcGeLineSeg2d& set(const AcGePoint2d& pnt1, const AcGePoint2d& pnt2) { point_ = pnt1; dir_ = pnt2 - pnt1; return *this; }
-  AcGeLineSeg2d& set(const AcGePoint2d& pnt, const AcGeVector2d& vec) { point_ = pnt; dir_ = vec; return *this; }
+  AcGeLineSeg2d& set(const AcGePoint2d& pnt1, const AcGePoint2d& pnt2) {
+    point_ = pnt1;
+    dir_ = pnt2 - pnt1;
+    return *this;
+  }
+  AcGeLineSeg2d& set(const AcGePoint2d& pnt, const AcGeVector2d& vec) {
+    point_ = pnt;
+    dir_ = vec;
+    return *this;
+  }
 
   AcGePoint2d startPoint() const { return point_; }
   AcGePoint2d endPoint() const { return point_ + dir_; }
@@ -111,7 +131,11 @@ class VXHOST_API AcGeLineSeg2d : public AcGeLinearEnt2d {
   bool isKindOf(AcGe::EntityId entType) const override;
   AcGeEntity2d* copy() const override { return new AcGeLineSeg2d(*this); }
   void getInterval(AcGeInterval& intrvl) const override { intrvl = AcGeInterval(0.0, 1.0); }
-  AcGeCurve2d& reverseParam() override { point_ = point_ + dir_; dir_ = -dir_; return *this; }
+  AcGeCurve2d& reverseParam() override {
+    point_ = point_ + dir_;
+    dir_ = -dir_;
+    return *this;
+  }
 };
 
 class VXHOST_API AcGeRay2d : public AcGeLinearEnt2d {
@@ -121,8 +145,16 @@ class VXHOST_API AcGeRay2d : public AcGeLinearEnt2d {
   // From pnt1 through pnt2.
   AcGeRay2d(const AcGePoint2d& pnt1, const AcGePoint2d& pnt2) : AcGeLinearEnt2d(pnt1, pnt2 - pnt1) {}
 
-  AcGeRay2d& set(const AcGePoint2d& pnt, const AcGeVector2d& vec) { point_ = pnt; dir_ = vec; return *this; }
-  AcGeRay2d& set(const AcGePoint2d& pnt1, const AcGePoint2d& pnt2) { point_ = pnt1; dir_ = pnt2 - pnt1; return *this; }
+  AcGeRay2d& set(const AcGePoint2d& pnt, const AcGeVector2d& vec) {
+    point_ = pnt;
+    dir_ = vec;
+    return *this;
+  }
+  AcGeRay2d& set(const AcGePoint2d& pnt1, const AcGePoint2d& pnt2) {
+    point_ = pnt1;
+    dir_ = pnt2 - pnt1;
+    return *this;
+  }
 
   AcGe::EntityId type() const override { return AcGe::kRay2d; }
   bool isKindOf(AcGe::EntityId entType) const override;

@@ -17,7 +17,8 @@ class VXHOST_API AcGeLinearEnt3d : public AcGeCurve3d {
   bool intersectWith(const AcGeLinearEnt3d& line, AcGePoint3d& intPnt,
                      const AcGeTol& tol = AcGeContext::gTol) const;
   // The crossing with a plane within the entity's bounds; false when parallel.
-  bool intersectWith(const AcGePlane& plane, AcGePoint3d& intPnt, const AcGeTol& tol = AcGeContext::gTol) const;
+  bool intersectWith(const AcGePlane& plane, AcGePoint3d& intPnt,
+                     const AcGeTol& tol = AcGeContext::gTol) const;
   using AcGeCurve3d::intersectWith;
   bool isParallelTo(const AcGeLinearEnt3d& line, const AcGeTol& tol = AcGeContext::gTol) const;
   bool isPerpendicularTo(const AcGeLinearEnt3d& line, const AcGeTol& tol = AcGeContext::gTol) const;
@@ -25,7 +26,7 @@ class VXHOST_API AcGeLinearEnt3d : public AcGeCurve3d {
   void getLine(AcGeLine3d& line) const;
 
   AcGePoint3d pointOnLine() const { return point_; }
-  AcGeVector3d direction() const;  // unit; zero for a degenerate entity
+  AcGeVector3d direction() const;               // unit; zero for a degenerate entity
   AcGeVector3d vector() const { return dir_; }  // host extension
 
   AcGePoint3d evalPoint(double param) const override { return point_ + dir_ * param; }
@@ -53,13 +54,24 @@ class VXHOST_API AcGeLine3d : public AcGeLinearEnt3d {
   static const AcGeLine3d kXAxis;
   static const AcGeLine3d kYAxis;
   static const AcGeLine3d kZAxis;
-  AcGeLine3d& set(const AcGePoint3d& pnt, const AcGeVector3d& vec) { point_ = pnt; dir_ = vec; return *this; }
-  AcGeLine3d& set(const AcGePoint3d& p1, const AcGePoint3d& p2) { point_ = p1; dir_ = p2 - p1; return *this; }
+  AcGeLine3d& set(const AcGePoint3d& pnt, const AcGeVector3d& vec) {
+    point_ = pnt;
+    dir_ = vec;
+    return *this;
+  }
+  AcGeLine3d& set(const AcGePoint3d& p1, const AcGePoint3d& p2) {
+    point_ = p1;
+    dir_ = p2 - p1;
+    return *this;
+  }
   AcGe::EntityId type() const override { return AcGe::kLine3d; }
   bool isKindOf(AcGe::EntityId entType) const override;
   AcGeEntity3d* copy() const override { return new AcGeLine3d(*this); }
   void getInterval(AcGeInterval& intrvl) const override { intrvl = AcGeInterval(); }
-  AcGeCurve3d& reverseParam() override { dir_ = -dir_; return *this; }
+  AcGeCurve3d& reverseParam() override {
+    dir_ = -dir_;
+    return *this;
+  }
   AcGeCurve2d* convertTo2d(const AcGePlane& plane) const override;
 };
 
@@ -68,8 +80,16 @@ class VXHOST_API AcGeLineSeg3d : public AcGeLinearEnt3d {
   AcGeLineSeg3d() = default;
   AcGeLineSeg3d(const AcGePoint3d& p1, const AcGePoint3d& p2) : AcGeLinearEnt3d(p1, p2 - p1) {}
   AcGeLineSeg3d(const AcGePoint3d& pnt, const AcGeVector3d& vec) : AcGeLinearEnt3d(pnt, vec) {}
-  AcGeLineSeg3d& set(const AcGePoint3d& p1, const AcGePoint3d& p2) { point_ = p1; dir_ = p2 - p1; return *this; }
-  AcGeLineSeg3d& set(const AcGePoint3d& pnt, const AcGeVector3d& vec) { point_ = pnt; dir_ = vec; return *this; }
+  AcGeLineSeg3d& set(const AcGePoint3d& p1, const AcGePoint3d& p2) {
+    point_ = p1;
+    dir_ = p2 - p1;
+    return *this;
+  }
+  AcGeLineSeg3d& set(const AcGePoint3d& pnt, const AcGeVector3d& vec) {
+    point_ = pnt;
+    dir_ = vec;
+    return *this;
+  }
   AcGePoint3d startPoint() const { return point_; }
   AcGePoint3d endPoint() const { return point_ + dir_; }
   AcGePoint3d midPoint() const { return point_ + dir_ * 0.5; }
@@ -79,7 +99,11 @@ class VXHOST_API AcGeLineSeg3d : public AcGeLinearEnt3d {
   bool isKindOf(AcGe::EntityId entType) const override;
   AcGeEntity3d* copy() const override { return new AcGeLineSeg3d(*this); }
   void getInterval(AcGeInterval& intrvl) const override { intrvl = AcGeInterval(0.0, 1.0); }
-  AcGeCurve3d& reverseParam() override { point_ = point_ + dir_; dir_ = -dir_; return *this; }
+  AcGeCurve3d& reverseParam() override {
+    point_ = point_ + dir_;
+    dir_ = -dir_;
+    return *this;
+  }
   AcGeCurve2d* convertTo2d(const AcGePlane& plane) const override;
 };
 
@@ -88,8 +112,16 @@ class VXHOST_API AcGeRay3d : public AcGeLinearEnt3d {
   AcGeRay3d() = default;
   AcGeRay3d(const AcGePoint3d& pnt, const AcGeVector3d& vec) : AcGeLinearEnt3d(pnt, vec) {}
   AcGeRay3d(const AcGePoint3d& p1, const AcGePoint3d& p2) : AcGeLinearEnt3d(p1, p2 - p1) {}
-  AcGeRay3d& set(const AcGePoint3d& pnt, const AcGeVector3d& vec) { point_ = pnt; dir_ = vec; return *this; }
-  AcGeRay3d& set(const AcGePoint3d& p1, const AcGePoint3d& p2) { point_ = p1; dir_ = p2 - p1; return *this; }
+  AcGeRay3d& set(const AcGePoint3d& pnt, const AcGeVector3d& vec) {
+    point_ = pnt;
+    dir_ = vec;
+    return *this;
+  }
+  AcGeRay3d& set(const AcGePoint3d& p1, const AcGePoint3d& p2) {
+    point_ = p1;
+    dir_ = p2 - p1;
+    return *this;
+  }
   AcGe::EntityId type() const override { return AcGe::kRay3d; }
   bool isKindOf(AcGe::EntityId entType) const override;
   AcGeEntity3d* copy() const override { return new AcGeRay3d(*this); }

@@ -97,7 +97,6 @@ void identity(double (&m)[N][N]) {
 
 const AcGeMatrix2d AcGeMatrix2d::kIdentity;
 
-
 AcGeMatrix2d AcGeMatrix2d::operator*(const AcGeMatrix2d& m) const {
   AcGeMatrix2d r;
   multiply(entry, m.entry, r.entry);
@@ -168,11 +167,15 @@ AcGeMatrix2d& AcGeMatrix2d::setTranslation(const AcGeVector2d& v) {
   return *this;
 }
 AcGeVector2d AcGeMatrix2d::translation() const { return {entry[0][2], entry[1][2]}; }
-AcGeMatrix2d& AcGeMatrix2d::setCoordSystem(const AcGePoint2d& o, const AcGeVector2d& e0, const AcGeVector2d& e1) {
+AcGeMatrix2d& AcGeMatrix2d::setCoordSystem(const AcGePoint2d& o, const AcGeVector2d& e0,
+                                           const AcGeVector2d& e1) {
   identity(entry);
-  entry[0][0] = e0.x; entry[1][0] = e0.y;
-  entry[0][1] = e1.x; entry[1][1] = e1.y;
-  entry[0][2] = o.x;  entry[1][2] = o.y;
+  entry[0][0] = e0.x;
+  entry[1][0] = e0.y;
+  entry[0][1] = e1.x;
+  entry[1][1] = e1.y;
+  entry[0][2] = o.x;
+  entry[1][2] = o.y;
   return *this;
 }
 void AcGeMatrix2d::getCoordSystem(AcGePoint2d& o, AcGeVector2d& e0, AcGeVector2d& e1) const {
@@ -187,8 +190,10 @@ AcGeMatrix2d& AcGeMatrix2d::setToTranslation(const AcGeVector2d& v) {
 AcGeMatrix2d& AcGeMatrix2d::setToRotation(double angle, const AcGePoint2d& center) {
   const double c = std::cos(angle), s = std::sin(angle);
   identity(entry);
-  entry[0][0] = c; entry[0][1] = -s;
-  entry[1][0] = s; entry[1][1] = c;
+  entry[0][0] = c;
+  entry[0][1] = -s;
+  entry[1][0] = s;
+  entry[1][1] = c;
   // Rotation about center: p' = R (p - center) + center.
   entry[0][2] = center.x - (c * center.x - s * center.y);
   entry[1][2] = center.y - (s * center.x + c * center.y);
@@ -196,7 +201,8 @@ AcGeMatrix2d& AcGeMatrix2d::setToRotation(double angle, const AcGePoint2d& cente
 }
 AcGeMatrix2d& AcGeMatrix2d::setToScaling(double f, const AcGePoint2d& center) {
   identity(entry);
-  entry[0][0] = f; entry[1][1] = f;
+  entry[0][0] = f;
+  entry[1][1] = f;
   entry[0][2] = center.x * (1.0 - f);
   entry[1][2] = center.y * (1.0 - f);
   return *this;
@@ -207,14 +213,17 @@ AcGeMatrix2d& AcGeMatrix2d::setToMirroring(const AcGePoint2d& p, const AcGeVecto
   if (!(l2 > 0.0)) return setToMirroring(p);
   const double ux = dir.x * dir.x / l2, uy = dir.y * dir.y / l2, uxy = dir.x * dir.y / l2;
   identity(entry);
-  entry[0][0] = 2.0 * ux - 1.0; entry[0][1] = 2.0 * uxy;
-  entry[1][0] = 2.0 * uxy;       entry[1][1] = 2.0 * uy - 1.0;
+  entry[0][0] = 2.0 * ux - 1.0;
+  entry[0][1] = 2.0 * uxy;
+  entry[1][0] = 2.0 * uxy;
+  entry[1][1] = 2.0 * uy - 1.0;
   entry[0][2] = p.x - (entry[0][0] * p.x + entry[0][1] * p.y);
   entry[1][2] = p.y - (entry[1][0] * p.x + entry[1][1] * p.y);
   return *this;
 }
-AcGeMatrix2d& AcGeMatrix2d::setToAlignCoordSys(const AcGePoint2d& fo, const AcGeVector2d& fe0, const AcGeVector2d& fe1,
-                                               const AcGePoint2d& to, const AcGeVector2d& te0, const AcGeVector2d& te1) {
+AcGeMatrix2d& AcGeMatrix2d::setToAlignCoordSys(const AcGePoint2d& fo, const AcGeVector2d& fe0,
+                                               const AcGeVector2d& fe1, const AcGePoint2d& to,
+                                               const AcGeVector2d& te0, const AcGeVector2d& te1) {
   AcGeMatrix2d from, dest;
   from.setCoordSystem(fo, fe0, fe1);
   dest.setCoordSystem(to, te0, te1);
@@ -224,21 +233,25 @@ AcGeMatrix2d& AcGeMatrix2d::setToAlignCoordSys(const AcGePoint2d& fo, const AcGe
   return *this;
 }
 AcGeMatrix2d AcGeMatrix2d::translation(const AcGeVector2d& v) { return AcGeMatrix2d().setToTranslation(v); }
-AcGeMatrix2d AcGeMatrix2d::rotation(double a, const AcGePoint2d& c) { return AcGeMatrix2d().setToRotation(a, c); }
-AcGeMatrix2d AcGeMatrix2d::scaling(double f, const AcGePoint2d& c) { return AcGeMatrix2d().setToScaling(f, c); }
+AcGeMatrix2d AcGeMatrix2d::rotation(double a, const AcGePoint2d& c) {
+  return AcGeMatrix2d().setToRotation(a, c);
+}
+AcGeMatrix2d AcGeMatrix2d::scaling(double f, const AcGePoint2d& c) {
+  return AcGeMatrix2d().setToScaling(f, c);
+}
 AcGeMatrix2d AcGeMatrix2d::mirroring(const AcGePoint2d& p) { return AcGeMatrix2d().setToMirroring(p); }
 AcGeMatrix2d AcGeMatrix2d::mirroring(const AcGePoint2d& p, const AcGeVector2d& d) {
   return AcGeMatrix2d().setToMirroring(p, d);
 }
-AcGeMatrix2d AcGeMatrix2d::alignCoordSys(const AcGePoint2d& fo, const AcGeVector2d& fe0, const AcGeVector2d& fe1,
-                                         const AcGePoint2d& to, const AcGeVector2d& te0, const AcGeVector2d& te1) {
+AcGeMatrix2d AcGeMatrix2d::alignCoordSys(const AcGePoint2d& fo, const AcGeVector2d& fe0,
+                                         const AcGeVector2d& fe1, const AcGePoint2d& to,
+                                         const AcGeVector2d& te0, const AcGeVector2d& te1) {
   return AcGeMatrix2d().setToAlignCoordSys(fo, fe0, fe1, to, te0, te1);
 }
 
 // ================= AcGeMatrix3d =================
 
 const AcGeMatrix3d AcGeMatrix3d::kIdentity;
-
 
 AcGeMatrix3d AcGeMatrix3d::operator*(const AcGeMatrix3d& m) const {
   AcGeMatrix3d r;
@@ -318,7 +331,8 @@ double AcGeMatrix3d::scale() const {
 }
 double AcGeMatrix3d::norm() const {
   double m = 0.0;
-  for (int r = 0; r < 3; ++r) m = std::max(m, std::fabs(entry[r][0]) + std::fabs(entry[r][1]) + std::fabs(entry[r][2]));
+  for (int r = 0; r < 3; ++r)
+    m = std::max(m, std::fabs(entry[r][0]) + std::fabs(entry[r][1]) + std::fabs(entry[r][2]));
   return m;
 }
 AcGeMatrix3d& AcGeMatrix3d::setTranslation(const AcGeVector3d& v) {
@@ -356,9 +370,15 @@ AcGeMatrix3d& AcGeMatrix3d::setToRotation(double angle, const AcGeVector3d& axis
   const AcGeVector3d k = axis / len;
   const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
   // Rodrigues' rotation matrix.
-  entry[0][0] = t * k.x * k.x + c;       entry[0][1] = t * k.x * k.y - s * k.z; entry[0][2] = t * k.x * k.z + s * k.y;
-  entry[1][0] = t * k.x * k.y + s * k.z; entry[1][1] = t * k.y * k.y + c;       entry[1][2] = t * k.y * k.z - s * k.x;
-  entry[2][0] = t * k.x * k.z - s * k.y; entry[2][1] = t * k.y * k.z + s * k.x; entry[2][2] = t * k.z * k.z + c;
+  entry[0][0] = t * k.x * k.x + c;
+  entry[0][1] = t * k.x * k.y - s * k.z;
+  entry[0][2] = t * k.x * k.z + s * k.y;
+  entry[1][0] = t * k.x * k.y + s * k.z;
+  entry[1][1] = t * k.y * k.y + c;
+  entry[1][2] = t * k.y * k.z - s * k.x;
+  entry[2][0] = t * k.x * k.z - s * k.y;
+  entry[2][1] = t * k.y * k.z + s * k.x;
+  entry[2][2] = t * k.z * k.z + c;
   for (unsigned r = 0; r < 3; ++r)
     entry[r][3] = center[r] - (entry[r][0] * center.x + entry[r][1] * center.y + entry[r][2] * center.z);
   return *this;
@@ -395,8 +415,9 @@ AcGeMatrix3d& AcGeMatrix3d::setToProjection(const AcGePlane& plane, const AcGeVe
   }
   return *this;
 }
-AcGeMatrix3d& AcGeMatrix3d::setToAlignCoordSys(const AcGePoint3d& fo, const AcGeVector3d& fx, const AcGeVector3d& fy,
-                                               const AcGeVector3d& fz, const AcGePoint3d& to, const AcGeVector3d& tx,
+AcGeMatrix3d& AcGeMatrix3d::setToAlignCoordSys(const AcGePoint3d& fo, const AcGeVector3d& fx,
+                                               const AcGeVector3d& fy, const AcGeVector3d& fz,
+                                               const AcGePoint3d& to, const AcGeVector3d& tx,
                                                const AcGeVector3d& ty, const AcGeVector3d& tz) {
   AcGeMatrix3d from, dest;
   from.setCoordSystem(fo, fx, fy, fz);
@@ -433,14 +454,17 @@ AcGeMatrix3d AcGeMatrix3d::translation(const AcGeVector3d& v) { return AcGeMatri
 AcGeMatrix3d AcGeMatrix3d::rotation(double a, const AcGeVector3d& axis, const AcGePoint3d& c) {
   return AcGeMatrix3d().setToRotation(a, axis, c);
 }
-AcGeMatrix3d AcGeMatrix3d::scaling(double f, const AcGePoint3d& c) { return AcGeMatrix3d().setToScaling(f, c); }
+AcGeMatrix3d AcGeMatrix3d::scaling(double f, const AcGePoint3d& c) {
+  return AcGeMatrix3d().setToScaling(f, c);
+}
 AcGeMatrix3d AcGeMatrix3d::mirroring(const AcGePlane& p) { return AcGeMatrix3d().setToMirroring(p); }
 AcGeMatrix3d AcGeMatrix3d::mirroring(const AcGePoint3d& p) { return AcGeMatrix3d().setToMirroring(p); }
 AcGeMatrix3d AcGeMatrix3d::projection(const AcGePlane& p, const AcGeVector3d& d) {
   return AcGeMatrix3d().setToProjection(p, d);
 }
-AcGeMatrix3d AcGeMatrix3d::alignCoordSys(const AcGePoint3d& fo, const AcGeVector3d& fx, const AcGeVector3d& fy,
-                                         const AcGeVector3d& fz, const AcGePoint3d& to, const AcGeVector3d& tx,
+AcGeMatrix3d AcGeMatrix3d::alignCoordSys(const AcGePoint3d& fo, const AcGeVector3d& fx,
+                                         const AcGeVector3d& fy, const AcGeVector3d& fz,
+                                         const AcGePoint3d& to, const AcGeVector3d& tx,
                                          const AcGeVector3d& ty, const AcGeVector3d& tz) {
   return AcGeMatrix3d().setToAlignCoordSys(fo, fx, fy, fz, to, tx, ty, tz);
 }

@@ -11,7 +11,8 @@
 namespace nb = vxhost::ge::nurbs;
 
 AcGeNurbCurve2d::AcGeNurbCurve2d() = default;
-AcGeNurbCurve2d::AcGeNurbCurve2d(int degree, const AcGeDoubleArray& knots, const AcGePoint2dArray& ctrl, bool periodic) {
+AcGeNurbCurve2d::AcGeNurbCurve2d(int degree, const AcGeDoubleArray& knots, const AcGePoint2dArray& ctrl,
+                                 bool periodic) {
   set(degree, knots, ctrl, AcGeDoubleArray(), periodic);
 }
 AcGeNurbCurve2d::AcGeNurbCurve2d(int degree, const AcGeDoubleArray& knots, const AcGePoint2dArray& ctrl,
@@ -31,8 +32,8 @@ AcGeNurbCurve2d& AcGeNurbCurve2d::set(int degree, const AcGeDoubleArray& knots, 
 }
 
 void AcGeNurbCurve2d::validate() {
-  valid_ = nb::validDefinition(degree_, ctrl_.length(), knots_.asArrayPtr(), knots_.length(), weights_.asArrayPtr(),
-                               weights_.length());
+  valid_ = nb::validDefinition(degree_, ctrl_.length(), knots_.asArrayPtr(), knots_.length(),
+                               weights_.asArrayPtr(), weights_.length());
   flat_.clear();
   for (const AcGePoint2d& p : ctrl_) {
     if (!vxhost::ge::finite(p)) valid_ = false;

@@ -68,7 +68,7 @@ class VXHOST_API AcGeNurbCurve2d : public AcGeCurve2d {
   int degree_ = 0;
   AcGeDoubleArray knots_;
   AcGePoint2dArray ctrl_;
-  AcGeDoubleArray weights_;  // empty: non-rational
+  AcGeDoubleArray weights_;   // empty: non-rational
   std::vector<double> flat_;  // control points as x0 y0 x1 y1 ...
   bool periodic_ = false;
   bool valid_ = false;

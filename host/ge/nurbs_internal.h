@@ -27,7 +27,10 @@ inline int findSpan(int n, int p, double u, const double* U) {
   int lo = p, hi = n;
   int mid = (lo + hi) / 2;
   while (u < U[mid] || u >= U[mid + 1]) {
-    if (u < U[mid]) hi = mid; else lo = mid;
+    if (u < U[mid])
+      hi = mid;
+    else
+      lo = mid;
     mid = (lo + hi) / 2;
   }
   return mid;

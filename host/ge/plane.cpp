@@ -9,8 +9,12 @@ const AcGePlane AcGePlane::kXYPlane;
 const AcGePlane AcGePlane::kYZPlane(AcGeVector3d(1, 0, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(0, 0, 1));
 const AcGePlane AcGePlane::kZXPlane(AcGeVector3d(0, 1, 0), AcGeVector3d(0, 0, 1), AcGeVector3d(1, 0, 0));
 AcGePlane::AcGePlane(const AcGePoint3d& origin, const AcGeVector3d& normal) { set(origin, normal); }
-AcGePlane::AcGePlane(const AcGePoint3d& origin, const AcGeVector3d& u, const AcGeVector3d& v) { set(origin, u, v); }
-AcGePlane::AcGePlane(const AcGePoint3d& p1, const AcGePoint3d& p2, const AcGePoint3d& p3) { set(p1, p2 - p1, p3 - p1); }
+AcGePlane::AcGePlane(const AcGePoint3d& origin, const AcGeVector3d& u, const AcGeVector3d& v) {
+  set(origin, u, v);
+}
+AcGePlane::AcGePlane(const AcGePoint3d& p1, const AcGePoint3d& p2, const AcGePoint3d& p3) {
+  set(p1, p2 - p1, p3 - p1);
+}
 AcGePlane::AcGePlane(double a, double b, double c, double d) {
   const AcGeVector3d n(a, b, c);
   const double l2 = n.lengthSqrd();
@@ -62,10 +66,15 @@ void AcGePlane::getCoefficients(double& a, double& b, double& c, double& d) cons
 
 double AcGePlane::signedDistanceTo(const AcGePoint3d& p) const { return normal_.dotProduct(p - origin_); }
 double AcGePlane::distanceTo(const AcGePoint3d& p) const { return std::fabs(signedDistanceTo(p)); }
-AcGePoint3d AcGePlane::closestPointTo(const AcGePoint3d& p) const { return p - normal_ * signedDistanceTo(p); }
-bool AcGePlane::isOn(const AcGePoint3d& p, const AcGeTol& tol) const { return distanceTo(p) <= tol.equalPoint(); }
+AcGePoint3d AcGePlane::closestPointTo(const AcGePoint3d& p) const {
+  return p - normal_ * signedDistanceTo(p);
+}
+bool AcGePlane::isOn(const AcGePoint3d& p, const AcGeTol& tol) const {
+  return distanceTo(p) <= tol.equalPoint();
+}
 
-bool AcGePlane::project(const AcGePoint3d& p, const AcGeVector3d& dir, AcGePoint3d& result, const AcGeTol& tol) const {
+bool AcGePlane::project(const AcGePoint3d& p, const AcGeVector3d& dir, AcGePoint3d& result,
+                        const AcGeTol& tol) const {
   const double len = dir.length();
   if (!(len > 0.0)) return false;
   const double nd = normal_.dotProduct(dir) / len;
@@ -80,7 +89,8 @@ AcGePoint2d AcGePlane::paramOf(const AcGePoint3d& p) const {
 }
 AcGePoint3d AcGePlane::evalPoint(const AcGePoint2d& uv) const { return origin_ + u_ * uv.x + v_ * uv.y; }
 
-bool AcGePlane::intersectWith(const AcGePlane& o, AcGePoint3d& linePoint, AcGeVector3d& lineDir, const AcGeTol& tol) const {
+bool AcGePlane::intersectWith(const AcGePlane& o, AcGePoint3d& linePoint, AcGeVector3d& lineDir,
+                              const AcGeTol& tol) const {
   const AcGeVector3d d = normal_.crossProduct(o.normal_);
   const double dl = d.length();
   if (dl <= tol.equalVector()) return false;

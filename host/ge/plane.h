@@ -46,7 +46,9 @@ class VXHOST_API AcGePlane {
   AcGeVector3d normal() const { return normal_; }
   AcGePoint3d pointOnPlane() const { return origin_; }
   void getCoordSystem(AcGePoint3d& origin, AcGeVector3d& uAxis, AcGeVector3d& vAxis) const {
-    origin = origin_; uAxis = u_; vAxis = v_;
+    origin = origin_;
+    uAxis = u_;
+    vAxis = v_;
   }
   // Coefficients of a x + b y + c z + d = 0 with (a, b, c) the unit normal.
   void getCoefficients(double& a, double& b, double& c, double& d) const;

@@ -25,15 +25,35 @@ class VXHOST_API AcGePoint3d {
   AcGePoint3d operator+(const AcGeVector3d& v) const { return {x + v.x, y + v.y, z + v.z}; }
   AcGePoint3d operator-(const AcGeVector3d& v) const { return {x - v.x, y - v.y, z - v.z}; }
   AcGeVector3d operator-(const AcGePoint3d& p) const { return {x - p.x, y - p.y, z - p.z}; }
-  AcGePoint3d& operator+=(const AcGeVector3d& v) { x += v.x; y += v.y; z += v.z; return *this; }
-  AcGePoint3d& operator-=(const AcGeVector3d& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
+  AcGePoint3d& operator+=(const AcGeVector3d& v) {
+    x += v.x;
+    y += v.y;
+    z += v.z;
+    return *this;
+  }
+  AcGePoint3d& operator-=(const AcGeVector3d& v) {
+    x -= v.x;
+    y -= v.y;
+    z -= v.z;
+    return *this;
+  }
   AcGePoint3d operator*(double s) const { return {x * s, y * s, z * s}; }
   AcGePoint3d operator/(double s) const { return {x / s, y / s, z / s}; }
-  AcGePoint3d& operator*=(double s) { x *= s; y *= s; z *= s; return *this; }
+  AcGePoint3d& operator*=(double s) {
+    x *= s;
+    y *= s;
+    z *= s;
+    return *this;
+  }
   double operator[](unsigned int i) const { return i == 0 ? x : (i == 1 ? y : z); }
   double& operator[](unsigned int i) { return i == 0 ? x : (i == 1 ? y : z); }
 
-  AcGePoint3d& set(double xx, double yy, double zz) { x = xx; y = yy; z = zz; return *this; }
+  AcGePoint3d& set(double xx, double yy, double zz) {
+    x = xx;
+    y = yy;
+    z = zz;
+    return *this;
+  }
   AcGeVector3d asVector() const { return {x, y, z}; }
   AcGePoint2d convert2d() const { return {x, y}; }  // drops z
   // The point's 2D coordinates in the plane's system (after orthogonal

@@ -30,15 +30,39 @@ class VXHOST_API AcGeVector2d {
   AcGeVector2d operator-() const { return {-x, -y}; }
   AcGeVector2d operator*(double s) const { return {x * s, y * s}; }
   AcGeVector2d operator/(double s) const { return {x / s, y / s}; }
-  AcGeVector2d& operator+=(const AcGeVector2d& v) { x += v.x; y += v.y; return *this; }
-  AcGeVector2d& operator-=(const AcGeVector2d& v) { x -= v.x; y -= v.y; return *this; }
-  AcGeVector2d& operator*=(double s) { x *= s; y *= s; return *this; }
-  AcGeVector2d& operator/=(double s) { x /= s; y /= s; return *this; }
+  AcGeVector2d& operator+=(const AcGeVector2d& v) {
+    x += v.x;
+    y += v.y;
+    return *this;
+  }
+  AcGeVector2d& operator-=(const AcGeVector2d& v) {
+    x -= v.x;
+    y -= v.y;
+    return *this;
+  }
+  AcGeVector2d& operator*=(double s) {
+    x *= s;
+    y *= s;
+    return *this;
+  }
+  AcGeVector2d& operator/=(double s) {
+    x /= s;
+    y /= s;
+    return *this;
+  }
   double operator[](unsigned int i) const { return i == 0 ? x : y; }
   double& operator[](unsigned int i) { return i == 0 ? x : y; }
 
-  AcGeVector2d& set(double xx, double yy) { x = xx; y = yy; return *this; }
-  AcGeVector2d& negate() { x = -x; y = -y; return *this; }
+  AcGeVector2d& set(double xx, double yy) {
+    x = xx;
+    y = yy;
+    return *this;
+  }
+  AcGeVector2d& negate() {
+    x = -x;
+    y = -y;
+    return *this;
+  }
   AcGeVector2d& transformBy(const AcGeMatrix2d& m);  // ignores the translation
   // Counter-clockwise rotation by angle radians.
   AcGeVector2d& rotateBy(double angle);

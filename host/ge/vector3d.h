@@ -33,15 +33,45 @@ class VXHOST_API AcGeVector3d {
   AcGeVector3d operator-() const { return {-x, -y, -z}; }
   AcGeVector3d operator*(double s) const { return {x * s, y * s, z * s}; }
   AcGeVector3d operator/(double s) const { return {x / s, y / s, z / s}; }
-  AcGeVector3d& operator+=(const AcGeVector3d& v) { x += v.x; y += v.y; z += v.z; return *this; }
-  AcGeVector3d& operator-=(const AcGeVector3d& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-  AcGeVector3d& operator*=(double s) { x *= s; y *= s; z *= s; return *this; }
-  AcGeVector3d& operator/=(double s) { x /= s; y /= s; z /= s; return *this; }
+  AcGeVector3d& operator+=(const AcGeVector3d& v) {
+    x += v.x;
+    y += v.y;
+    z += v.z;
+    return *this;
+  }
+  AcGeVector3d& operator-=(const AcGeVector3d& v) {
+    x -= v.x;
+    y -= v.y;
+    z -= v.z;
+    return *this;
+  }
+  AcGeVector3d& operator*=(double s) {
+    x *= s;
+    y *= s;
+    z *= s;
+    return *this;
+  }
+  AcGeVector3d& operator/=(double s) {
+    x /= s;
+    y /= s;
+    z /= s;
+    return *this;
+  }
   double operator[](unsigned int i) const { return i == 0 ? x : (i == 1 ? y : z); }
   double& operator[](unsigned int i) { return i == 0 ? x : (i == 1 ? y : z); }
 
-  AcGeVector3d& set(double xx, double yy, double zz) { x = xx; y = yy; z = zz; return *this; }
-  AcGeVector3d& negate() { x = -x; y = -y; z = -z; return *this; }
+  AcGeVector3d& set(double xx, double yy, double zz) {
+    x = xx;
+    y = yy;
+    z = zz;
+    return *this;
+  }
+  AcGeVector3d& negate() {
+    x = -x;
+    y = -y;
+    z = -z;
+    return *this;
+  }
   // Applies the linear part of m (the translation does not move vectors).
   AcGeVector3d& transformBy(const AcGeMatrix3d& m);
   // Right-handed rotation by angle radians about axis; a zero axis leaves the

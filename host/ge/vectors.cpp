@@ -31,7 +31,7 @@ AcGeVector3d arbitraryXAxis(const AcGeVector3d& n) {
   const AcGeVector3d u = n / len;
   const double limit = 1.0 / 64.0;
   AcGeVector3d ax = (std::fabs(u.x) < limit && std::fabs(u.y) < limit) ? AcGeVector3d::kYAxis.crossProduct(u)
-                                                                      : AcGeVector3d::kZAxis.crossProduct(u);
+                                                                       : AcGeVector3d::kZAxis.crossProduct(u);
   return ax / ax.length();
 }
 

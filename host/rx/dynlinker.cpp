@@ -88,8 +88,8 @@ bool AcRxDynamicLinker::loadModule(const ACHAR* fileName, bool printit, bool) {
   const Adesk::UInt32 challenge = rng();
   if (version(challenge) != vxhost::apiVersionAnswer(challenge)) {
     dlclose(handle);
-    return fail(printit, std::wstring(fileName) +
-                             L" was built for another release of the programming interface");
+    return fail(printit,
+                std::wstring(fileName) + L" was built for another release of the programming interface");
   }
   auto module = std::make_unique<Module>();
   module->path = fileName;
@@ -161,7 +161,9 @@ bool AcRxDynamicLinker::isAppMDIAware(const ACHAR* fileName) const {
   return m && m->mdiAware;
 }
 
-bool AcRxDynamicLinker::isModuleLoaded(const ACHAR* fileName) const { return findByPath(fileName) != nullptr; }
+bool AcRxDynamicLinker::isModuleLoaded(const ACHAR* fileName) const {
+  return findByPath(fileName) != nullptr;
+}
 
 const ACHAR* AcRxDynamicLinker::lastError() const { return state().lastError.c_str(); }
 

@@ -56,10 +56,10 @@ inline Adesk::UInt32 apiVersionAnswer(Adesk::UInt32 challenge,
 }  // namespace vxhost
 
 // Placed once in a module's source: defines its acrxGetApiVersion.
-#define VXHOST_DEFINE_API_VERSION()                                                          \
-  extern "C" __attribute__((visibility("default"))) Adesk::UInt32 acrxGetApiVersion(         \
-      Adesk::UInt32 challenge) {                                                             \
-    return vxhost::apiVersionAnswer(challenge, VXHOST_INTERFACE_RELEASE);                    \
+#define VXHOST_DEFINE_API_VERSION()                                                  \
+  extern "C" __attribute__((visibility("default"))) Adesk::UInt32 acrxGetApiVersion( \
+      Adesk::UInt32 challenge) {                                                     \
+    return vxhost::apiVersionAnswer(challenge, VXHOST_INTERFACE_RELEASE);            \
   }
 
 class VXHOST_API AcRxDynamicLinker : public AcRxObject {
@@ -85,7 +85,8 @@ class VXHOST_API AcRxDynamicLinker : public AcRxObject {
 
 // The paths of the loaded modules, in load order; the caller deletes the
 // strings (acutDelString) and the array.
-template <typename T> class AcArray;
+template <typename T>
+class AcArray;
 VXHOST_API AcArray<ACHAR*>* acrxLoadedApps();
 // Loads or unloads a module through the dynamic linker.
 VXHOST_API bool acrxLoadModule(const ACHAR* fileName, bool printit, bool asCmd = false);

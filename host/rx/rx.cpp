@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/cstring.h"
-#include "rx/rxdict.h"
-#include "rx/rx_internal.h"
 #include "rx/dynlinker.h"
+#include "rx/rx_internal.h"
+#include "rx/rxdict.h"
 
 struct AcRxClass::Impl {
   std::wstring name;
@@ -90,18 +90,18 @@ bool AcRxClass::isDerivedFrom(const AcRxClass* other) const {
   return false;
 }
 
-AcRxClass* newAcRxClass(const ACHAR* className, const ACHAR* parentClassName, int dwgVer,
-                        int maintVer, int proxyFlags, AcRxPseudoConstructor pseudoConstructor,
-                        const ACHAR* dxfName, const ACHAR* appName, AppNameChangeFuncPtr func) {
+AcRxClass* newAcRxClass(const ACHAR* className, const ACHAR* parentClassName, int dwgVer, int maintVer,
+                        int proxyFlags, AcRxPseudoConstructor pseudoConstructor, const ACHAR* dxfName,
+                        const ACHAR* appName, AppNameChangeFuncPtr func) {
   if (!className || !*className) return nullptr;
   vxhost::ensureHostClasses();
-  return vxhostMakeClass(className, parentClassName, dwgVer, maintVer, proxyFlags, pseudoConstructor,
-                           dxfName, appName, func);
+  return vxhostMakeClass(className, parentClassName, dwgVer, maintVer, proxyFlags, pseudoConstructor, dxfName,
+                         appName, func);
 }
 
-AcRxClass* vxhostMakeClass(const ACHAR* className, const ACHAR* parentClassName, int dwgVer,
-                             int maintVer, int proxyFlags, AcRxPseudoConstructor pseudoConstructor,
-                             const ACHAR* dxfName, const ACHAR* appName, AppNameChangeFuncPtr func) {
+AcRxClass* vxhostMakeClass(const ACHAR* className, const ACHAR* parentClassName, int dwgVer, int maintVer,
+                           int proxyFlags, AcRxPseudoConstructor pseudoConstructor, const ACHAR* dxfName,
+                           const ACHAR* appName, AppNameChangeFuncPtr func) {
   AcRxDictionary* dict = vxhost::classDictionary();
   AcRxClass* cls = makeClass(className, parentClassName);
   cls->impl_->dxfName = dxfName ? dxfName : L"";
@@ -117,10 +117,9 @@ AcRxClass* vxhostMakeClass(const ACHAR* className, const ACHAR* parentClassName,
 }
 
 AcRxClass* newAcRxClass(const ACHAR* className, const ACHAR* parentClassName, int proxyFlags,
-                        AcRxPseudoConstructor pseudoConstructor, const ACHAR* dxfName,
-                        const ACHAR* appName) {
-  return newAcRxClass(className, parentClassName, 0, 0, proxyFlags, pseudoConstructor, dxfName,
-                      appName, nullptr);
+                        AcRxPseudoConstructor pseudoConstructor, const ACHAR* dxfName, const ACHAR* appName) {
+  return newAcRxClass(className, parentClassName, 0, 0, proxyFlags, pseudoConstructor, dxfName, appName,
+                      nullptr);
 }
 
 void deleteAcRxClass(AcRxClass* cls) {
@@ -179,7 +178,10 @@ class DictIterator : public AcRxDictionaryIterator {
     for (const auto& kv : m) items_.push_back(kv);
   }
   bool done() const override { return pos_ >= items_.size(); }
-  bool next() override { if (pos_ < items_.size()) ++pos_; return !done(); }
+  bool next() override {
+    if (pos_ < items_.size()) ++pos_;
+    return !done();
+  }
   AcRxObject* object() const override { return done() ? nullptr : items_[pos_].second; }
   const ACHAR* key() const override { return done() ? nullptr : items_[pos_].first.c_str(); }
 

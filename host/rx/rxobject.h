@@ -50,7 +50,10 @@ class VXHOST_API AcRxClass : public AcRxObject {
   bool isDerivedFrom(const AcRxClass* other) const;
   // A new object of the class, or null when it has no creation function.
   AcRxObject* create() const { return ctor_ ? ctor_() : nullptr; }
-  int getClassVersion(int& maintVer) const { maintVer = maintVer_; return dwgVer_; }
+  int getClassVersion(int& maintVer) const {
+    maintVer = maintVer_;
+    return dwgVer_;
+  }
   int dwgVersion() const { return dwgVer_; }
   int maintenanceVersion() const { return maintVer_; }
   int proxyFlags() const { return proxyFlags_; }
@@ -78,13 +81,12 @@ class VXHOST_API AcRxClass : public AcRxObject {
 // Makes a class and registers it under its name in the class dictionary. An
 // existing entry of that name is replaced. The parent is looked up by name;
 // when it is not registered yet, acrxBuildClassHierarchy links it later.
-VXHOST_API AcRxClass* newAcRxClass(const ACHAR* className, const ACHAR* parentClassName,
-                                   int dwgVer, int maintVer, int proxyFlags = 0,
+VXHOST_API AcRxClass* newAcRxClass(const ACHAR* className, const ACHAR* parentClassName, int dwgVer,
+                                   int maintVer, int proxyFlags = 0,
                                    AcRxPseudoConstructor pseudoConstructor = nullptr,
                                    const ACHAR* dxfName = nullptr, const ACHAR* appName = nullptr,
                                    AppNameChangeFuncPtr func = nullptr);
-VXHOST_API AcRxClass* newAcRxClass(const ACHAR* className, const ACHAR* parentClassName,
-                                   int proxyFlags = 0,
+VXHOST_API AcRxClass* newAcRxClass(const ACHAR* className, const ACHAR* parentClassName, int proxyFlags = 0,
                                    AcRxPseudoConstructor pseudoConstructor = nullptr,
                                    const ACHAR* dxfName = nullptr, const ACHAR* appName = nullptr);
 // Removes a class from the class dictionary. The class object itself stays
@@ -97,14 +99,13 @@ VXHOST_API void acrxBuildClassHierarchy();
 [[noreturn]] VXHOST_API void acrx_abort(const ACHAR* format, ...);
 
 // Declares desc(), isA() and cast() for a class of the host or of a module.
-#define ACRX_DECLARE_MEMBERS(CLASS)                                           \
- public:                                                                      \
-  static AcRxClass* desc();                                                   \
-  AcRxClass* isA() const override;                                            \
-  static CLASS* cast(const AcRxObject* obj) {                                 \
-    return (obj && obj->isKindOf(CLASS::desc()))                              \
-               ? static_cast<CLASS*>(const_cast<AcRxObject*>(obj))            \
-               : nullptr;                                                     \
+#define ACRX_DECLARE_MEMBERS(CLASS)                                                                  \
+ public:                                                                                             \
+  static AcRxClass* desc();                                                                          \
+  AcRxClass* isA() const override;                                                                   \
+  static CLASS* cast(const AcRxObject* obj) {                                                        \
+    return (obj && obj->isKindOf(CLASS::desc())) ? static_cast<CLASS*>(const_cast<AcRxObject*>(obj)) \
+                                                 : nullptr;                                          \
   }
 
 namespace vxhost {
@@ -115,11 +116,11 @@ VXHOST_API AcRxClass* registerHostClass(const ACHAR* name, AcRxClass* parent, co
 
 // Defines desc() and isA() of a host class. CTOR is a creation function or
 // nullptr for classes that are not made by name.
-#define VXHOST_DEFINE_MEMBERS(CLASS, PARENT, DXFNAME, CTOR)                   \
-  AcRxClass* CLASS::desc() {                                                  \
+#define VXHOST_DEFINE_MEMBERS(CLASS, PARENT, DXFNAME, CTOR)                                       \
+  AcRxClass* CLASS::desc() {                                                                      \
     static AcRxClass* cls = vxhost::registerHostClass(L## #CLASS, PARENT::desc(), DXFNAME, CTOR); \
-    return cls;                                                               \
-  }                                                                           \
+    return cls;                                                                                   \
+  }                                                                                               \
   AcRxClass* CLASS::isA() const { return CLASS::desc(); }
 
 // A creation function for a class made with new.

@@ -50,7 +50,8 @@ TEST_F(TransTest, VectorsConvertAsDisplacements) {
   EXPECT_NEAR(u.length(), w.length(), 1e-9);
   EXPECT_TRUE(ArxTransClass::Arx_UcsToWcsVector(u).isEqualTo(w, AcGeTol()));
   // The normal of the world XY plane stays a unit normal in any UCS with the same z.
-  EXPECT_TRUE(ArxTransClass::Arx_UcsToWcsVector(AcGeVector3d::kZAxis).isEqualTo(AcGeVector3d::kZAxis, AcGeTol()));
+  EXPECT_TRUE(
+      ArxTransClass::Arx_UcsToWcsVector(AcGeVector3d::kZAxis).isEqualTo(AcGeVector3d::kZAxis, AcGeTol()));
   AcGeVector2d v2 = ArxTransClass::Arx_UcsToWcsVector(AcGeVector2d(1, 0));
   EXPECT_NEAR(v2.length(), 1.0, 1e-12);
   EXPECT_NEAR(v2.angle(), 3.14159265358979323846 / 6, 1e-12);

@@ -53,7 +53,7 @@ TEST_F(ModuleTest, LoadRegistersThePointClassAndUnloadRemovesIt) {
 
 TEST_F(ModuleTest, OtherMessagesAnswerZeroAndChangeNothing) {
   const AcRx::AppMsgCode others[] = {AcRx::kNullMsg, AcRx::kLoadDwgMsg, AcRx::kUnloadDwgMsg,
-                                     AcRx::kQuitMsg, AcRx::kSaveMsg, AcRx::kPreQuitMsg};
+                                     AcRx::kQuitMsg, AcRx::kSaveMsg,    AcRx::kPreQuitMsg};
   bool before = pointEleRegistered();
   for (AcRx::AppMsgCode msg : others) {
     EXPECT_EQ(acrxEntryPoint(msg, nullptr), 0) << msg;

@@ -17,9 +17,16 @@ TEST(ArxCalculateTest, RoundingKeepsItsResultsAndIsDefinedEverywhere) {
     double expected;
   };
   const Row rows[] = {
-      {3.14159, 3, 3.142}, {0.125, 2, 0.13}, {1.5, -3, 2.0}, {-2.7, 0, -2.0}, {-0.4, 0, 0.0},
+      {3.14159, 3, 3.142},
+      {0.125, 2, 0.13},
+      {1.5, -3, 2.0},
+      {-2.7, 0, -2.0},
+      {-0.4, 0, 0.0},
       // Beyond the 32-bit range the same rule holds instead of overflowing.
-      {5e9, 0, 5e9}, {-5e9, 0, -4999999999.0}, {123456.789, 4, 123456.789}, {1e300, 5, 1e300},
+      {5e9, 0, 5e9},
+      {-5e9, 0, -4999999999.0},
+      {123456.789, 4, 123456.789},
+      {1e300, 5, 1e300},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.x);
@@ -91,10 +98,11 @@ namespace {
 class CalculateGeometryTest : public HostTest {};
 
 TEST_F(CalculateGeometryTest, CircleCentreThroughThreePoints) {
-  AcGePoint3d c = ArxCalculate::Arx_calPtOfCircleCenter(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0),
-                                                        AcGePoint3d(0, 2, 0));
+  AcGePoint3d c =
+      ArxCalculate::Arx_calPtOfCircleCenter(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0), AcGePoint3d(0, 2, 0));
   EXPECT_TRUE(c.isEqualTo(AcGePoint3d(1, 1, 0), AcGeTol(1e-6, 1e-6)));
-  c = ArxCalculate::Arx_calPtOfCircleCenter(AcGePoint3d(5, 1, 3), AcGePoint3d(1, 5, -2), AcGePoint3d(-3, 1, 7));
+  c = ArxCalculate::Arx_calPtOfCircleCenter(AcGePoint3d(5, 1, 3), AcGePoint3d(1, 5, -2),
+                                            AcGePoint3d(-3, 1, 7));
   EXPECT_TRUE(c.isEqualTo(AcGePoint3d(1, 1, 0), AcGeTol(1e-6, 1e-6)));  // only x and y count
   c = ArxCalculate::Arx_calPtOfCircleCenter(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(3, 3, 0));
   EXPECT_EQ(c, AcGePoint3d(0, 0, 0));

@@ -8,9 +8,7 @@
 
 namespace {
 
-
 const double kPi = 3.14159265358979323846;
-
 
 class CurveFixture : public HostTest {
  protected:
@@ -60,9 +58,9 @@ TEST_F(CurveFixture, Area) {
   double area = -1;
   EXPECT_EQ(ArxCurve::Arx_GetCurveArea(square(2, true), area), 1);
   EXPECT_DOUBLE_EQ(area, 4.0);
-  EXPECT_EQ(ArxCurve::Arx_GetCurveArea(append(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1)),
-                                       area),
-            1);
+  EXPECT_EQ(
+      ArxCurve::Arx_GetCurveArea(append(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1)), area),
+      1);
   EXPECT_NEAR(area, kPi, 1e-9);
 }
 

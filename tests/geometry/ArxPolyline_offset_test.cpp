@@ -40,10 +40,26 @@ TEST(PolylineOffsetTest, PathExamples) {
     AcGeDoubleArray outBulges;
   };
   const Row rows[] = {
-      {"right of a corner", corner, {0, 0, 0}, P(5, -5), 1, -1, 1, {P(0, -1), P(11, -1), P(11, 10)}, {0, 0, 0}},
+      {"right of a corner",
+       corner,
+       {0, 0, 0},
+       P(5, -5),
+       1,
+       -1,
+       1,
+       {P(0, -1), P(11, -1), P(11, 10)},
+       {0, 0, 0}},
       {"left of a corner", corner, {0, 0, 0}, P(5, 5), 1, 1, 1, {P(0, 1), P(9, 1), P(9, 10)}, {0, 0, 0}},
       {"z is dropped", lifted, {0, 0, 0}, P(5, 5), 1, 1, 1, {P(0, 1), P(9, 1), P(9, 10)}, {0, 0, 0}},
-      {"bulges missing count as 0", corner, {}, P(5, -5), 1, -1, 1, {P(0, -1), P(11, -1), P(11, 10)}, {0, 0, 0}},
+      {"bulges missing count as 0",
+       corner,
+       {},
+       P(5, -5),
+       1,
+       -1,
+       1,
+       {P(0, -1), P(11, -1), P(11, 10)},
+       {0, 0, 0}},
       {"pick on the path", corner, {0, 0, 0}, P(5, 0), 1, 0, 0, {}, {}},
       {"half circle, beside its sector", half, {1}, P(1, 5), 0.5, 1, 1, {P(0.5, 0), P(1.5, 0)}, {1, 0}},
       {"half circle, outside", half, {1}, P(1, -5), 0.5, -1, 1, {P(-0.5, 0), P(2.5, 0)}, {1, 0}},
@@ -79,7 +95,8 @@ TEST(PolylineOffsetTest, SideRulesOfLinesAndArcs) {
   AcGeCircArc2d full(AcGePoint2d(0, 0), 1.0);
   EXPECT_EQ(ArxPolyline::Arx_getOffsetDir(P(0, -3), &full), 1);
   // A clockwise arc: its outside is the left of travel.
-  EXPECT_EQ(ArxPolyline::Arx_getOffsetDir(P(1, 3), AcGePoint3dArray{P(0, 0), P(2, 0)}, AcGeDoubleArray{-1.0}), 1);
+  EXPECT_EQ(ArxPolyline::Arx_getOffsetDir(P(1, 3), AcGePoint3dArray{P(0, 0), P(2, 0)}, AcGeDoubleArray{-1.0}),
+            1);
 }
 
 TEST(PolylineOffsetTest, SegmentsAndJunctionHelpers) {

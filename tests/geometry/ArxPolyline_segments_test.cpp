@@ -172,7 +172,8 @@ TEST(PolylineSegmentTest, NearestSegment) {
 
 class OldPolylineSegmentTest : public HostTest {};
 
-void expectSegments(const AcArray<AcGeCurve2d*>& segs, const AcGePoint3dArray& pts, const AcGeDoubleArray& bulges) {
+void expectSegments(const AcArray<AcGeCurve2d*>& segs, const AcGePoint3dArray& pts,
+                    const AcGeDoubleArray& bulges) {
   ASSERT_EQ(segs.length(), 4);
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
@@ -185,7 +186,8 @@ void expectSegments(const AcArray<AcGeCurve2d*>& segs, const AcGePoint3dArray& p
 }
 
 TEST_F(OldPolylineSegmentTest, ClosedPolylinesGiveTheClosingSegmentLast) {
-  AcGePoint3dArray pts{AcGePoint3d(0, 0, 0), AcGePoint3d(4, 0, 0), AcGePoint3d(4, 4, 0), AcGePoint3d(0, 4, 0)};
+  AcGePoint3dArray pts{AcGePoint3d(0, 0, 0), AcGePoint3d(4, 0, 0), AcGePoint3d(4, 4, 0),
+                       AcGePoint3d(0, 4, 0)};
   AcGeDoubleArray bulges{0, 0.5, 0, -0.25};
   AcArray<AcGeCurve2d*> segs;
   // In no database, by pointer.

@@ -147,7 +147,8 @@ TEST(OffsetPeerTest, PathsWithArcsKeepTheDistanceAtEverySegmentMiddle) {
     SCOPED_TRACE("case " + std::to_string(k));
     ASSERT_EQ(c.outBulges.length(), c.outPts.length());
     for (int i = 0; i + 1 < c.outPts.length(); ++i) {
-      std::unique_ptr<AcGeCurve2d> s(ArxPolyline::Arx_CreateSeg(c.outPts[i], c.outPts[i + 1], c.outBulges[i]));
+      std::unique_ptr<AcGeCurve2d> s(
+          ArxPolyline::Arx_CreateSeg(c.outPts[i], c.outPts[i + 1], c.outBulges[i]));
       AcGeInterval iv;
       s->getInterval(iv);
       AcGePoint2d mid = s->evalPoint(0.5 * (iv.lowerBound() + iv.upperBound()));

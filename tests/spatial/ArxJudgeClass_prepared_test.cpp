@@ -60,7 +60,8 @@ std::vector<AcGePoint3d> probes(const std::vector<AcGePoint3d>& v, std::mt19937&
       // middle of an edge; probe just inside and outside that.
       const double axis = 0.5 * std::sqrt(2 * len * 1e-7 + 1e-14);
       const AcGePoint3d centre(p.x + 0.5 * ex, p.y + 0.5 * ey, 0);
-      for (double f : {0.9, 0.999, 1.001, 1.1}) out.emplace_back(centre.x + f * axis * nx, centre.y + f * axis * ny, 0);
+      for (double f : {0.9, 0.999, 1.001, 1.1})
+        out.emplace_back(centre.x + f * axis * nx, centre.y + f * axis * ny, 0);
       // Just beyond an end, along the edge.
       out.emplace_back(q.x + 5e-8 * ex / len, q.y + 5e-8 * ey / len, 0);
     }
@@ -72,7 +73,8 @@ std::vector<AcGePoint3d> probes(const std::vector<AcGePoint3d>& v, std::mt19937&
     }
   }
   for (int k = 0; k < 40; ++k)
-    out.emplace_back(x0 - 0.2 * size + 1.4 * size * u(rng), y0 - 0.2 * size + 1.4 * size * u(rng), 10 * u(rng));
+    out.emplace_back(x0 - 0.2 * size + 1.4 * size * u(rng), y0 - 0.2 * size + 1.4 * size * u(rng),
+                     10 * u(rng));
   return out;
 }
 
@@ -133,9 +135,8 @@ TEST(PreparedRegionTest, AgreesWithThePerCallStepsOnRandomBoundaries) {
     // Near the origin, at drawing-sized offsets and with small extents.
     const double offset = c % 3 == 0 ? 0.0 : (c % 3 == 1 ? 1e4 : 3e5);
     const double r = c % 4 == 0 ? 0.01 : 50.0;
-    const std::vector<AcGePoint3d> v =
-        randomRing(rng, n, offset * (u(rng) - 0.5), offset * (u(rng) - 0.5), r, c % 5 == 0, c % 7 == 0,
-                   c % 4 == 1, c % 2 == 1);
+    const std::vector<AcGePoint3d> v = randomRing(rng, n, offset * (u(rng) - 0.5), offset * (u(rng) - 0.5), r,
+                                                  c % 5 == 0, c % 7 == 0, c % 4 == 1, c % 2 == 1);
     SCOPED_TRACE("case " + std::to_string(c) + ", " + std::to_string(v.size()) + " vertices");
     EXPECT_TRUE(PreparedRegion(toArray(v)).indexed());
     const std::vector<AcGePoint3d> points = probes(v, rng);
@@ -161,7 +162,8 @@ TEST(PreparedRegionTest, AgreesOnALargeStarBoundary) {
   std::vector<AcGePoint3d> points;
   for (int k = 0; k < 600; ++k) points.emplace_back(1e4 * u(rng), 1e4 * u(rng), 0);
   for (int i = 0; i < 1000; i += 37) {
-    const std::vector<AcGePoint3d> near = probes({v[static_cast<size_t>(i)], v[static_cast<size_t>(i) + 1]}, rng);
+    const std::vector<AcGePoint3d> near =
+        probes({v[static_cast<size_t>(i)], v[static_cast<size_t>(i) + 1]}, rng);
     points.insert(points.end(), near.begin(), near.end() - 40);
   }
   EXPECT_TRUE(PreparedRegion(toArray(v)).indexed());

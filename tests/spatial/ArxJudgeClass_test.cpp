@@ -44,14 +44,22 @@ TEST_F(JudgeTest, TypeTestsFollowTheClassTree) {
     Test test;
   };
   const std::vector<Op> ops = {
-      {"Curve", ArxJudgeClass::Arx_JudgeIsAcDbCurve},       {"Point", ArxJudgeClass::Arx_JudgeIsAcDbPoint},
-      {"Line", ArxJudgeClass::Arx_JudgeIsAcDbLine},         {"Xline", ArxJudgeClass::Arx_JudgeIsAcDbXline},
-      {"Mline", ArxJudgeClass::Arx_JudgeIsAcDbMline},       {"Circle", ArxJudgeClass::Arx_JudgeIsAcDbCircle},
-      {"Arc", ArxJudgeClass::Arx_JudgeIsAcDbArc},           {"Ellipse", ArxJudgeClass::Arx_JudgeIsAcDbEllipse},
-      {"Text", ArxJudgeClass::Arx_JudgeIsAcDbText},         {"Hatch", ArxJudgeClass::Arx_JudgeIsAcDbHatch},
-      {"Region", ArxJudgeClass::Arx_JudgeIsAcDbRegion},     {"3dSolid", ArxJudgeClass::Arx_JudgeIsAcDb3dSolid},
-      {"Solid", ArxJudgeClass::Arx_JudgeIsAcDbSolid},       {"AnyPolyline", ArxJudgeClass::Arx_JudgeIsPolyline},
-      {"Spline", ArxJudgeClass::Arx_JudgeIsSpline},         {"LwPolyline", ArxJudgeClass::Arx_JudgeIsAcDbPolyline},
+      {"Curve", ArxJudgeClass::Arx_JudgeIsAcDbCurve},
+      {"Point", ArxJudgeClass::Arx_JudgeIsAcDbPoint},
+      {"Line", ArxJudgeClass::Arx_JudgeIsAcDbLine},
+      {"Xline", ArxJudgeClass::Arx_JudgeIsAcDbXline},
+      {"Mline", ArxJudgeClass::Arx_JudgeIsAcDbMline},
+      {"Circle", ArxJudgeClass::Arx_JudgeIsAcDbCircle},
+      {"Arc", ArxJudgeClass::Arx_JudgeIsAcDbArc},
+      {"Ellipse", ArxJudgeClass::Arx_JudgeIsAcDbEllipse},
+      {"Text", ArxJudgeClass::Arx_JudgeIsAcDbText},
+      {"Hatch", ArxJudgeClass::Arx_JudgeIsAcDbHatch},
+      {"Region", ArxJudgeClass::Arx_JudgeIsAcDbRegion},
+      {"3dSolid", ArxJudgeClass::Arx_JudgeIsAcDb3dSolid},
+      {"Solid", ArxJudgeClass::Arx_JudgeIsAcDbSolid},
+      {"AnyPolyline", ArxJudgeClass::Arx_JudgeIsPolyline},
+      {"Spline", ArxJudgeClass::Arx_JudgeIsSpline},
+      {"LwPolyline", ArxJudgeClass::Arx_JudgeIsAcDbPolyline},
       {"2dPolyline", ArxJudgeClass::Arx_JudgeIsAcDb2dPolyline},
       {"BlockRef", ArxJudgeClass::Arx_JudgeIsAcDbBlockReference},
   };
@@ -105,8 +113,8 @@ TEST(JudgeTextTest, DigitTextsAreNonEmptyRunsOfAsciiDigits) {
     const wchar_t* text;
     int expected;
   };
-  const Row rows[] = {{L"2014", 1}, {L"0", 1},    {L"", 0},      {L"12.5", 0},     {L"-3", 0},
-                      {L"+3", 0},   {L" 12", 0},  {L"12a", 0},   {L"\x0663", 0},  {L"\xFF11\xFF12", 0}};
+  const Row rows[] = {{L"2014", 1}, {L"0", 1},   {L"", 0},    {L"12.5", 0},   {L"-3", 0},
+                      {L"+3", 0},   {L" 12", 0}, {L"12a", 0}, {L"\x0663", 0}, {L"\xFF11\xFF12", 0}};
   for (const Row& r : rows) {
     SCOPED_TRACE(CString(r.text).toUtf8());
     EXPECT_EQ(ArxJudgeClass::Arx_JudgeIsDigitOfText(r.text), r.expected);
@@ -252,8 +260,22 @@ TEST(JudgeRegionTest, DegenerateVertexListsAndElevatedVertices) {
 // times: odd counts above 1 must be confirmed, even ones never answer yes.
 TEST(JudgeRegionTest, ConcaveBoundaryWithManyCrossings) {
   // Teeth of width 1 at x = 0, 3, 6 and 9 rising from a bar 2 high to y = 10.
-  AcGePoint3dArray comb = ring({{0, 0}, {10, 0}, {10, 10}, {9, 10}, {9, 2}, {7, 2}, {7, 10}, {6, 10}, {6, 2},
-                                {4, 2}, {4, 10}, {3, 10}, {3, 2}, {1, 2}, {1, 10}, {0, 10}});
+  AcGePoint3dArray comb = ring({{0, 0},
+                                {10, 0},
+                                {10, 10},
+                                {9, 10},
+                                {9, 2},
+                                {7, 2},
+                                {7, 10},
+                                {6, 10},
+                                {6, 2},
+                                {4, 2},
+                                {4, 10},
+                                {3, 10},
+                                {3, 2},
+                                {1, 2},
+                                {1, 10},
+                                {0, 10}});
   struct Row {
     AcGePoint3d pt;
     int expected;
@@ -398,7 +420,10 @@ int unscreenedLoop(AcGePoint3d pt, AcGePoint3dArray v) {
       if (k == 0 || t - kept >= 1e-7) kept = t, ++k;
     return k;
   };
-  auto unit = [](double x, double y) { double l = std::sqrt(x * x + y * y); return std::make_pair(x / l, y / l); };
+  auto unit = [](double x, double y) {
+    double l = std::sqrt(x * x + y * y);
+    return std::make_pair(x / l, y / l);
+  };
   auto turned = [&](std::pair<double, double> d) {
     const double c = std::cos(1.5707963), s = std::sin(1.5707963);
     return unit(d.first * c - d.second * s, d.first * s + d.second * c);

@@ -63,7 +63,8 @@ TEST_F(LineTest, ExtensionModesOfTheFourPointQueries) {
   EXPECT_EQ(ArxLine::Arx_JudgeIsInterOfLinethis(p1, p2, q1, q2), 0);
 
   // The two segment tests are one test.
-  const AcGePoint3d cases[][4] = {{p1, p2, p3, p4}, {p1, p2, p3, P(2, -1)}, {p1, p2, q1, q2}, {p1, p2, p2, P(5, 5)}};
+  const AcGePoint3d cases[][4] = {
+      {p1, p2, p3, p4}, {p1, p2, p3, P(2, -1)}, {p1, p2, q1, q2}, {p1, p2, p2, P(5, 5)}};
   for (const auto& c : cases)
     EXPECT_EQ(ArxLine::Arx_JudgeIsInterOfLine(c[0], c[1], c[2], c[3]),
               ArxLine::Arx_JudgeIsInterOfLineNotBoth(c[0], c[1], c[2], c[3]));

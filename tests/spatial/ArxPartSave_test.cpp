@@ -21,7 +21,8 @@ struct Path {
 class ClipTest : public EditorTest {
  protected:
   // A closed lightweight polyline through the points (bulges 0).
-  AcDbObjectId closedPolyline(std::initializer_list<std::pair<double, double>> xy, const ACHAR* layer = nullptr) {
+  AcDbObjectId closedPolyline(std::initializer_list<std::pair<double, double>> xy,
+                              const ACHAR* layer = nullptr) {
     auto* pl = new AcDbPolyline();
     unsigned int i = 0;
     for (const auto& p : xy) pl->addVertexAt(i++, AcGePoint2d(p.first, p.second));
@@ -548,7 +549,8 @@ TEST_F(BlockClipTest, StraddlingReferenceIsExplodedAndItsPartsClipped) {
 TEST_F(BlockClipTest, AreaDriverClipsEveryKindAndLeavesTheSources) {
   addLayer(L"LOTS");
   AcDbObjectId boundary = letterU();
-  AcDbObjectId twin = closedPolyline({{0, 20}, {0, 0}, {30, 0}, {30, 20}, {20, 20}, {20, 5}, {10, 5}, {10, 20}});
+  AcDbObjectId twin =
+      closedPolyline({{0, 20}, {0, 0}, {30, 0}, {30, 20}, {20, 20}, {20, 5}, {10, 5}, {10, 20}});
   AcDbObjectId crossingNotch = line(5, 10, 25, 10);  // two pieces, both kept
   AcDbObjectId inside = line(1, 1, 4, 1);
   line(40, 40, 50, 50);  // not selected

@@ -106,7 +106,10 @@ TEST_F(SelectTest, PolygonSelectionsAndTheFenceFallback) {
       {"mode F", square, 2, L"F", {crossing}},
       // Two points make no polygon: the fence through them finds the line.
       {"two points fall back to the fence", points({{0, 10}, {10, 0}}), 0, nullptr, {crossing}},
-      {"a repeated point leaves no polygon: the fence", points({{0, 10}, {0, 10}, {10, 0}}), 0, nullptr,
+      {"a repeated point leaves no polygon: the fence",
+       points({{0, 10}, {0, 10}, {10, 0}}),
+       0,
+       nullptr,
        {crossing}},
       {"nothing in the polygon nor on the fence", points({{30, 30}, {40, 30}, {35, 40}}), 0, nullptr, {}},
       {"crossing polygon round the far line", points({{19, 19}, {22, 19}, {22, 22}}), 0, nullptr, {outside}},

@@ -155,8 +155,10 @@ std::vector<Interval> merged(std::vector<Interval> v) {
   std::sort(v.begin(), v.end());
   std::vector<Interval> out;
   for (const Interval& i : v) {
-    if (!out.empty() && i.first <= out.back().second + 1e-9) out.back().second = std::max(out.back().second, i.second);
-    else out.push_back(i);
+    if (!out.empty() && i.first <= out.back().second + 1e-9)
+      out.back().second = std::max(out.back().second, i.second);
+    else
+      out.push_back(i);
   }
   return out;
 }
@@ -225,8 +227,8 @@ TEST_F(ClipPeerTest, StraightPiecesCoverWhatShapelyKeeps) {
       lengths[s] += pathLength(v);
     }
     for (size_t s = 0; s < c.sources.size(); ++s, ++row) {
-      SCOPED_TRACE("case " + std::to_string(k) + " (" + std::to_string(c.ring.length()) + " vertices), source " +
-                   std::to_string(s));
+      SCOPED_TRACE("case " + std::to_string(k) + " (" + std::to_string(c.ring.length()) +
+                   " vertices), source " + std::to_string(s));
       ASSERT_LT(row, peer.size());
       const std::vector<double>& p = peer[row];
       ASSERT_FALSE(p.empty());

@@ -61,7 +61,8 @@ std::vector<std::string> shapelyContains(const std::vector<Case>& cases) {
       "    poly = Polygon(list(zip(xy[0::2], xy[1::2])))\n"
       "    assert poly.is_valid\n"
       "    pts = v[1 + 2 * n:]\n"
-      "    print(''.join('1' if poly.contains(Point(x, y)) else '0' for x, y in zip(pts[0::2], pts[1::2])))\n";
+      "    print(''.join('1' if poly.contains(Point(x, y)) else '0' for x, y in zip(pts[0::2], "
+      "pts[1::2])))\n";
   return peer::runPython("containment_peer.py", script, input);
 }
 

@@ -181,8 +181,8 @@ struct Drawing {
       if (acdbOpenObject(l, id, AcDb::kForRead) != Acad::eOk) continue;
       char buf[128];
       ACHAR* layer = l->layer();
-      std::snprintf(buf, sizeof buf, "%s %.3f,%.3f %.3f,%.3f", CString(layer).toUtf8().c_str(), l->startPoint().x,
-                    l->startPoint().y, l->endPoint().x, l->endPoint().y);
+      std::snprintf(buf, sizeof buf, "%s %.3f,%.3f %.3f,%.3f", CString(layer).toUtf8().c_str(),
+                    l->startPoint().x, l->startPoint().y, l->endPoint().x, l->endPoint().y);
       acutDelString(layer);
       l->close();
       out.insert(buf);
@@ -364,7 +364,8 @@ TEST_F(VarnoxTool, ClipsByHandleWithEveryKindOfClosedPolyline) {
     db = vxhost::newDrawing();
     addLayer(L"区域");
     AcGePoint3dArray pts;
-    for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {0.0, 10.0}}) pts.append(AcGePoint3d(x, y, 0));
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {0.0, 10.0}})
+      pts.append(AcGePoint3d(x, y, 0));
     AcDbEntity* boundary = nullptr;
     if (row.kind == 1)
       boundary = new AcDb2dPolyline(AcDb::k2dSimplePoly, pts, 0.0, true);
@@ -422,13 +423,18 @@ TEST_F(VarnoxTool, ReportsEachErrorAndLeavesTheOutputAlone) {
       {"input is a folder", {"clip", "--layer", "BOUNDARY", dir + "/folder.dxf", OUT}, 1, "folder"},
       {"damaged input", {"clip", "--layer", "BOUNDARY", bad, OUT}, 1, "line 10: "},
       {"handle names nothing", {"clip", "--boundary", "FFFFFF", in, OUT}, 1, "no object with handle FFFFFF"},
-      {"handle names a line", {"clip", "--boundary", handleOf(aLine), in, OUT}, 1, "not a polyline but a LINE"},
+      {"handle names a line",
+       {"clip", "--boundary", handleOf(aLine), in, OUT},
+       1,
+       "not a polyline but a LINE"},
       {"open polyline", {"clip", "--boundary", handleOf(open), in, OUT}, 1, "not closed"},
       {"no such layer", {"clip", "--layer", "NONE", in, OUT}, 1, "no layer \"NONE\""},
       {"layer without a polyline", {"clip", "--layer", "EMPTY", in, OUT}, 1, "no closed polyline on layer"},
       {"layer with an open one", {"clip", "--layer", "OPEN", in, OUT}, 1, "1 open polyline"},
       {"layer with two", {"clip", "--layer", "TWO", in, OUT}, 1, "holds 2 closed polylines"},
-      {"module missing", {"clip", "--module", dir + "/none.so", "--layer", "BOUNDARY", in, OUT}, 1,
+      {"module missing",
+       {"clip", "--module", dir + "/none.so", "--layer", "BOUNDARY", in, OUT},
+       1,
        "cannot load the library module"},
   };
   std::set<std::string> files = listDir(dir);
@@ -529,12 +535,13 @@ TEST_F(VarnoxTool, LibreCadConvertsTheOutputToPdf) {
   std::string out = dir + "/clipped.dxf";
   ToolRun r = runTool({"clip", "--layer", "BOUNDARY", kSample, out});
   ASSERT_EQ(r.status, 0) << r.err;
-  std::string cmd = "cd '" + dir + "' && QT_QPA_PLATFORM=offscreen timeout 60 librecad dxf2pdf -a -t '" + dir +
-                    "' '" + out + "' > '" + dir + "/librecad.txt' 2>&1";
+  std::string cmd = "cd '" + dir + "' && QT_QPA_PLATFORM=offscreen timeout 60 librecad dxf2pdf -a -t '" +
+                    dir + "' '" + out + "' > '" + dir + "/librecad.txt' 2>&1";
   int rc = std::system(cmd.c_str());
   struct stat st {};
   ASSERT_EQ(::stat((dir + "/clipped.pdf").c_str(), &st), 0)
-      << "no PDF made (status " << rc << "); LibreCAD said:\n" << readFile(dir + "/librecad.txt");
+      << "no PDF made (status " << rc << "); LibreCAD said:\n"
+      << readFile(dir + "/librecad.txt");
   EXPECT_GT(st.st_size, 1000);
 }
 

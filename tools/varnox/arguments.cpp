@@ -15,7 +15,8 @@ bool isHexHandle(const std::string& text) {
 bool parseClipArguments(const std::vector<std::string>& args, ClipOptions& opts, std::string& error) {
   opts = ClipOptions();
   for (const std::string& a : args)
-    if (a == "--") break;
+    if (a == "--")
+      break;
     else if (a == "-h" || a == "--help") {
       opts.help = true;
       return true;
@@ -65,7 +66,8 @@ bool parseClipArguments(const std::vector<std::string>& args, ClipOptions& opts,
       }
       if (!takeValue(opts.boundaryHandle)) return false;
       if (!isHexHandle(opts.boundaryHandle)) {
-        error = "--boundary wants a handle of 1 to 16 hexadecimal digits, not \"" + opts.boundaryHandle + "\"";
+        error =
+            "--boundary wants a handle of 1 to 16 hexadecimal digits, not \"" + opts.boundaryHandle + "\"";
         return false;
       }
     } else if (name == "--layer") {
@@ -107,7 +109,8 @@ bool parseClipArguments(const std::vector<std::string>& args, ClipOptions& opts,
     return false;
   }
   if (files.size() != 2) {
-    error = files.size() < 2 ? "expected INPUT.dxf and OUTPUT.dxf" : "too many file names (expected INPUT.dxf OUTPUT.dxf)";
+    error = files.size() < 2 ? "expected INPUT.dxf and OUTPUT.dxf"
+                             : "too many file names (expected INPUT.dxf OUTPUT.dxf)";
     return false;
   }
   opts.input = files[0];

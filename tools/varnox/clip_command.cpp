@@ -123,15 +123,17 @@ int runClip(const std::vector<std::string>& args) {
   }
   AcDbObjectIdArray made = liveEntities(result);
 
-  bool written = opts.keepSource ? writeDrawing(db, opts.output, error) : writeEntities(db, made, opts.output, error);
+  bool written =
+      opts.keepSource ? writeDrawing(db, opts.output, error) : writeEntities(db, made, opts.output, error);
   if (!written) return failWith(error);
 
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::string kinds = kindCounts(made);
-  std::printf("%s: %d entit%s in boundary %s (layer %s); %d new entit%s%s %s %s in %.2f s\n", opts.input.c_str(),
-              inArea, inArea == 1 ? "y" : "ies", boundary.handle.c_str(), boundary.layer.c_str(), made.length(),
-              made.length() == 1 ? "y" : "ies", kinds.empty() ? "" : (" (" + kinds + ")").c_str(),
-              opts.keepSource ? "added, the whole drawing written to" : "written to", opts.output.c_str(), seconds);
+  std::printf(
+      "%s: %d entit%s in boundary %s (layer %s); %d new entit%s%s %s %s in %.2f s\n", opts.input.c_str(),
+      inArea, inArea == 1 ? "y" : "ies", boundary.handle.c_str(), boundary.layer.c_str(), made.length(),
+      made.length() == 1 ? "y" : "ies", kinds.empty() ? "" : (" (" + kinds + ")").c_str(),
+      opts.keepSource ? "added, the whole drawing written to" : "written to", opts.output.c_str(), seconds);
   return kExitOk;
 }
 

@@ -261,7 +261,8 @@ bool boundaryByLayer(AcDbDatabase* db, const std::string& layer, Boundary& out, 
   ms->close();
   if (found.empty()) {
     error = "no closed polyline on layer \"" + layer + "\"";
-    if (open > 0) error += " (it holds " + std::to_string(open) + " open polyline" + (open > 1 ? "s" : "") + ")";
+    if (open > 0)
+      error += " (it holds " + std::to_string(open) + " open polyline" + (open > 1 ? "s" : "") + ")";
     return false;
   }
   if (found.size() > 1) {
@@ -305,7 +306,8 @@ bool writeDrawing(AcDbDatabase* db, const std::string& path, std::string& error)
   return false;
 }
 
-bool writeEntities(AcDbDatabase* db, const AcDbObjectIdArray& ids, const std::string& path, std::string& error) {
+bool writeEntities(AcDbDatabase* db, const AcDbObjectIdArray& ids, const std::string& path,
+                   std::string& error) {
   AcDbDatabase* out = nullptr;
   if (ids.isEmpty()) {
     out = new AcDbDatabase(true, true);

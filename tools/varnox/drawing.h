@@ -59,7 +59,8 @@ bool outputWritable(const std::string& path, std::string& error);
 // styles and blocks they use) to path; an empty ids writes a drawing with
 // no entities. The file appears complete or not at all. False with a
 // message.
-bool writeEntities(AcDbDatabase* db, const AcDbObjectIdArray& ids, const std::string& path, std::string& error);
+bool writeEntities(AcDbDatabase* db, const AcDbObjectIdArray& ids, const std::string& path,
+                   std::string& error);
 // Writes the whole drawing to path, the same way.
 bool writeDrawing(AcDbDatabase* db, const std::string& path, std::string& error);
 

@@ -5,8 +5,8 @@
 
 #include <iostream>
 
-#include "host.h"
 #include "ed/ed_testing.h"
+#include "host.h"
 
 namespace varnox {
 

@@ -1,12 +1,12 @@
 // AcArray: copies are values, however their elements are shared.
+#include "base/ac_array.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include "base/ac_array.h"
 
 namespace {
 
@@ -86,7 +86,10 @@ TEST(AcArrayTest, AReferenceHandedOutKeepsReferringToItsArray) {
   // A pointer from asArrayPtr, then the array copied and the copy dropped.
   AcArray<int> b = counting(3);
   int* p = b.asArrayPtr();
-  { AcArray<int> gone = b; gone.setAt(0, 5); }
+  {
+    AcArray<int> gone = b;
+    gone.setAt(0, 5);
+  }
   b.setAt(0, 6);
   EXPECT_EQ(p, b.asArrayPtr());
   EXPECT_EQ(*p, 6);

@@ -36,11 +36,12 @@ class BlockTest : public HostTest {
 
 TEST_F(BlockTest, ExtentsOfRotatedScaledNestedReferenceEqualItsExplodedContent) {
   AcDbObjectId inner = addBlock(L"INNER", {new AcDbArc(AcGePoint3d(1, 0, 0), 1, 0, 2.0),
-                                          new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 1, 0))});
+                                           new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 1, 0))});
   auto* nested = new AcDbBlockReference(AcGePoint3d(5, 0, 0), inner);
   nested->setRotation(0.4);
   nested->setScaleFactors(AcGeScale3d(2, 2, 2));
-  AcDbObjectId outer = addBlock(L"OUTER", {nested, new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1)});
+  AcDbObjectId outer =
+      addBlock(L"OUTER", {nested, new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1)});
   auto* ref = new AcDbBlockReference(AcGePoint3d(10, 10, 0), outer);
   ref->setRotation(1.1);
   ref->setScaleFactors(AcGeScale3d(1.5, 1.5, 1.5));

@@ -31,20 +31,57 @@ AcDbPolyline* squareWithArc() {
 
 TEST_F(HostTest, CurveInterfaceAnswersForEveryCurveKind) {
   const CurveCase cases[] = {
-      {"line", [] { return new AcDbLine(AcGePoint3d(1, 1, 0), AcGePoint3d(4, 5, 0)); }, 0, 5, {1, 1, 0}, {4, 5, 0}, 5,
-       0, {1, 1, 0}, {4, 5, 0}},
-      {"circle", [] { return new AcDbCircle(AcGePoint3d(1, 2, 0), AcGeVector3d::kZAxis, 2); }, 0, 2 * kPi, {3, 2, 0},
-       {3, 2, 0}, 4 * kPi, 4 * kPi, {-1, 0, 0}, {3, 4, 0}},
+      {"line",
+       [] { return new AcDbLine(AcGePoint3d(1, 1, 0), AcGePoint3d(4, 5, 0)); },
+       0,
+       5,
+       {1, 1, 0},
+       {4, 5, 0},
+       5,
+       0,
+       {1, 1, 0},
+       {4, 5, 0}},
+      {"circle",
+       [] { return new AcDbCircle(AcGePoint3d(1, 2, 0), AcGeVector3d::kZAxis, 2); },
+       0,
+       2 * kPi,
+       {3, 2, 0},
+       {3, 2, 0},
+       4 * kPi,
+       4 * kPi,
+       {-1, 0, 0},
+       {3, 4, 0}},
       // A quarter arc from 45 to 135 degrees: its top is the extreme point.
-      {"arc", [] { return new AcDbArc(AcGePoint3d(0, 0, 0), 2, kPi / 4, 3 * kPi / 4); }, kPi / 4, 3 * kPi / 4,
-       {std::sqrt(2.0), std::sqrt(2.0), 0}, {-std::sqrt(2.0), std::sqrt(2.0), 0}, kPi, kPi - 2,
-       {-std::sqrt(2.0), std::sqrt(2.0), 0}, {std::sqrt(2.0), 2, 0}},
+      {"arc",
+       [] { return new AcDbArc(AcGePoint3d(0, 0, 0), 2, kPi / 4, 3 * kPi / 4); },
+       kPi / 4,
+       3 * kPi / 4,
+       {std::sqrt(2.0), std::sqrt(2.0), 0},
+       {-std::sqrt(2.0), std::sqrt(2.0), 0},
+       kPi,
+       kPi - 2,
+       {-std::sqrt(2.0), std::sqrt(2.0), 0},
+       {std::sqrt(2.0), 2, 0}},
       {"ellipse",
-       [] { return new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(3, 0, 0), 0.5); }, 0,
-       2 * kPi, {3, 0, 0}, {3, 0, 0}, 12 * 1.2110560275684595,  // 4 a E(e^2 = 0.75)
-       1.5 * 3 * kPi, {-3, -1.5, 0}, {3, 1.5, 0}},
+       [] { return new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(3, 0, 0), 0.5); },
+       0,
+       2 * kPi,
+       {3, 0, 0},
+       {3, 0, 0},
+       12 * 1.2110560275684595,  // 4 a E(e^2 = 0.75)
+       1.5 * 3 * kPi,
+       {-3, -1.5, 0},
+       {3, 1.5, 0}},
       // Segments: 2 + pi + 2; area closed by the chord back to (0,0).
-      {"polyline", [] { return squareWithArc(); }, 0, 3, {0, 0, 0}, {0, 2, 0}, 4 + kPi, 4 + kPi / 2, {0, 0, 0},
+      {"polyline",
+       [] { return squareWithArc(); },
+       0,
+       3,
+       {0, 0, 0},
+       {0, 2, 0},
+       4 + kPi,
+       4 + kPi / 2,
+       {0, 0, 0},
        {3, 2, 0}},
   };
   for (const CurveCase& c : cases) {
@@ -92,14 +129,25 @@ TEST_F(HostTest, ClosestPointWithAndWithoutExtension) {
     AcGePoint3d given, bounded, extended;
   };
   const Row rows[] = {
-      {"line", [] { return new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0)); }, {5, 1, 0}, {2, 0, 0},
+      {"line",
+       [] { return new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0)); },
+       {5, 1, 0},
+       {2, 0, 0},
        {5, 0, 0}},
-      {"arc", [] { return new AcDbArc(AcGePoint3d(0, 0, 0), 1, 0, kPi / 2); }, {0, -3, 0}, {1, 0, 0}, {0, -1, 0}},
-      {"ray", [] {
+      {"arc",
+       [] { return new AcDbArc(AcGePoint3d(0, 0, 0), 1, 0, kPi / 2); },
+       {0, -3, 0},
+       {1, 0, 0},
+       {0, -1, 0}},
+      {"ray",
+       [] {
          auto* r = new AcDbRay();
          r->setUnitDir(AcGeVector3d(1, 0, 0));
          return r;
-       }, {-4, 2, 0}, {0, 0, 0}, {-4, 0, 0}},
+       },
+       {-4, 2, 0},
+       {0, 0, 0},
+       {-4, 0, 0}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -184,8 +232,9 @@ TEST_F(HostTest, TransformedCopiesKeepGeometryExact) {
   EXPECT_NEAR(arc.endAngle(), 3 * kPi / 2, 1e-12);
   // A mirror keeps the arc's points.
   AcDbArc mirrored(AcGePoint3d(0, 0, 0), 1, 0, kPi / 2);
-  ASSERT_EQ(mirrored.transformBy(AcGeMatrix3d::mirroring(AcGePlane(AcGePoint3d(0, 0, 0), AcGeVector3d::kXAxis))),
-            Acad::eOk);
+  ASSERT_EQ(
+      mirrored.transformBy(AcGeMatrix3d::mirroring(AcGePlane(AcGePoint3d(0, 0, 0), AcGeVector3d::kXAxis))),
+      Acad::eOk);
   AcGePoint3d s, e;
   mirrored.getStartPoint(s);
   mirrored.getEndPoint(e);
@@ -236,25 +285,34 @@ TEST_F(HostTest, EntityDxfGeometryRoundTrips) {
   const Row rows[] = {
       {"line", [] { return new AcDbLine(AcGePoint3d(1, 2, 3), AcGePoint3d(4, 5, 6)); }},
       {"arc", [] { return new AcDbArc(AcGePoint3d(1, 1, 0), AcGeVector3d(0, 1, 1), 2, 0.5, 2.0); }},
-      {"ellipse", [] { return new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(0, 2, 0), 0.5, 0.2, 3); }},
-      {"polyline", [] { return squareWithArc(); }},
-      {"spline", [] {
-         return new AcDbSpline(AcGePoint3dArray{AcGePoint3d(0, 0, 0), AcGePoint3d(1, 2, 0), AcGePoint3d(3, 1, 0)});
+      {"ellipse",
+       [] {
+         return new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(0, 2, 0), 0.5, 0.2,
+                                3);
        }},
-      {"text", [] {
+      {"polyline", [] { return squareWithArc(); }},
+      {"spline",
+       [] {
+         return new AcDbSpline(
+             AcGePoint3dArray{AcGePoint3d(0, 0, 0), AcGePoint3d(1, 2, 0), AcGePoint3d(3, 1, 0)});
+       }},
+      {"text",
+       [] {
          auto* t = new AcDbText(AcGePoint3d(1, 1, 0), L"Hi 你好", AcDbObjectId(), 2.0, 0.3);
          t->setHorizontalMode(AcDb::kTextCenter);
          t->setAlignmentPoint(AcGePoint3d(5, 5, 0));
          return t;
        }},
-      {"mtext", [] {
+      {"mtext",
+       [] {
          auto* m = new AcDbMText();
          m->setContents(L"one\\Ptwo words");
          m->setLocation(AcGePoint3d(2, 3, 0));
          m->setAttachment(AcDbMText::kMiddleCenter);
          return m;
        }},
-      {"solid", [] { return new AcDbSolid(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(0, 1, 0)); }},
+      {"solid",
+       [] { return new AcDbSolid(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(0, 1, 0)); }},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

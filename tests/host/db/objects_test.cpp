@@ -14,10 +14,14 @@ TEST_F(ObjectModelTest, DefaultDrawingHasThePlatformsRecords) {
     AcDbObjectId (AcDbDatabase::*table)() const;
   };
   const Row rows[] = {
-      {ACDB_MODEL_SPACE, &AcDbDatabase::blockTableId}, {ACDB_PAPER_SPACE, &AcDbDatabase::blockTableId},
-      {L"0", &AcDbDatabase::layerTableId},            {L"ByBlock", &AcDbDatabase::linetypeTableId},
-      {L"BYLAYER", &AcDbDatabase::linetypeTableId},   {L"Continuous", &AcDbDatabase::linetypeTableId},
-      {L"Standard", &AcDbDatabase::textStyleTableId}, {L"ACAD", &AcDbDatabase::regAppTableId},
+      {ACDB_MODEL_SPACE, &AcDbDatabase::blockTableId},
+      {ACDB_PAPER_SPACE, &AcDbDatabase::blockTableId},
+      {L"0", &AcDbDatabase::layerTableId},
+      {L"ByBlock", &AcDbDatabase::linetypeTableId},
+      {L"BYLAYER", &AcDbDatabase::linetypeTableId},
+      {L"Continuous", &AcDbDatabase::linetypeTableId},
+      {L"Standard", &AcDbDatabase::textStyleTableId},
+      {L"ACAD", &AcDbDatabase::regAppTableId},
       {L"*Active", &AcDbDatabase::viewportTableId},
   };
   for (const Row& r : rows) {

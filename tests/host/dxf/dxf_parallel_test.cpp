@@ -2,9 +2,8 @@
 // gives: the same objects with the same handles and values, the same
 // warnings in the same order, and after an error the same first error and
 // the same objects left behind, erased ones included.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,8 +30,8 @@ std::string num(double v) {
 
 std::string entityHead(const char* type, unsigned long long handle, const std::string& layer,
                        const char* owner = nullptr) {
-  return std::string("0\n") + type + "\n5\n" + hex(handle) + "\n" + (owner ? "330\n" + std::string(owner) + "\n" : "") +
-         "100\nAcDbEntity\n8\n" + layer + "\n";
+  return std::string("0\n") + type + "\n5\n" + hex(handle) + "\n" +
+         (owner ? "330\n" + std::string(owner) + "\n" : "") + "100\nAcDbEntity\n8\n" + layer + "\n";
 }
 
 // Faults of entity i (a warning each, at different stages of the read).
@@ -60,7 +59,7 @@ std::string drawing(int n, int errorAt = -1) {
     unsigned long long handle = every(i, 1901, 17) ? h - 1 : h;  // a handle used twice
     ++h;
     std::string common;
-    if (every(i, 997, 3)) common += "370\n7\n";               // not a standard line weight
+    if (every(i, 997, 3)) common += "370\n7\n";  // not a standard line weight
     // An owner that does not exist; a reference after the marker that the
     // entity does not keep.
     const char* owner = every(i, 1201, 7) ? "FFFFF" : nullptr;
@@ -77,8 +76,8 @@ std::string drawing(int n, int errorAt = -1) {
     }
     switch (i % 7) {
       case 0:
-        s += entityHead("LINE", handle, layer, owner) + common + "100\nAcDbLine\n10\n" + x10 + "\n20\n" + num(y) +
-             "\n30\n0\n11\n" + num(x + 1) + "\n21\n" + num(y + 1) + "\n31\n0\n";
+        s += entityHead("LINE", handle, layer, owner) + common + "100\nAcDbLine\n10\n" + x10 + "\n20\n" +
+             num(y) + "\n30\n0\n11\n" + num(x + 1) + "\n21\n" + num(y + 1) + "\n31\n0\n";
         break;
       case 1: {
         bool badCount = every(i, 11, 1);
@@ -89,10 +88,11 @@ std::string drawing(int n, int errorAt = -1) {
         break;
       }
       case 2: {
-        std::string text = every(i, 13, 2) ? "bad \xFF byte" : i % 3 ? "wall \xE5\xA2\x99 " + std::to_string(i)
-                                                                      : "text " + std::to_string(i);
-        s += entityHead("TEXT", handle, layer, owner) + common + "100\nAcDbText\n10\n" + x10 + "\n20\n" + num(y) +
-             "\n30\n0\n40\n2.5\n1\n" + text + "\n50\n30\n7\nStandard\n100\nAcDbText\n";
+        std::string text = every(i, 13, 2) ? "bad \xFF byte"
+                           : i % 3         ? "wall \xE5\xA2\x99 " + std::to_string(i)
+                                           : "text " + std::to_string(i);
+        s += entityHead("TEXT", handle, layer, owner) + common + "100\nAcDbText\n10\n" + x10 + "\n20\n" +
+             num(y) + "\n30\n0\n40\n2.5\n1\n" + text + "\n50\n30\n7\nStandard\n100\nAcDbText\n";
         break;
       }
       case 3:
@@ -101,28 +101,29 @@ std::string drawing(int n, int errorAt = -1) {
           s += "0\nCIRCLE\n5\n" + hex(handle) + "\n100\nAcDbCircle\n10\n" + x10 + "\n20\n0\n30\n0\n40\n1\n";
           break;
         }
-        s += entityHead("CIRCLE", handle, layer, owner) + common + "100\nAcDbCircle\n10\n" + x10 + "\n20\n" + num(y) +
-             "\n30\n0\n40\n" + num(1 + i % 4) + "\n";
+        s += entityHead("CIRCLE", handle, layer, owner) + common + "100\nAcDbCircle\n10\n" + x10 + "\n20\n" +
+             num(y) + "\n30\n0\n40\n" + num(1 + i % 4) + "\n";
         break;
       case 4:
-        s += entityHead("ARC", handle, layer, owner) + common + "100\nAcDbCircle\n10\n" + x10 + "\n20\n" + num(y) +
-             "\n30\n0\n40\n2\n100\nAcDbArc\n50\n15\n51\n" + num(100 + i % 90) + "\n";
+        s += entityHead("ARC", handle, layer, owner) + common + "100\nAcDbCircle\n10\n" + x10 + "\n20\n" +
+             num(y) + "\n30\n0\n40\n2\n100\nAcDbArc\n50\n15\n51\n" + num(100 + i % 90) + "\n";
         break;
       case 5:
-        s += entityHead("INSERT", handle, layer, owner) + common + "100\nAcDbBlockReference\n66\n1\n2\nB\n10\n" + x10 +
-             "\n20\n" + num(y) + "\n30\n0\n";
+        s += entityHead("INSERT", handle, layer, owner) + common +
+             "100\nAcDbBlockReference\n66\n1\n2\nB\n10\n" + x10 + "\n20\n" + num(y) + "\n30\n0\n";
         s += entityHead("ATTRIB", h++, layer) + "100\nAcDbText\n10\n" + num(x) + "\n20\n" + num(y) +
              "\n30\n0\n40\n1\n1\nvalue " + std::to_string(i) + "\n100\nAcDbAttribute\n2\nTAG\n70\n0\n";
         s += "0\nSEQEND\n5\n" + hex(h++) + "\n100\nAcDbEntity\n8\n0\n";
         break;
       default:
-        s += entityHead("POINT", handle, layer, owner) + common + "100\nAcDbPoint\n10\n" + x10 + "\n20\n" + num(y) +
-             "\n30\n0\n";
+        s += entityHead("POINT", handle, layer, owner) + common + "100\nAcDbPoint\n10\n" + x10 + "\n20\n" +
+             num(y) + "\n30\n0\n";
         break;
     }
     // Extended data of applications the file does not register.
     if (every(i, 1777, 9))
-      s += "1001\nVXAPP" + std::to_string(i % 3) + "\n1000\nnote " + std::to_string(i) + "\n1040\n" + num(x) + "\n";
+      s += "1001\nVXAPP" + std::to_string(i % 3) + "\n1000\nnote " + std::to_string(i) + "\n1040\n" + num(x) +
+           "\n";
   }
   return s + "0\nENDSEC\n0\nEOF\n";
 }
@@ -151,7 +152,8 @@ std::string objects(AcDbDatabase* db) {
           out += num(rb->resval.rreal);
           break;
         case vxhost::RbKind::kPoint:
-          out += num(rb->resval.rpoint[0]) + "," + num(rb->resval.rpoint[1]) + "," + num(rb->resval.rpoint[2]);
+          out +=
+              num(rb->resval.rpoint[0]) + "," + num(rb->resval.rpoint[1]) + "," + num(rb->resval.rpoint[2]);
           break;
         case vxhost::RbKind::kShort:
           out += std::to_string(rb->resval.rint);
@@ -282,9 +284,9 @@ TEST_F(DxfParallelRead, SplitErrorsAreThoseOfASplitFromTheStart) {
   };
   const Case cases[] = {
       {"a code that is no number in the middle", file.substr(0, middle) + "x1\n" + file.substr(middle)},
-      {"two bad codes, the first counts",
-       file.substr(0, middle / 2) + "bad\n" + file.substr(middle / 2, middle - middle / 2) + "x1\n" +
-           file.substr(middle)},
+      {"two bad codes, the first counts", file.substr(0, middle / 2) + "bad\n" +
+                                              file.substr(middle / 2, middle - middle / 2) + "x1\n" +
+                                              file.substr(middle)},
       {"cut after a group code", file.substr(0, middle + 2)},
       {"cut inside a value line", file.substr(0, middle + 7)},
       {"without the last line feed", file.substr(0, file.size() - 1)},

@@ -42,11 +42,13 @@ TEST_F(CommandTest, DrawOrderOptions) {
   // Enter takes the default, Back.
   EXPECT_EQ(acedCommand(RTSTR, L"_DRAWORDER", RTENAME, nd, RTSTR, L"", RTSTR, L"", RTNONE), RTNORM);
   EXPECT_EQ(drawOrder(), (V{d, a, b, c}));
-  EXPECT_EQ(acedCommand(RTSTR, L"DRAWORDER", RTENAME, nd, RTSTR, L"", RTSTR, L"Above", RTENAME, nb, RTSTR, L"", RTNONE),
+  EXPECT_EQ(acedCommand(RTSTR, L"DRAWORDER", RTENAME, nd, RTSTR, L"", RTSTR, L"Above", RTENAME, nb, RTSTR,
+                        L"", RTNONE),
             RTNORM);
   EXPECT_EQ(drawOrder(), (V{a, b, d, c}));
-  EXPECT_EQ(acedCommand(RTSTR, L"DRAWORDER", RTENAME, nc, RTSTR, L"", RTSTR, L"u", RTENAME, na, RTSTR, L"", RTNONE),
-            RTNORM);
+  EXPECT_EQ(
+      acedCommand(RTSTR, L"DRAWORDER", RTENAME, nc, RTSTR, L"", RTSTR, L"u", RTENAME, na, RTSTR, L"", RTNONE),
+      RTNORM);
   EXPECT_EQ(drawOrder(), (V{c, a, b, d}));
   // A pick point selects too.
   ads_point at = {1, 0, 0};
@@ -73,7 +75,8 @@ TEST_F(CommandTest, FailuresChangeNothing) {
   ASSERT_EQ(acdbEntLast(last), RTNORM);
   ASSERT_EQ(acedSSAdd(na, nullptr, ss), RTNORM);
   EXPECT_EQ(acedCommand(RTSTR, L"_HATCH", RTSTR, L"SOLID", RTENAME, na, RTSTR, L"", RTNONE), RTERROR);
-  EXPECT_EQ(acedCommand(RTSTR, L"HATCH", RTSTR, L"ANSI31", RTREAL, 2.0, RTREAL, 0.5, RTPICKS, ss, RTSTR, L"", RTNONE),
+  EXPECT_EQ(acedCommand(RTSTR, L"HATCH", RTSTR, L"ANSI31", RTREAL, 2.0, RTREAL, 0.5, RTPICKS, ss, RTSTR, L"",
+                        RTNONE),
             RTERROR);
   acedSSFree(ss);
   ads_name lastAfter;

@@ -80,7 +80,7 @@ TEST_F(DisplayTest, CommandLineWindowCollectsTypedCharacters) {
   ASSERT_NE(w, nullptr);
   for (wchar_t c : std::wstring(L"LINE ")) SendMessageW(w->GetSafeHwnd(), WM_CHAR, c, 0);
   SendMessageW(w->GetSafeHwnd(), 0x0100, L'X', 0);  // not a character message
-  SendMessageW(nullptr, WM_CHAR, L'Y', 0);           // no such window
+  SendMessageW(nullptr, WM_CHAR, L'Y', 0);          // no such window
   EXPECT_EQ(vxhost::commandLineText(), L"LINE ");
   vxhost::setCommandLineWindowAvailable(false);
   EXPECT_EQ(acedGetAcadDockCmdLine(), nullptr);

@@ -16,7 +16,7 @@ TEST_F(InputTest, GetPointAnswersEachKindOfReply) {
     const wchar_t* keywords;
     bool withBase;
     int status;
-    AcGePoint3d expected;  // for RTNORM
+    AcGePoint3d expected;    // for RTNORM
     const wchar_t* keyword;  // for RTKWORD
   };
   const Row rows[] = {
@@ -26,18 +26,72 @@ TEST_F(InputTest, GetPointAnswersEachKindOfReply) {
       {"relative to base", [] { text(L"@1,2"); }, 0, nullptr, true, RTNORM, {11, 22, 0}, nullptr},
       {"polar relative", [] { text(L"@2<90"); }, 0, nullptr, true, RTNORM, {10, 22, 0}, nullptr},
       {"enter allowed", [] { enter(); }, 0, nullptr, false, RTNONE, {}, nullptr},
-      {"enter refused then point", [] { enter(); point(7, 8); }, RSG_NONULL, nullptr, false, RTNORM, {7, 8, 0}, nullptr},
+      {"enter refused then point",
+       [] {
+         enter();
+         point(7, 8);
+       },
+       RSG_NONULL,
+       nullptr,
+       false,
+       RTNORM,
+       {7, 8, 0},
+       nullptr},
       {"esc", [] { esc(); }, 0, nullptr, false, RTCAN, {}, nullptr},
       {"keyword by abbreviation", [] { text(L"c"); }, 0, L"Arc Close Dist", false, RTKWORD, {}, L"Close"},
       {"keyword by longer prefix", [] { text(L"DIS"); }, 0, L"Arc Close Dist", false, RTKWORD, {}, L"Dist"},
       {"keyword with inner capital", [] { text(L"x"); }, 0, L"eXit", false, RTKWORD, {}, L"eXit"},
-      {"prefix short of the capital", [] { text(L"e"); point(1, 1); }, 0, L"eXit", false, RTNORM, {1, 1, 0}, nullptr},
+      {"prefix short of the capital",
+       [] {
+         text(L"e");
+         point(1, 1);
+       },
+       0,
+       L"eXit",
+       false,
+       RTNORM,
+       {1, 1, 0},
+       nullptr},
       {"global keyword", [] { text(L"_u"); }, 0, L"Bogen Zurueck _ Arc Undo", false, RTKWORD, {}, L"Undo"},
-      {"local answers global", [] { text(L"zu"); }, 0, L"Bogen Zurueck _ Arc Undo", false, RTKWORD, {}, L"Undo"},
-      {"local name is no global", [] { text(L"_b"); }, 0, L"Bogen Zurueck _ Arc Undo", false, RTCAN, {}, nullptr},
-      {"not a keyword asks again", [] { text(L"zz"); point(3, 3); }, 0, L"Arc", false, RTNORM, {3, 3, 0}, nullptr},
+      {"local answers global",
+       [] { text(L"zu"); },
+       0,
+       L"Bogen Zurueck _ Arc Undo",
+       false,
+       RTKWORD,
+       {},
+       L"Undo"},
+      {"local name is no global",
+       [] { text(L"_b"); },
+       0,
+       L"Bogen Zurueck _ Arc Undo",
+       false,
+       RTCAN,
+       {},
+       nullptr},
+      {"not a keyword asks again",
+       [] {
+         text(L"zz");
+         point(3, 3);
+       },
+       0,
+       L"Arc",
+       false,
+       RTNORM,
+       {3, 3, 0},
+       nullptr},
       {"other text taken", [] { text(L"hello"); }, RSG_OTHER, L"Arc", false, RTKWORD, {}, L"hello"},
-      {"distance asks again", [] { distance(5); text(L"1,1"); }, 0, nullptr, false, RTNORM, {1, 1, 0}, nullptr},
+      {"distance asks again",
+       [] {
+         distance(5);
+         text(L"1,1");
+       },
+       0,
+       nullptr,
+       false,
+       RTNORM,
+       {1, 1, 0},
+       nullptr},
       {"queue exhausted is esc", [] { text(L"nonsense"); }, 0, nullptr, false, RTCAN, {}, nullptr},
   };
   for (const Row& row : rows) {
@@ -83,7 +137,8 @@ TEST_F(InputTest, PromptsAndRefusalsReachTheTranscript) {
   esc();
   ads_point res;
   EXPECT_EQ(acedGetPoint(nullptr, L"\nNext point [Arc]:", res), RTCAN);
-  EXPECT_EQ(transcript(), L"\nNext point [Arc]:\nPoint or option keyword required.\n\nNext point [Arc]:*Cancel*\n");
+  EXPECT_EQ(transcript(),
+            L"\nNext point [Arc]:\nPoint or option keyword required.\n\nNext point [Arc]:*Cancel*\n");
   vxhost::clearTranscript();
   EXPECT_EQ(acutPrintf(L"\n%s=%d %.2f", L"len", 3, 2.5), 11);
   EXPECT_EQ(transcript(), L"\nlen=3 2.50");
@@ -140,14 +195,39 @@ TEST_F(InputTest, GetDistReadsNumbersAndPoints) {
       {"point from base", [] { point(3, 4); }, 0, true, RTNORM, 5.0},
       {"3D point from base", [] { point(2, 3, 6); }, 0, true, RTNORM, 7.0},
       {"2D flag drops z", [] { point(3, 4, 12); }, RSG_2D, true, RTNORM, 5.0},
-      {"two points without base", [] { point(1, 1); text(L"@3,4"); }, 0, false, RTNORM, 5.0},
-      {"zero refused", [] { text(L"0"); text(L"1"); }, RSG_NOZERO, false, RTNORM, 1.0},
-      {"negative refused", [] { distance(-2); distance(2); }, RSG_NONEG, false, RTNORM, 2.0},
+      {"two points without base",
+       [] {
+         point(1, 1);
+         text(L"@3,4");
+       },
+       0, false, RTNORM, 5.0},
+      {"zero refused",
+       [] {
+         text(L"0");
+         text(L"1");
+       },
+       RSG_NOZERO, false, RTNORM, 1.0},
+      {"negative refused",
+       [] {
+         distance(-2);
+         distance(2);
+       },
+       RSG_NONEG, false, RTNORM, 2.0},
       {"negative allowed", [] { distance(-2); }, 0, false, RTNORM, -2.0},
       {"enter", [] { enter(); }, 0, false, RTNONE, 0},
-      {"enter refused", [] { enter(); distance(1); }, RSG_NONULL, false, RTNORM, 1.0},
+      {"enter refused",
+       [] {
+         enter();
+         distance(1);
+       },
+       RSG_NONULL, false, RTNORM, 1.0},
       {"esc", [] { esc(); }, 0, false, RTCAN, 0},
-      {"text refused", [] { text(L"abc"); distance(4); }, 0, false, RTNORM, 4.0},
+      {"text refused",
+       [] {
+         text(L"abc");
+         distance(4);
+       },
+       0, false, RTNORM, 4.0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

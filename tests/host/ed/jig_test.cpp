@@ -68,14 +68,29 @@ TEST_F(JigTest, HowADragEnds) {
     AcEdJig::DragStatus status;
   };
   const Row rows[] = {
-      {"esc", [] { point(1, 1); esc(); }, 0, AcEdJig::kCancel},
+      {"esc",
+       [] {
+         point(1, 1);
+         esc();
+       },
+       0, AcEdJig::kCancel},
       {"empty queue", [] { point(1, 1); }, 0, AcEdJig::kCancel},
-      {"enter accepts", [] { point(1, 1); enter(); }, 0, AcEdJig::kNormal},
+      {"enter accepts",
+       [] {
+         point(1, 1);
+         enter();
+       },
+       0, AcEdJig::kNormal},
       {"enter as null", [] { enter(); }, AcEdJig::kNullResponseAccepted, AcEdJig::kNull},
       {"second keyword", [] { text(L"e"); }, 0, AcEdJig::kKW2},
       {"typed point accepts", [] { text(L"7,8"); }, 0, AcEdJig::kNormal},
       {"other text", [] { text(L"zzz"); }, AcEdJig::kAcceptOtherInputString, AcEdJig::kOther},
-      {"invalid text asks again", [] { text(L"zzz"); pick(1, 2); }, 0, AcEdJig::kNormal},
+      {"invalid text asks again",
+       [] {
+         text(L"zzz");
+         pick(1, 2);
+       },
+       0, AcEdJig::kNormal},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

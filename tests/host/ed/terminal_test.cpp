@@ -49,9 +49,9 @@ void runSession() {
   ACHAR s[133];
   EXPECT_EQ(acedGetString(1, L"\nText: ", s), RTNORM);  // UTF-8 text with a space
   EXPECT_STREQ(s, L"\u4e2d\u6587 text");
-  EXPECT_EQ(acedGetPoint(nullptr, L"\nPoint: ", p), RTCAN);  // "\e"
+  EXPECT_EQ(acedGetPoint(nullptr, L"\nPoint: ", p), RTCAN);   // "\e"
   EXPECT_EQ(acedGetDist(nullptr, L"\nLength: ", &d), RTCAN);  // "*Cancel*"
-  EXPECT_EQ(acedGetPoint(nullptr, L"\nPoint: ", p), RTCAN);  // end of input
+  EXPECT_EQ(acedGetPoint(nullptr, L"\nPoint: ", p), RTCAN);   // end of input
 }
 
 const char kLines[] = "3,4\n@1,1\n\n2.5\nCL\n\xe4\xb8\xad\xe6\x96\x87 text\r\n\\e\n*Cancel*\n";

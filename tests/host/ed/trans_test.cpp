@@ -106,8 +106,8 @@ TEST_F(TransTest, SetCurrentViewUpdatesTheViewVariables) {
     const wchar_t* name;
     double value;
   };
-  for (const Real& r : {Real{L"VIEWSIZE", 40}, Real{L"LENSLENGTH", 35}, Real{L"FRONTZ", 3}, Real{L"BACKZ", -4},
-                        Real{L"VIEWTWIST", 0}}) {
+  for (const Real& r : {Real{L"VIEWSIZE", 40}, Real{L"LENSLENGTH", 35}, Real{L"FRONTZ", 3},
+                        Real{L"BACKZ", -4}, Real{L"VIEWTWIST", 0}}) {
     SCOPED_TRACE(std::string(r.name, r.name + wcslen(r.name)));
     ASSERT_EQ(acedGetVar(r.name, &rb), RTNORM);
     EXPECT_DOUBLE_EQ(rb.resval.rreal, r.value);

@@ -23,11 +23,18 @@ TEST(GeCircArc2d, StartEndValueConstructor) {
     bool cw;
     AcGePoint2d through;
   } rows[] = {
-      {{0, 0}, {2, 0}, 1.0, false, {1, 0}, 1.0, false, {1, -1}},   // half circle, ccw
-      {{0, 0}, {2, 0}, -1.0, false, {1, 0}, 1.0, true, {1, 1}},    // half circle, cw
-      {{0, 0}, {2, 0}, 1.0, true, {1, 0}, 1.0, false, {1, -1}},    // sagitta 1 on chord 2: the same arc
+      {{0, 0}, {2, 0}, 1.0, false, {1, 0}, 1.0, false, {1, -1}},  // half circle, ccw
+      {{0, 0}, {2, 0}, -1.0, false, {1, 0}, 1.0, true, {1, 1}},   // half circle, cw
+      {{0, 0}, {2, 0}, 1.0, true, {1, 0}, 1.0, false, {1, -1}},   // sagitta 1 on chord 2: the same arc
       {{0, 0}, {2, 0}, 0.5, true, {1, 0.75}, 1.25, false, {1, -0.5}},
-      {{1, 1}, {1, 3}, -std::tan(kPi / 8), false, {2, 2}, std::sqrt(2.0), true, {1 - (std::sqrt(2.0) - 1), 2}},
+      {{1, 1},
+       {1, 3},
+       -std::tan(kPi / 8),
+       false,
+       {2, 2},
+       std::sqrt(2.0),
+       true,
+       {1 - (std::sqrt(2.0) - 1), 2}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "value " << r.value << " sagitta " << r.sagitta);
@@ -136,7 +143,10 @@ double sampledDistance(const AcGeCurve2d& c, const AcGePoint2d& p) {
   double lo = std::max(a, bt - (b - a) / n), hi = std::min(b, bt + (b - a) / n);
   for (int i = 0; i < 200; ++i) {
     const double m1 = lo + (hi - lo) * 0.381966, m2 = hi - (hi - lo) * 0.381966;
-    if (c.evalPoint(m1).distanceTo(p) < c.evalPoint(m2).distanceTo(p)) hi = m2; else lo = m1;
+    if (c.evalPoint(m1).distanceTo(p) < c.evalPoint(m2).distanceTo(p))
+      hi = m2;
+    else
+      lo = m1;
   }
   return std::min(best, c.evalPoint(0.5 * (lo + hi)).distanceTo(p));
 }
@@ -164,8 +174,8 @@ TEST(GeCurve2d, NumericClosestPointsMatchDenseSampling) {
     SCOPED_TRACE(i);
     const AcGeVector2d major = AcGeVector2d(1, 0).rotateBy(ang(rng));
     const double s = ang(rng);
-    const AcGeEllipArc2d e(AcGePoint2d(u(rng), u(rng)), major, (i % 2 ? 1.0 : -1.0) * major.perpVector(), 4.0, r(rng),
-                           s, s + ang(rng));
+    const AcGeEllipArc2d e(AcGePoint2d(u(rng), u(rng)), major, (i % 2 ? 1.0 : -1.0) * major.perpVector(), 4.0,
+                           r(rng), s, s + ang(rng));
     const AcGeNurbCurve2d n = randomNurbs(rng, i % 3 == 0);
     for (const AcGeCurve2d* c : {static_cast<const AcGeCurve2d*>(&e), static_cast<const AcGeCurve2d*>(&n)}) {
       const AcGePoint2d p(u(rng), u(rng));
@@ -191,7 +201,8 @@ TEST(GeNurbCurve2d, EvaluationDerivativesAndRationalCircle) {
     EXPECT_TRUE(bez.evalPoint(t, 2, d).isEqualTo(ref, AcGeTol(1e-15, 1e-15)));
     const AcGeVector2d d1(2 * (1 - t) * 1 + 2 * t * (3 - 1), 2 * (1 - t) * 2 + 2 * t * (0 - 2));
     EXPECT_TRUE(d[0].isEqualTo(d1, AcGeTol(1e-14, 1e-14)));
-    EXPECT_TRUE(d[1].isEqualTo(AcGeVector2d(2 * (3 - 2 * 1 + 0), 2 * (0 - 2 * 2 + 0)), AcGeTol(1e-13, 1e-13)));
+    EXPECT_TRUE(
+        d[1].isEqualTo(AcGeVector2d(2 * (3 - 2 * 1 + 0), 2 * (0 - 2 * 2 + 0)), AcGeTol(1e-13, 1e-13)));
   }
   // Quarter circle with weights 1, sqrt(2)/2, 1: every point at radius 1, and
   // the numeric area of the piece matches the circular segment.

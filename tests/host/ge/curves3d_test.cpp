@@ -46,7 +46,8 @@ TEST(GeCurve3d, PlaneIntersections) {
   // A curve lying in the plane gives none.
   EXPECT_FALSE(circle.intersectWith(AcGePlane(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 0)), pts));
   // A cubic NURBS crossing z = 0.5 three times.
-  const AcGePoint3dArray cp = {AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 2), AcGePoint3d(2, 0, -1), AcGePoint3d(3, 0, 1)};
+  const AcGePoint3dArray cp = {AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 2), AcGePoint3d(2, 0, -1),
+                               AcGePoint3d(3, 0, 1)};
   const AcGeNurbCurve3d n(3, AcGeDoubleArray{0, 0, 0, 0, 1, 1, 1, 1}, cp);
   ASSERT_TRUE(n.intersectWith(AcGePlane(AcGePoint3d(0, 0, 0.5), AcGeVector3d(0, 0, 1)), pts));
   ASSERT_EQ(pts.length(), 3);
@@ -90,7 +91,8 @@ TEST(GeCurve3d, ProjectionOfATiltedCircleIsAnEllipse) {
 }
 
 TEST(GeEllipArc3d, TransformKeepsTheCurve) {
-  const AcGeEllipArc3d e(AcGePoint3d(1, 0, 0), AcGeVector3d(1, 1, 0), AcGeVector3d(-1, 1, 0.0), 3.0, 1.0, 0.3, 2.5);
+  const AcGeEllipArc3d e(AcGePoint3d(1, 0, 0), AcGeVector3d(1, 1, 0), AcGeVector3d(-1, 1, 0.0), 3.0, 1.0, 0.3,
+                         2.5);
   AcGeMatrix3d m = AcGeMatrix3d::rotation(0.4, AcGeVector3d(1, 2, 3), AcGePoint3d(0, 1, 0));
   m.entry[0][0] *= 1.7;  // a non-uniform part as well
   AcGeEllipArc3d t = e;
@@ -109,7 +111,9 @@ TEST(GeLinearEnt3d, CoplanarAndSkewLines) {
   EXPECT_TRUE(x.isEqualTo(AcGePoint3d(2, 0, 1)));
   EXPECT_FALSE(a.intersectWith(AcGeLine3d(AcGePoint3d(2, -1, 2), AcGeVector3d(0, 1, 0)), x));  // skew
   EXPECT_FALSE(a.intersectWith(AcGeLine3d(AcGePoint3d(0, 1, 1), AcGeVector3d(2, 0, 0)), x));   // parallel
-  EXPECT_TRUE(AcGeLineSeg3d(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)).closestPointTo(AcGePoint3d(15, 3, 0)).isEqualTo(AcGePoint3d(10, 0, 0)));
+  EXPECT_TRUE(AcGeLineSeg3d(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0))
+                  .closestPointTo(AcGePoint3d(15, 3, 0))
+                  .isEqualTo(AcGePoint3d(10, 0, 0)));
   EXPECT_TRUE(a.closestPointTo(AcGePoint3d(15, 3, 0)).isEqualTo(AcGePoint3d(15, 0, 1)));
 }
 

@@ -65,10 +65,13 @@ TEST(GeIntersect2d, LinearCases) {
   }
   // Unbounded kinds see the crossing a segment misses.
   AcGePoint2d p;
-  EXPECT_TRUE(AcGeLine2d(AcGePoint2d(0, 0), AcGePoint2d(1, 0)).intersectWith(AcGeLine2d(AcGePoint2d(2, 1), AcGePoint2d(2, 2)), p));
+  EXPECT_TRUE(AcGeLine2d(AcGePoint2d(0, 0), AcGePoint2d(1, 0))
+                  .intersectWith(AcGeLine2d(AcGePoint2d(2, 1), AcGePoint2d(2, 2)), p));
   EXPECT_TRUE(p.isEqualTo(AcGePoint2d(2, 0)));
-  EXPECT_FALSE(AcGeRay2d(AcGePoint2d(0, 0), AcGeVector2d(-1, 0)).intersectWith(AcGeLine2d(AcGePoint2d(2, 1), AcGePoint2d(2, 2)), p));
-  AcGeCurveCurveInt2d ov(AcGeLineSeg2d(AcGePoint2d(0, 0), AcGePoint2d(3, 0)), AcGeRay2d(AcGePoint2d(2, 0), AcGeVector2d(1, 0)));
+  EXPECT_FALSE(AcGeRay2d(AcGePoint2d(0, 0), AcGeVector2d(-1, 0))
+                   .intersectWith(AcGeLine2d(AcGePoint2d(2, 1), AcGePoint2d(2, 2)), p));
+  AcGeCurveCurveInt2d ov(AcGeLineSeg2d(AcGePoint2d(0, 0), AcGePoint2d(3, 0)),
+                         AcGeRay2d(AcGePoint2d(2, 0), AcGeVector2d(1, 0)));
   ASSERT_EQ(ov.overlapCount(), 1);
   AcGeInterval r1, r2;
   ov.getOverlapRanges(0, r1, r2);
@@ -85,7 +88,8 @@ TEST(GeIntersect2d, LineLineMatchesQuadPrecision) {
   for (int i = 0; i < 20000; ++i) {
     const AcGePoint2d p(u(rng), u(rng)), q(u(rng), u(rng));
     AcGeVector2d d1(u(rng), u(rng));
-    AcGeVector2d d2 = i % 3 == 0 ? AcGeVector2d(d1.x + tiny(rng) * d1.x, d1.y + tiny(rng) * d1.y) : AcGeVector2d(u(rng), u(rng));
+    AcGeVector2d d2 = i % 3 == 0 ? AcGeVector2d(d1.x + tiny(rng) * d1.x, d1.y + tiny(rng) * d1.y)
+                                 : AcGeVector2d(u(rng), u(rng));
     const AcGeLine2d l1(p, d1), l2(q, d2);
     const Q den = static_cast<Q>(d1.x) * d2.y - static_cast<Q>(d1.y) * d2.x;
     const Q wx = static_cast<Q>(q.x) - p.x, wy = static_cast<Q>(q.y) - p.y;
@@ -135,7 +139,8 @@ TEST(GeIntersect2d, LineCircleAndCircleCircleMatchQuadPrecision) {
       if (gap > 0) {
         const Q s = qsqrt((static_cast<Q>(rad) - ah) * (static_cast<Q>(rad) + ah));
         for (Q sg : {-s, s})
-          ref.push_back(AcGePoint2d(static_cast<double>(p.x + ux * (tf + sg)), static_cast<double>(p.y + uy * (tf + sg))));
+          ref.push_back(AcGePoint2d(static_cast<double>(p.x + ux * (tf + sg)),
+                                    static_cast<double>(p.y + uy * (tf + sg))));
       }
       const std::vector<AcGePoint2d> got = points(line, circle);
       ASSERT_EQ(got.size(), ref.size()) << i;
@@ -152,7 +157,8 @@ TEST(GeIntersect2d, LineCircleAndCircleCircleMatchQuadPrecision) {
       const Q dx = static_cast<Q>(c2.x) - c.x, dy = static_cast<Q>(c2.y) - c.y;
       const Q d = qsqrt(dx * dx + dy * dy);
       const Q R1 = rad, R2 = r2;
-      const double gapOut = static_cast<double>(d - (R1 + R2)), gapIn = static_cast<double>(d - (R1 > R2 ? R1 - R2 : R2 - R1));
+      const double gapOut = static_cast<double>(d - (R1 + R2)),
+                   gapIn = static_cast<double>(d - (R1 > R2 ? R1 - R2 : R2 - R1));
       if (std::fabs(gapOut) < 3 * tolP || std::fabs(gapIn) < 3 * tolP || d < 1e-6) continue;
       std::vector<AcGePoint2d> ref;
       if (gapOut < 0 && gapIn > 0) {
@@ -160,7 +166,8 @@ TEST(GeIntersect2d, LineCircleAndCircleCircleMatchQuadPrecision) {
         const Q h = qsqrt(R1 * R1 - aa * aa);
         const Q ux = dx / d, uy = dy / d;
         for (Q sg : {h, -h})
-          ref.push_back(AcGePoint2d(static_cast<double>(c.x + ux * aa - uy * sg), static_cast<double>(c.y + uy * aa + ux * sg)));
+          ref.push_back(AcGePoint2d(static_cast<double>(c.x + ux * aa - uy * sg),
+                                    static_cast<double>(c.y + uy * aa + ux * sg)));
       }
       const std::vector<AcGePoint2d> got = points(circle, other);
       ASSERT_EQ(got.size(), ref.size()) << i;
@@ -182,28 +189,28 @@ TEST(GeIntersect2d, TangenciesGiveOnePoint) {
   };
   const AcGeLine2d top(AcGePoint2d(-5, 1), AcGeVector2d(1, 0));
   const AcGeLine2d slanted(AcGePoint2d(std::sqrt(0.5), std::sqrt(0.5)), AcGeVector2d(1, -1));
-  const AcGeCircArc2d outside(AcGePoint2d(3, 0), 2.0), inside(AcGePoint2d(0.5, 0), 0.5), around(AcGePoint2d(-1, 0), 2.0);
+  const AcGeCircArc2d outside(AcGePoint2d(3, 0), 2.0), inside(AcGePoint2d(0.5, 0), 0.5),
+      around(AcGePoint2d(-1, 0), 2.0);
   const AcGeEllipArc2d ellipse(AcGePoint2d(0, 3), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 4.0, 2.0);
   const AcGeEllipArc2d wide(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 3.0, 1.0);
   const AcGePoint2dArray bp = {AcGePoint2d(-2, 1), AcGePoint2d(0, 1), AcGePoint2d(2, 1)};
   const AcGeNurbCurve2d flatNurbs(2, AcGeDoubleArray{0, 0, 0, 1, 1, 1}, bp);
   const Row rows[] = {
-      {"line on top", &top, {0, 1}},
-      {"slanted line", &slanted, {std::sqrt(0.5), std::sqrt(0.5)}},
-      {"circle outside", &outside, {1, 0}},
-      {"circle inside", &inside, {1, 0}},
-      {"circle around", &around, {1, 0}},
-      {"ellipse above", &ellipse, {0, 1}},
+      {"line on top", &top, {0, 1}},        {"slanted line", &slanted, {std::sqrt(0.5), std::sqrt(0.5)}},
+      {"circle outside", &outside, {1, 0}}, {"circle inside", &inside, {1, 0}},
+      {"circle around", &around, {1, 0}},   {"ellipse above", &ellipse, {0, 1}},
       {"ellipse around", &wide, {0, 1}},  // touches at (0, +-1): two tangencies
       {"NURBS line", &flatNurbs, {0, 1}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     for (bool swap : {false, true}) {
-      AcGeCurveCurveInt2d ci = swap ? AcGeCurveCurveInt2d(*r.other, unit) : AcGeCurveCurveInt2d(unit, *r.other);
+      AcGeCurveCurveInt2d ci =
+          swap ? AcGeCurveCurveInt2d(*r.other, unit) : AcGeCurveCurveInt2d(unit, *r.other);
       const int expected = r.other == &wide ? 2 : 1;
       ASSERT_EQ(ci.numIntPoints(), expected);
-      EXPECT_TRUE(ci.intPoint(0).isEqualTo(r.at, AcGeTol(1e-9, 1e-12)) || ci.intPoint(expected - 1).isEqualTo(r.at, AcGeTol(1e-9, 1e-12)));
+      EXPECT_TRUE(ci.intPoint(0).isEqualTo(r.at, AcGeTol(1e-9, 1e-12)) ||
+                  ci.intPoint(expected - 1).isEqualTo(r.at, AcGeTol(1e-9, 1e-12)));
       EXPECT_TRUE(ci.isTangential(0));
     }
   }
@@ -266,11 +273,15 @@ std::vector<Crossing> referenceCrossings(const AcGeCurve2d& a, const AcGeCurve2d
   const int g = 64;
   const double w = std::max(box.maxPoint().x - box.minPoint().x, 1e-9) / g;
   const double h = std::max(box.maxPoint().y - box.minPoint().y, 1e-9) / g;
-  auto cell = [&](double v, double lo, double size) { return std::min(g - 1, std::max(0, static_cast<int>((v - lo) / size))); };
+  auto cell = [&](double v, double lo, double size) {
+    return std::min(g - 1, std::max(0, static_cast<int>((v - lo) / size)));
+  };
   std::vector<std::vector<int>> grid(g * g);
   for (size_t j = 0; j + 1 < pb.size(); ++j) {
-    const int x0 = cell(std::min(pb[j].x, pb[j + 1].x), box.minPoint().x, w), x1 = cell(std::max(pb[j].x, pb[j + 1].x), box.minPoint().x, w);
-    const int y0 = cell(std::min(pb[j].y, pb[j + 1].y), box.minPoint().y, h), y1 = cell(std::max(pb[j].y, pb[j + 1].y), box.minPoint().y, h);
+    const int x0 = cell(std::min(pb[j].x, pb[j + 1].x), box.minPoint().x, w),
+              x1 = cell(std::max(pb[j].x, pb[j + 1].x), box.minPoint().x, w);
+    const int y0 = cell(std::min(pb[j].y, pb[j + 1].y), box.minPoint().y, h),
+              y1 = cell(std::max(pb[j].y, pb[j + 1].y), box.minPoint().y, h);
     for (int x = x0; x <= x1; ++x)
       for (int y = y0; y <= y1; ++y) grid[x * g + y].push_back(static_cast<int>(j));
   }
@@ -279,7 +290,8 @@ std::vector<Crossing> referenceCrossings(const AcGeCurve2d& a, const AcGeCurve2d
   for (size_t i = 0; i + 1 < pa.size(); ++i) {
     const double ax0 = std::min(pa[i].x, pa[i + 1].x), ax1 = std::max(pa[i].x, pa[i + 1].x);
     const double ay0 = std::min(pa[i].y, pa[i + 1].y), ay1 = std::max(pa[i].y, pa[i + 1].y);
-    if (ax1 < box.minPoint().x || ax0 > box.maxPoint().x || ay1 < box.minPoint().y || ay0 > box.maxPoint().y) continue;
+    if (ax1 < box.minPoint().x || ax0 > box.maxPoint().x || ay1 < box.minPoint().y || ay0 > box.maxPoint().y)
+      continue;
     for (int x = cell(ax0, box.minPoint().x, w); x <= cell(ax1, box.minPoint().x, w); ++x) {
       for (int y = cell(ay0, box.minPoint().y, h); y <= cell(ay1, box.minPoint().y, h); ++y) {
         for (int j : grid[x * g + y]) {
@@ -321,14 +333,14 @@ TEST(GeIntersect2d, NumericPairsMatchDenseSampling) {
     auto ellipse = [&] {
       const AcGeVector2d m = AcGeVector2d(1, 0).rotateBy(ang(rng));
       const double s = ang(rng);
-      return AcGeEllipArc2d(AcGePoint2d(u(rng), u(rng)), m, rng() % 2 ? m.perpVector() : -m.perpVector(), r(rng),
-                            r(rng) * 0.5, s, s + (rng() % 3 ? 2 * kPi : ang(rng)));
+      return AcGeEllipArc2d(AcGePoint2d(u(rng), u(rng)), m, rng() % 2 ? m.perpVector() : -m.perpVector(),
+                            r(rng), r(rng) * 0.5, s, s + (rng() % 3 ? 2 * kPi : ang(rng)));
     };
     const AcGeEllipArc2d e1 = ellipse(), e2 = ellipse();
     const AcGeNurbCurve2d n1 = randomNurbs(rng), n2 = randomNurbs(rng);
     const AcGeCircArc2d circle(AcGePoint2d(u(rng), u(rng)), r(rng), ang(rng), ang(rng) + 4.0);
     const AcGeLineSeg2d seg(AcGePoint2d(u(rng) * 2, u(rng) * 2), AcGePoint2d(u(rng) * 2, u(rng) * 2));
-    const AcGeCurve2d* pairs[][2] = {{&e1, &seg}, {&e1, &e2}, {&e1, &circle}, {&n1, &seg},
+    const AcGeCurve2d* pairs[][2] = {{&e1, &seg},    {&e1, &e2}, {&e1, &circle}, {&n1, &seg},
                                      {&n1, &circle}, {&n1, &e2}, {&n1, &n2}};
     for (auto& pr : pairs) {
       const AcGeCurve2d& a = *pr[0];

@@ -26,7 +26,8 @@ TEST(GeVector2d, AngleNormalAndRelations) {
   struct Row {
     AcGeVector2d v;
     double angle;
-  } rows[] = {{{1, 0}, 0}, {{0, 1}, kPi / 2}, {{-1, 0}, kPi}, {{0, -1}, 1.5 * kPi}, {{1, -1e-20}, 0},  // rounds to a full turn: wraps to 0
+  } rows[] = {{{1, 0}, 0},          {{0, 1}, kPi / 2}, {{-1, 0}, kPi},
+              {{0, -1}, 1.5 * kPi}, {{1, -1e-20}, 0},  // rounds to a full turn: wraps to 0
               {{0, 0}, 0}};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.v.x << "," << r.v.y);
@@ -86,7 +87,8 @@ TEST(GeMatrix3d, TransformsComposeAndInvert) {
   const AcGePoint3d c(1, 2, 3);
   EXPECT_TRUE((AcGeMatrix3d::rotation(1.1, AcGeVector3d(1, 1, 0), c) * c).isEqualTo(c));
   // Vectors ignore translation.
-  EXPECT_TRUE((AcGeMatrix3d::translation(AcGeVector3d(5, 5, 5)) * AcGeVector3d(1, 0, 0)).isEqualTo(AcGeVector3d(1, 0, 0)));
+  EXPECT_TRUE((AcGeMatrix3d::translation(AcGeVector3d(5, 5, 5)) * AcGeVector3d(1, 0, 0))
+                  .isEqualTo(AcGeVector3d(1, 0, 0)));
   AcGeMatrix3d s;
   s.setTranslation(AcGeVector3d(1, 2, 3));
   EXPECT_TRUE(s.translation().isEqualTo(AcGeVector3d(1, 2, 3)));
@@ -111,7 +113,8 @@ TEST(GeMatrix3d, AlignCoordSysMirroringAndPlaneFrames) {
 
   const AcGePlane pl(AcGePoint3d(0, 0, 2), AcGeVector3d(0, 0, 1));
   EXPECT_TRUE((AcGeMatrix3d::mirroring(pl) * AcGePoint3d(1, 1, 5)).isEqualTo(AcGePoint3d(1, 1, -1)));
-  EXPECT_TRUE((AcGeMatrix3d::mirroring(AcGePoint3d(1, 1, 1)) * AcGePoint3d(0, 0, 0)).isEqualTo(AcGePoint3d(2, 2, 2)));
+  EXPECT_TRUE(
+      (AcGeMatrix3d::mirroring(AcGePoint3d(1, 1, 1)) * AcGePoint3d(0, 0, 0)).isEqualTo(AcGePoint3d(2, 2, 2)));
 
   // Arbitrary-axis rule: the z normal gives the world frame, the x normal
   // takes its x axis as Wz x N = (0, 1, 0).
@@ -131,8 +134,9 @@ TEST(GeMatrix2d, RotationMirrorAlign) {
   EXPECT_TRUE((AcGeMatrix2d::rotation(kPi / 2, c) * AcGePoint2d(3, 1)).isEqualTo(AcGePoint2d(2, 2)));
   EXPECT_TRUE((AcGeMatrix2d::mirroring(AcGePoint2d(0, 1), AcGeVector2d(1, 0)) * AcGePoint2d(5, 3))
                   .isEqualTo(AcGePoint2d(5, -1)));
-  const AcGeMatrix2d a = AcGeMatrix2d::alignCoordSys(AcGePoint2d(1, 1), AcGeVector2d(1, 0), AcGeVector2d(0, 1),
-                                                     AcGePoint2d(0, 0), AcGeVector2d(0, 2), AcGeVector2d(-2, 0));
+  const AcGeMatrix2d a =
+      AcGeMatrix2d::alignCoordSys(AcGePoint2d(1, 1), AcGeVector2d(1, 0), AcGeVector2d(0, 1),
+                                  AcGePoint2d(0, 0), AcGeVector2d(0, 2), AcGeVector2d(-2, 0));
   EXPECT_TRUE((a * AcGePoint2d(2, 1)).isEqualTo(AcGePoint2d(0, 2)));
   EXPECT_TRUE((a.inverse() * a).isEqualTo(AcGeMatrix2d::kIdentity));
   EXPECT_TRUE(a.isUniScaledOrtho());
@@ -174,8 +178,9 @@ TEST(GePlane, DistanceProjectionIntersection) {
   AcGePoint3d x;
   EXPECT_TRUE(p.intersectWith(AcGeLine3d(AcGePoint3d(1, 1, 0), AcGeVector3d(1, 0, 1)), x));
   EXPECT_TRUE(x.isEqualTo(AcGePoint3d(2, 1, 1)));
-  EXPECT_FALSE(p.intersectWith(AcGeLineSeg3d(AcGePoint3d(0, 0, -5), AcGePoint3d(0, 0, 0)), x));  // short of it
-  EXPECT_FALSE(p.intersectWith(AcGeLine3d(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 0)), x));    // parallel
+  EXPECT_FALSE(
+      p.intersectWith(AcGeLineSeg3d(AcGePoint3d(0, 0, -5), AcGePoint3d(0, 0, 0)), x));        // short of it
+  EXPECT_FALSE(p.intersectWith(AcGeLine3d(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 0)), x));  // parallel
   AcGePoint3d o;
   AcGeVector3d u, v;
   p.getCoordSystem(o, u, v);

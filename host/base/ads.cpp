@@ -178,7 +178,16 @@ resbuf* acutBuildList(int type, ...) {
   resbuf* head = nullptr;
   resbuf** tail = &head;
   bool failed = false;
-  for (int t = type; t != 0; t = va_arg(ap, int)) {
+  for (int t = type; t != 0 && t != RTNONE; t = va_arg(ap, int)) {
+    const vxhost::RbKind kind = vxhost::rbKindOf(t);
+    // A code holding nothing must be one of the markers; for any other the
+    // size of what follows is not known, so nothing more is read.
+    const bool marker =
+        t == RTLB || t == RTLE || t == RTDOTE || t == RTNIL || t == RTT || t == RTVOID || t == -3;
+    if (kind == vxhost::RbKind::kNone && !marker) {
+      failed = true;
+      break;
+    }
     resbuf* rb = acutNewRb(t);
     if (!rb) {
       failed = true;
@@ -186,11 +195,8 @@ resbuf* acutBuildList(int type, ...) {
     }
     *tail = rb;
     tail = &rb->rbnext;
-    switch (vxhost::rbKindOf(t)) {
+    switch (kind) {
       case vxhost::RbKind::kNone:
-        if (t != RTLB && t != RTLE && t != RTDOTE && t != RTNIL && t != RTT && t != RTNONE && t != RTVOID &&
-            t != -3)
-          failed = true;
         break;
       case vxhost::RbKind::kReal:
         rb->resval.rreal = va_arg(ap, double);
@@ -233,7 +239,6 @@ resbuf* acutBuildList(int type, ...) {
         break;
       }
     }
-    if (failed) break;
   }
   va_end(ap);
   if (failed) {

@@ -93,11 +93,14 @@ VXHOST_API bool rbChainsEqual(const resbuf* a, const resbuf* b);
 VXHOST_API resbuf* acutNewRb(int type);
 // Releases a whole chain, with its strings and binary chunks.
 VXHOST_API int acutRelRb(resbuf* rb);
-// Builds a chain from (type, value) pairs ended by 0. Values: a real for
-// real types, a pointer to 3 reals (ads_point) for point types, an int for
-// shorts, an Int32 for longs, an Int64 for 64-bit, a wide string for text,
-// an ads_name for names, a pointer to ads_binary for binary. RTLB, RTLE,
-// RTDOTE, RTNIL, RTT, RTNONE and -3 take no value. Null on an unknown type.
+// Builds a chain from (type, value) pairs ended by RTNONE or 0 (group code
+// 0 is written RTDXF0). Values: a real for real types, a pointer to 3 reals
+// (ads_point) for point types, an int for shorts, an Int32 for longs, an
+// Int64 for 64-bit, a wide string for text, an ads_name for names, a pointer
+// to ads_binary for binary. RTLB, RTLE, RTDOTE, RTNIL, RTT, RTVOID and -3
+// take no value. A type code that is none of these ends the build: nothing
+// after it is read (its value's size is not known) and the answer is null,
+// with everything built so far released.
 VXHOST_API resbuf* acutBuildList(int type, ...);
 
 // Entity and selection-set names.

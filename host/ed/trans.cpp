@@ -179,6 +179,35 @@ int acedTrans(const ads_point pt, const resbuf* from, const resbuf* to, int disp
   return RTNORM;
 }
 
+Acad::ErrorStatus acedGetCurrentUCS(AcGeMatrix3d& mat) {
+  AcDbDatabase* db = vxhost::workingDb();
+  if (!db) return Acad::eNoDatabase;
+  mat = vxhost::ucsToWcsMatrix(db);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus acedSetCurrentUCS(const AcGeMatrix3d& mat) {
+  AcDbDatabase* db = vxhost::workingDb();
+  if (!db) return Acad::eNoDatabase;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      if (!std::isfinite(mat.entry[r][c])) return Acad::eInvalidInput;
+  if (mat.entry[3][0] != 0 || mat.entry[3][1] != 0 || mat.entry[3][2] != 0 || mat.entry[3][3] != 1)
+    return Acad::eInvalidInput;
+  AcGePoint3d origin;
+  AcGeVector3d x, y, z;
+  mat.getCoordSystem(origin, x, y, z);
+  const double tol = AcGeContext::gTol.equalVector();
+  for (const AcGeVector3d* axis : {&x, &y, &z})
+    if (std::fabs(axis->length() - 1.0) > tol) return Acad::eInvalidInput;
+  if (std::fabs(x.dotProduct(y)) > tol || std::fabs(y.dotProduct(z)) > tol ||
+      std::fabs(z.dotProduct(x)) > tol)
+    return Acad::eInvalidInput;
+  // z must be x cross y: a mirrored system is no UCS.
+  if (!(x.crossProduct(y).dotProduct(z) > 0)) return Acad::eInvalidInput;
+  return db->setUcs(origin, x, y);
+}
+
 Acad::ErrorStatus acedSetCurrentView(AcDbViewTableRecord* view, Adesk::Int16) {
   using namespace vxhost;
   if (!view) return Acad::eInvalidInput;

@@ -15,6 +15,7 @@
 #include "base/export.h"
 
 class AcDbViewTableRecord;
+class AcGeMatrix3d;
 
 VXHOST_API int acedTrans(const ads_point pt, const resbuf* from, const resbuf* to, int disp,
                          ads_point result);
@@ -24,3 +25,14 @@ VXHOST_API int acedTrans(const ads_point pt, const resbuf* from, const resbuf* t
 // viewport; vportNumber is ignored (there is one viewport). eInvalidInput
 // for a null view or a degenerate size or direction.
 VXHOST_API Acad::ErrorStatus acedSetCurrentView(AcDbViewTableRecord* view, Adesk::Int16 vportNumber);
+
+// The current UCS of the working database as a matrix from user to world
+// coordinates: its columns are the x, y and z axes and the origin. eOk;
+// eNoDatabase (mat unchanged) without a working database.
+VXHOST_API Acad::ErrorStatus acedGetCurrentUCS(AcGeMatrix3d& mat);
+// Makes the system of mat the current UCS, unnamed (UCSNAME ""), so that
+// UCSORG, UCSXDIR, UCSYDIR and every conversion from and to user coordinates
+// follow. mat must be a rigid motion: unit axes at right angles forming a
+// right-handed system, no perspective; otherwise eInvalidInput and nothing
+// changes. eNoDatabase without a working database.
+VXHOST_API Acad::ErrorStatus acedSetCurrentUCS(const AcGeMatrix3d& mat);

@@ -13,6 +13,13 @@
 #include "db/dbobject.h"
 #include "db/transaction.h"
 
+// In a member of an object that changes it: returns eNotOpenForWrite unless
+// the object is open for write.
+#define VX_WRITE_GUARD()                                  \
+  do {                                                    \
+    if (!isWriteEnabled()) return Acad::eNotOpenForWrite; \
+  } while (0)
+
 namespace vxhost {
 
 struct Slot {

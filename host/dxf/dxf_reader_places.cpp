@@ -1,0 +1,271 @@
+// The DXF reader, pass 3: every object made and given its place, in
+// ascending handle order so that the file's handles are kept where free.
+#include <algorithm>
+#include <cwchar>
+#include <unordered_set>
+#include <vector>
+
+#include "db/db_internal.h"
+#include "db/dictionary.h"
+#include "db/entity.h"
+#include "db/group.h"
+#include "db/symtab.h"
+#include "dxf/dxf_reader_internal.h"
+#include "rx/rxdict.h"
+
+namespace vxhost {
+namespace dxf {
+namespace reader {
+
+// Moves the database's handle seed up to h, so that the next object added
+// gets h. Small gaps are used up directly; big ones move the seed (a scan
+// of the database), and after many of those the file's handles are no
+// longer kept.
+bool Reader::advanceSeed(std::uint64_t h) {
+  if (!keepHandles_ || h == 0 || h > (1ull << 48)) return false;
+  std::uint64_t seed = db_->handseed().value();
+  if (h < seed) return false;
+  if (h == seed) return true;
+  if (h - seed <= 32) {
+    while (db_->handseed().value() < h) {
+      auto* filler = new AcDbXrecord();
+      AcDbObjectId fid;
+      if (db_->addAcDbObject(fid, filler) != Acad::eOk) {
+        delete filler;
+        return false;
+      }
+      filler->close();
+      destroyObject(filler);
+    }
+    return db_->handseed().value() == h;
+  }
+  if (++seedJumps_ > 2000) {
+    keepHandles_ = false;
+    warn(0, "the file's handles are too scattered to keep; objects get new handles");
+    return false;
+  }
+  db_->setHandseed(AcDbHandle(h));
+  return db_->handseed().value() == h;
+}
+
+AcRxClass* Reader::classFor(std::string_view dxfName) {
+  auto cached = classByType_.find(dxfName);
+  if (cached != classByType_.end()) return cached->second;
+  AcRxClass* cls = lookUpClass(dxfName);
+  classByType_.emplace(dxfName, cls);
+  return cls;
+}
+
+AcRxClass* Reader::lookUpClass(std::string_view dxfName) {
+  std::wstring name = text(dxfName);
+  auto it = classes_.find(name);
+  if (it != classes_.end()) return it->second;
+  auto fc = fileClasses_.find(name);
+  if (fc != fileClasses_.end()) {
+    AcRxDictionary* dict = acrxClassDictionary;
+    if (auto* cls = dict ? AcRxClass::cast(dict->at(fc->second.c_str())) : nullptr) return cls;
+  }
+  return nullptr;
+}
+
+AcDbObject* Reader::createObject(Rec& r) {
+  if (r.kind == kObject) {
+    if (r.type == "DICTIONARY" || r.type == "ACDBDICTIONARYWDFLT") return new AcDbDictionary();
+    if (r.type == "XRECORD") return new AcDbXrecord();
+    if (r.type == "GROUP") return new AcDbGroup();
+    if (r.type == "SORTENTSTABLE") return new AcDbSortentsTable();
+  }
+  AcRxClass* cls = classFor(r.type);
+  // POLYLINE and VERTEX name more than one class: the flags and the owner
+  // tell which.
+  auto named = [](const wchar_t* name) {
+    AcRxDictionary* dict = acrxClassDictionary;
+    return dict ? AcRxClass::cast(dict->at(name)) : nullptr;
+  };
+  if (r.type == "POLYLINE") {
+    long long flags = 0;
+    for (std::uint32_t k = r.begin; k < r.end; ++k)
+      if (raw_[k].code == 70) parseInt(tval(raw_[k]), flags);
+    cls = (flags & (16 | 64)) ? nullptr : named((flags & 8) ? L"AcDb3dPolyline" : L"AcDb2dPolyline");
+  } else if (r.type == "VERTEX" && r.parent >= 0) {
+    const Rec& owner = recs_[static_cast<size_t>(r.parent)];
+    bool is3d = owner.obj && std::wcscmp(owner.obj->isA()->name(), L"AcDb3dPolyline") == 0;
+    cls = named(is3d ? L"AcDb3dPolylineVertex" : L"AcDb2dVertex");
+  }
+  AcRxObject* made = cls ? cls->create() : nullptr;
+  auto* obj = dynamic_cast<AcDbObject*>(made);
+  bool entityWanted = r.kind != kObject;
+  if (obj && entityWanted != (AcDbEntity::cast(obj) != nullptr)) {
+    delete obj;
+    obj = nullptr;
+  } else if (!obj) {
+    delete made;
+  }
+  return obj;
+}
+
+void Reader::allocate() {
+  // The named objects dictionary and its group dictionary are the
+  // database's own; the layout dictionary and layouts are made anew by the
+  // writer and not kept.
+  for (Rec& r : recs_) {
+    if (r.kind != kObject || r.skip) continue;
+    if (r.type != "DICTIONARY") break;
+    r.existing = true;
+    r.id = db_->namedObjectsDictionaryId();
+    std::wstring key;
+    for (std::uint32_t k = r.begin; k < r.end; ++k) {
+      if (raw_[k].code == 3) key = fold(text(value(raw_[k])));
+      if ((raw_[k].code == 350 || raw_[k].code == 360) && !key.empty()) {
+        std::uint64_t h = 0;
+        parseHex(tval(raw_[k]), h);
+        int found = recOf(h);
+        if (found >= 0) {
+          Rec& e = recs_[static_cast<size_t>(found)];
+          if (key == L"ACAD_GROUP" && e.type == "DICTIONARY") {
+            e.existing = true;
+            e.id = db_->groupDictionaryId();
+          } else if (key == L"ACAD_LAYOUT") {
+            e.skip = true;
+            quietSkip_.insert(h);
+          }
+        }
+        key.clear();
+      }
+    }
+    break;
+  }
+  // Objects in ascending handle order, then those without a handle.
+  std::vector<int> order;
+  order.reserve(recs_.size());
+  for (size_t i = 0; i < recs_.size(); ++i) {
+    const Rec& r = recs_[i];
+    if (r.skip || r.kind == kBlockBegin) continue;
+    order.push_back(static_cast<int>(i));
+  }
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    std::uint64_t ha = recs_[static_cast<size_t>(a)].handle, hb = recs_[static_cast<size_t>(b)].handle;
+    if ((ha == 0) != (hb == 0)) return hb == 0;
+    return ha < hb;
+  });
+  AcDbSymbolTable* tables[kTableKinds] = {};
+  for (int t = 0; t < kTableKinds; ++t) {
+    AcDbObject* o = nullptr;
+    if (acdbOpenAcDbObject(o, tableId(t), AcDb::kForWrite) == Acad::eOk) tables[t] = AcDbSymbolTable::cast(o);
+  }
+  std::unordered_set<AcDbObjectId> mappedRecords;
+  std::vector<int> deferred;  // sub-entities met before their owner
+  for (size_t pass = 0; pass < 2; ++pass)
+    for (int idx : pass == 0 ? order : deferred) {
+      Rec& r = recs_[static_cast<size_t>(idx)];
+      if (r.kind == kSubEntity) {
+        // Sub-entities go to their owner now, empty, so that they keep their
+        // handles; they are read after it.
+        Rec& owner = recs_[static_cast<size_t>(r.parent)];
+        if (owner.skip) {
+          r.skip = true;
+          continue;
+        }
+        if (!owner.obj) {
+          if (pass == 0)
+            deferred.push_back(idx);
+          else
+            r.skip = true;
+          continue;
+        }
+        AcDbObject* made = createObject(r);
+        auto* sub = AcDbEntity::cast(made);
+        if (!sub) {
+          warn(recLine(r),
+               "entity " + std::string(r.type.substr(0, 60)) + " is not known to the host and is skipped");
+          delete made;
+          r.skip = true;
+          continue;
+        }
+        if (pass == 0) advanceSeed(r.handle);
+        Acad::ErrorStatus es = static_cast<AcDbEntity*>(owner.obj)->vxAppendOwnedSubentity(sub);
+        if (es != Acad::eOk || !sub->database()) {
+          warn(recLine(r), std::string(r.type) + " is not taken by its owner (" + statusText(es) + ")");
+          if (!sub->database()) delete sub;
+          r.skip = true;
+          continue;
+        }
+        r.id = sub->objectId();
+        r.obj = sub;
+        continue;
+      }
+      if (r.existing) continue;
+      if (r.kind == kTableHead) {
+        r.existing = true;
+        r.id = tableId(r.table);
+        continue;
+      }
+      if (r.kind == kTableRecord) {
+        AcDbSymbolTable* table = tables[r.table];
+        if (!table) continue;
+        std::wstring name;
+        for (std::uint32_t k = r.begin; k < r.end; ++k)
+          if (raw_[k].code == 2) {
+            name = text(value(raw_[k]));
+            break;
+          }
+        if (name.empty()) {
+          warn(recLine(r), std::string(r.type) + " without a name is skipped");
+          r.skip = true;
+          continue;
+        }
+        AcDbObjectId have;
+        if (table->getAt(name.c_str(), have) == Acad::eOk) {
+          if (!mappedRecords.insert(have).second) {
+            warn(recLine(r), std::string(r.type) + " of the same name twice; the second is skipped");
+            r.skip = true;
+            continue;
+          }
+          r.existing = true;
+          r.id = have;
+          continue;
+        }
+        AcRxObject* made = table->recordClass()->create();
+        auto* rec = AcDbSymbolTableRecord::cast(made);
+        if (!rec) {
+          delete made;
+          r.skip = true;
+          continue;
+        }
+        rec->vxSetNameUnchecked(name.c_str());
+        advanceSeed(r.handle);
+        if (table->vxAddChecked(r.id, rec, false) != Acad::eOk) {
+          delete rec;
+          r.skip = true;
+          continue;
+        }
+        mappedRecords.insert(r.id);
+        r.obj = rec;
+        if (r.table == kBlockRecord) newBlocks_.insert(r.id);
+        continue;
+      }
+      AcDbObject* obj = createObject(r);
+      if (!obj) {
+        if (!r.handle || !quietSkip_.count(r.handle)) {
+          if (r.type != "LAYOUT" && r.type != "ACDBPLACEHOLDER")
+            warn(recLine(r), (r.kind == kObject ? "object " : "entity ") + std::string(r.type.substr(0, 60)) +
+                                 " is not known to the host and is skipped");
+        }
+        r.skip = true;
+        continue;
+      }
+      advanceSeed(r.handle);
+      if (db_->addAcDbObject(r.id, obj) != Acad::eOk) {
+        delete obj;
+        r.skip = true;
+        continue;
+      }
+      r.obj = obj;
+    }
+  for (auto* t : tables)
+    if (t) t->close();
+}
+
+}  // namespace reader
+}  // namespace dxf
+}  // namespace vxhost

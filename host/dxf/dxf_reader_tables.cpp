@@ -1,0 +1,274 @@
+// The DXF reader, pass 4: the table records, one reading for each kind of
+// record, and the blocks.
+#include <string>
+#include <vector>
+
+#include "base/cmcolor.h"
+#include "db/db_internal.h"
+#include "db/symtab.h"
+#include "dxf/dxf_reader_internal.h"
+
+namespace vxhost {
+namespace dxf {
+namespace reader {
+namespace {
+
+AcGePoint3d pt3(const Item& it) { return AcGePoint3d(it.pt[0], it.pt[1], it.pt[2]); }
+AcGeVector3d vec3(const Item& it) { return AcGeVector3d(it.pt[0], it.pt[1], it.pt[2]); }
+double deg(double d) { return d * kPi / 180.0; }
+
+}  // namespace
+
+// A layer: its color (negative when the layer is off), flags, line weight,
+// plotting and linetype.
+void Reader::fillLayer(AcDbLayerTableRecord* l) {
+  int flags = 0;
+  bool off = false, hasRgb = false;
+  long long aci = 7, rgb = 0;
+  for (const Item& it : scratch_.items) {
+    switch (it.code) {
+      case 70:
+        flags = static_cast<int>(it.i);
+        break;
+      case 62:
+        aci = it.i;
+        break;
+      case 420:
+        hasRgb = true;
+        rgb = it.i;
+        break;
+      case 290:
+        l->setIsPlottable(it.i != 0);
+        break;
+      case 370:
+        if (isLineWeight(it.i))
+          l->setLineWeight(static_cast<AcDb::LineWeight>(it.i));
+        else
+          warn(it.line, "line weight " + std::to_string(it.i) + " is not one of the standard ones; ignored");
+        break;
+      case 6: {
+        AcDbLinetypeTable* lt = nullptr;
+        AcDbObjectId ltId;
+        if (db_->getLinetypeTable(lt, AcDb::kForRead) == Acad::eOk) {
+          if (lt->getAt(text(it.raw).c_str(), ltId) != Acad::eOk)
+            warn(it.line, "linetype of the layer is not defined");
+          lt->close();
+        }
+        if (!ltId.isNull()) l->setLinetypeObjectId(ltId);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (aci < 0) {
+    off = true;
+    aci = -aci;
+  }
+  AcCmColor c;
+  if (hasRgb)
+    c.setRGB(static_cast<Adesk::UInt8>(rgb >> 16), static_cast<Adesk::UInt8>(rgb >> 8),
+             static_cast<Adesk::UInt8>(rgb));
+  else
+    c.setColorIndex(static_cast<Adesk::UInt16>(aci >= 1 && aci <= 255 ? aci : 7));
+  l->setColor(c);
+  l->setIsOff(off);
+  l->setIsFrozen((flags & 1) != 0);
+  l->setIsLocked((flags & 4) != 0);
+}
+
+// A linetype: its comments, pattern length and dashes.
+void Reader::fillLinetype(AcDbLinetypeTableRecord* t) {
+  std::vector<double> dashes;
+  for (const Item& it : scratch_.items) {
+    if (it.code == 3) t->setComments(text(it.raw).c_str());
+    if (it.code == 40) t->setPatternLength(it.pt[0]);
+    if (it.code == 49) dashes.push_back(it.pt[0]);
+  }
+  t->setNumDashes(static_cast<int>(dashes.size()));
+  for (size_t i = 0; i < dashes.size(); ++i) t->setDashLengthAt(static_cast<int>(i), dashes[i]);
+}
+
+// A text style: its sizes, angle, flags and font files.
+void Reader::fillTextStyle(AcDbTextStyleTableRecord* s) {
+  for (const Item& it : scratch_.items) {
+    switch (it.code) {
+      case 70:
+        s->setIsVertical((it.i & 4) != 0);
+        break;
+      case 40:
+        s->setTextSize(it.pt[0]);
+        break;
+      case 41:
+        s->setXScale(it.pt[0]);
+        break;
+      case 50:
+        s->setObliquingAngle(deg(it.pt[0]));
+        break;
+      case 71:
+        s->setFlagBits(static_cast<Adesk::UInt8>(it.i));
+        break;
+      case 42:
+        s->setPriorSize(it.pt[0]);
+        break;
+      case 3:
+        s->setFileName(text(it.raw).c_str());
+        break;
+      case 4:
+        s->setBigFontFileName(text(it.raw).c_str());
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// A view or a viewport: the same properties under different group codes.
+void Reader::fillView(AcDbAbstractViewTableRecord* v) {
+  bool vport = AcDbViewportTableRecord::cast(v) != nullptr;
+  double aspect = 1.0;
+  bool hasAspect = false;
+  for (const Item& it : scratch_.items) {
+    switch (it.code) {
+      case 40:
+        v->setHeight(it.pt[0]);
+        break;
+      case 41:
+        if (vport) {
+          aspect = it.pt[0];
+          hasAspect = true;
+        } else {
+          v->setWidth(it.pt[0]);
+        }
+        break;
+      case 10:
+        if (!vport) v->setCenterPoint(AcGePoint2d(it.pt[0], it.pt[1]));
+        break;
+      case 12:
+        if (vport)
+          v->setCenterPoint(AcGePoint2d(it.pt[0], it.pt[1]));
+        else
+          v->setTarget(pt3(it));
+        break;
+      case 11:
+        if (!vport) v->setViewDirection(vec3(it));
+        break;
+      case 16:
+        if (vport) v->setViewDirection(vec3(it));
+        break;
+      case 17:
+        if (vport) v->setTarget(pt3(it));
+        break;
+      case 42:
+        v->setLensLength(it.pt[0]);
+        break;
+      case 43:
+        v->setFrontClipDistance(it.pt[0]);
+        break;
+      case 44:
+        v->setBackClipDistance(it.pt[0]);
+        break;
+      case 50:
+        if (!vport) v->setViewTwist(deg(it.pt[0]));
+        break;
+      case 51:
+        if (vport) v->setViewTwist(deg(it.pt[0]));
+        break;
+      case 71:
+        v->setPerspectiveEnabled((it.i & 1) != 0);
+        v->setFrontClipEnabled((it.i & 2) != 0);
+        v->setBackClipEnabled((it.i & 4) != 0);
+        v->setFrontClipAtEye((it.i & 16) == 0);
+        break;
+      case 70:
+        if (auto* view = AcDbViewTableRecord::cast(v)) view->setIsPaperspaceView((it.i & 1) != 0);
+        break;
+      default:
+        break;
+    }
+  }
+  if (vport && hasAspect) v->setWidth(v->height() * aspect);
+}
+
+// A UCS: its origin and axes.
+void Reader::fillUcs(AcDbUCSTableRecord* u) {
+  for (const Item& it : scratch_.items) {
+    if (it.code == 10) u->setOrigin(pt3(it));
+    if (it.code == 11) u->setXAxis(vec3(it));
+    if (it.code == 12) u->setYAxis(vec3(it));
+  }
+}
+void Reader::fillTableRecord(Rec& r) {
+  AcDbObject* obj = r.obj;
+  bool opened = false;
+  if (!obj) {
+    if (!r.existing || acdbOpenAcDbObject(obj, r.id, AcDb::kForWrite) != Acad::eOk) return;
+    opened = true;
+  }
+  if (!prepare(r, false, scratch_, log_)) {
+    if (opened) obj->close();
+    return;
+  }
+  if (auto* l = AcDbLayerTableRecord::cast(obj))
+    fillLayer(l);
+  else if (auto* t = AcDbLinetypeTableRecord::cast(obj))
+    fillLinetype(t);
+  else if (auto* s = AcDbTextStyleTableRecord::cast(obj))
+    fillTextStyle(s);
+  else if (auto* v = AcDbAbstractViewTableRecord::cast(obj))
+    fillView(v);
+  else if (auto* u = AcDbUCSTableRecord::cast(obj))
+    fillUcs(u);
+  applyXdata(obj, recLine(r));
+  linkXdict(obj, scratch_.xdict);
+  if (opened) obj->close();
+  if (r.obj) {
+    r.obj->close();
+    r.obj = nullptr;
+  }
+}
+
+void Reader::fillBlocks() {
+  AcDbBlockTable* bt = nullptr;
+  if (db_->getBlockTable(bt, AcDb::kForWrite) != Acad::eOk) return;
+  for (BlockDef& def : blocks_) {
+    Rec& r = recs_[static_cast<size_t>(def.rec)];
+    if (r.skip) continue;
+    AcDbObjectId id;
+    if (bt->getAt(def.name.c_str(), id) != Acad::eOk) {
+      // A block without its record (R12, or a record missing): made here.
+      auto* rec = new AcDbBlockTableRecord();
+      rec->vxSetNameUnchecked(def.name.c_str());
+      if (bt->vxAddChecked(id, rec, false) != Acad::eOk) {
+        delete rec;
+        r.skip = true;
+        continue;
+      }
+      rec->close();
+      newBlocks_.insert(id);
+    }
+    def.record = id;
+    if (insert_ && !newBlocks_.count(id)) {
+      def.keepExisting = true;
+      continue;
+    }
+    if (!prepare(r, true, scratch_, log_)) break;
+    AcDbBlockTableRecord* rec = nullptr;
+    if (acdbOpenObject(rec, id, AcDb::kForWrite) == Acad::eOk) {
+      for (const Item& it : scratch_.items) {
+        if (it.code == 10) rec->setOrigin(AcGePoint3d(it.pt[0], it.pt[1], it.pt[2]));
+        if (it.code == 4) {
+          std::wstring w;
+          text_.decode(it.raw, w);
+          rec->setComments(w.c_str());
+        }
+      }
+      rec->close();
+    }
+  }
+  bt->close();
+}
+
+}  // namespace reader
+}  // namespace dxf
+}  // namespace vxhost

@@ -29,12 +29,14 @@ function(varnox_target_warnings target)
   endif()
 endfunction()
 
-# varnox_add_test_suite(<name> DIRS <dir>... LIBS <lib>...)
+# varnox_add_test_suite(<name> [DIRS <dir>...] [FILES <file>...] LIBS <lib>...
+#                       [PREFIX <prefix>])
 # Builds one test program from every *_test.cpp under the given folders and
-# registers each of its tests with CTest.
+# from the given files, and registers each of its tests with CTest (its
+# name led by the prefix, when given).
 function(varnox_add_test_suite name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
-  set(sources)
+  cmake_parse_arguments(ARG "" "PREFIX" "DIRS;FILES;LIBS" ${ARGN})
+  set(sources ${ARG_FILES})
   foreach(dir ${ARG_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*_test.cpp)
     list(APPEND sources ${found})
@@ -52,5 +54,5 @@ function(varnox_add_test_suite name)
     VARNOX_MODULE_PATH="$<TARGET_FILE:VarnoxArxBase>"
     VARNOX_WRONG_RELEASE_MODULE_PATH="$<TARGET_FILE:vx_wrong_release_module>"
     VARNOX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${ARG_PREFIX}")
 endfunction()

@@ -5,6 +5,8 @@
 // they are no part of the library's interface.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +22,27 @@ namespace detail {
 // tolerance).
 constexpr double kRegionTol = 1e-7;
 constexpr double kRegionEndTol = 1e-10;
+// An edge of length len whose cross product with a ray's unit direction is
+// at most this times len counts as parallel to the ray: it has no crossing.
+constexpr double kRegionParallelTol = 1e-12;
+
+// Whether an edge of length len with cross product cross against a ray's
+// unit direction is degenerate or parallel to the ray (no crossing).
+inline bool parallelToRay(double cross, double len) {
+  return len == 0.0 || std::fabs(cross) <= kRegionParallelTol * len;
+}
+
+// Distance from the origin to the segment p-q (its closest point by the
+// clamped projection). The vertex form and the prepared boundary use this
+// one computation, so that their answers agree bit for bit.
+inline double originToSegment(double px, double py, double qx, double qy) {
+  const double ex = qx - px, ey = qy - py;
+  const double len2 = ex * ex + ey * ey;
+  double t = len2 > 0.0 ? -(px * ex + py * ey) / len2 : 0.0;
+  t = std::min(1.0, std::max(0.0, t));
+  const double x = px + t * ex, y = py + t * ey;
+  return std::sqrt(x * x + y * y);
+}
 
 // The answer of Arx_JudgePointInRegion(pt, vertices) for the n vertices at
 // v (read, not copied or changed; n < 3 gives 0). No cache is consulted.

@@ -53,16 +53,6 @@ constexpr double kEndTol = kRegionEndTol;
 // Crossings of one ray the index keeps; more make the question undecided.
 constexpr int kMaxCrossings = 64;
 
-// Distance from the origin to the segment p-q.
-double originToSegment(double px, double py, double qx, double qy) {
-  const double ex = qx - px, ey = qy - py;
-  const double len2 = ex * ex + ey * ey;
-  double t = len2 > 0.0 ? -(px * ex + py * ey) / len2 : 0.0;
-  t = std::min(1.0, std::max(0.0, t));
-  const double x = px + t * ex, y = py + t * ey;
-  return std::sqrt(x * x + y * y);
-}
-
 }  // namespace
 
 PreparedRegion::PreparedRegion(const AcGePoint3dArray& vertices)
@@ -177,7 +167,9 @@ int PreparedRegion::count(int k, double x0, double y0, bool proximity) const {
     if (lo < -m && hi > m) {
       // Ends clearly on opposite sides: the edge straddles the line.
       const double diff = a - c, ad = std::fabs(diff);
-      if (ad - 64.0 * w <= 1.001e-12 * (e.len + 64.0 * w)) return -1;
+      // Nearly parallel: the parallel test of the per-call steps, widened by
+      // the rounding of the cross product and of the length, may go either way.
+      if (ad - 64.0 * w <= 1.001 * kRegionParallelTol * (e.len + 64.0 * w)) return -1;
       const double inv = 1.0 / diff;
       const double t = e.t0 + (e.t1 - e.t0) * (a * inv) - tp;
       const double bound = 96.0 * w * (e.len * std::fabs(inv) + 1.0);

@@ -19,13 +19,16 @@
 // examined, exactly as every edge would be; a confirming ray asks the same
 // boxes again. Nothing is kept between calls.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// VARNOX_REGION_SCALAR leaves the AVX path out, so that the scalar path
+// alone is built and tested.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(VARNOX_REGION_SCALAR)
 #include <immintrin.h>
 #define VARNOX_REGION_AVX 1
 #endif
@@ -56,15 +59,7 @@ Dir turned(Dir d) {
   return unit(d.x * c - d.y * s, d.x * s + d.y * c);
 }
 
-// Distance from the origin to the segment p-q.
-double originToSegment(double px, double py, double qx, double qy) {
-  double ex = qx - px, ey = qy - py;
-  double len2 = ex * ex + ey * ey;
-  double t = len2 > 0.0 ? -(px * ex + py * ey) / len2 : 0.0;
-  t = std::min(1.0, std::max(0.0, t));
-  double x = px + t * ex, y = py + t * ey;
-  return std::sqrt(x * x + y * y);
-}
+using varnox::detail::originToSegment;
 
 // Whether edge p-q may pass a boundary test: a + b - c < tol holds only
 // inside the ellipse with foci p and q and major axis c + tol, whose half
@@ -154,7 +149,7 @@ int crossingCount(Dir d, const Edges& edges) {
     if (t < -kEndTol) continue;
     const double len = std::sqrt(ex * ex + ey * ey);
     // A degenerate edge, or one along the ray's line: no crossing.
-    if (len == 0.0 || std::fabs(denom) <= 1e-12 * len) continue;
+    if (varnox::detail::parallelToRay(denom, len)) continue;
     const double s = -side(d, px, py) / denom;
     if (s * len < -kEndTol || (s - 1.0) * len > kEndTol) continue;
     // Kept only when the point lies on the ring within tol (the nearest
@@ -192,20 +187,29 @@ struct ArrayVertices {
 };
 
 // The vertices of a lightweight polyline in its own plane, open for read.
+// Every index asked is below the vertex count read at the same open, so a
+// vertex cannot fail to read; should one fail all the same, it reads as
+// the origin and `failed` is set, and the caller discards the answer.
 struct PolylineVertices {
   const AcDbPolyline* pl;
   int n;
-  void xy(int i, double& x, double& y) const {
+  mutable bool failed = false;
+  AcGePoint2d at(int i) const {
     AcGePoint2d p;
-    pl->getPointAt(static_cast<unsigned int>(i), p);
+    if (pl->getPointAt(static_cast<unsigned int>(i), p) != Acad::eOk) {
+      failed = true;
+      p = AcGePoint2d();
+    }
+    return p;
+  }
+  void xy(int i, double& x, double& y) const {
+    const AcGePoint2d p = at(i);
     x = p.x;
     y = p.y;
   }
 #if VARNOX_REGION_AVX
   __m128d load(int i) const {
-    AcGePoint2d p;
-    // Every index asked is below the vertex count read at the same open.
-    if (pl->getPointAt(static_cast<unsigned int>(i), p) != Acad::eOk) __builtin_unreachable();
+    const AcGePoint2d p = at(i);
     return _mm_loadu_pd(&p.x);
   }
 #endif
@@ -329,6 +333,14 @@ double boxesScalar(const Src& src, int from, double x0, double y0, Runs& runs) {
   return sum;
 }
 
+// Marks (in words of run bits) the runs whose box may hold an edge
+// straddling the line of each ask, with `near` those whose box may hold an
+// edge passing a boundary test.
+struct Ask {
+  Dir d;
+  std::uint64_t* mark;
+};
+
 #if VARNOX_REGION_AVX
 bool hasAvx() {
   static const bool yes = __builtin_cpu_supports("avx");
@@ -444,14 +456,6 @@ __attribute__((target("avx"))) int groupsAvx(Runs& runs, int wholeRuns) {
   }
   return g;
 }
-
-// Marks (in words of run bits) the runs whose box may hold an edge
-// straddling the line of each ask, with `near` those whose box may hold an
-// edge passing a boundary test.
-struct Ask {
-  Dir d;
-  std::uint64_t* mark;
-};
 
 // The asks on the four boxes at index b of the corner columns low and
 // high: a nibble of bits per ask and one of near bits, in order.
@@ -801,9 +805,14 @@ int ArxJudgeClass::Arx_JudgePointInRegion(AcGePoint3d pt, AcDbObjectId boundary)
       const AcGeVector3d normal = pl->normal();
       const int n = static_cast<int>(pl->numVerts());
       if (n > 0 && normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0) {
-        const int in = judge(PolylineVertices{pl, n}, pt.x, pt.y);
-        ent->close();
-        return in;
+        const PolylineVertices src{pl, n};
+        const int in = judge(src, pt.x, pt.y);
+        if (!src.failed) {
+          ent->close();
+          return in;
+        }
+        // A vertex that did not read: the general path below answers.
+        assert(!"a polyline vertex below the vertex count did not read");
       }
     }
     ent->close();

@@ -329,7 +329,7 @@ Acad::ErrorStatus AcDbPolyline::getArcSegAt(unsigned int index, AcGeCircArc2d& a
   const AcGePoint2d &a = pts_[i], &b = pts_[(i + 1) % pts_.length()];
   const double bulge = attrs_[i].bulge;
   if (std::fabs(bulge) < 1e-6 || a.isEqualTo(b)) return Acad::eNotApplicable;
-  arc = AcGeCircArc2d(a, b, bulge, true);
+  arc = AcGeCircArc2d(a, b, bulge, false);
   return Acad::eOk;
 }
 

@@ -258,6 +258,95 @@ TEST_F(HostTest, PolylineVerticesSegmentsAndConversion) {
   for (void* p : parts) delete static_cast<AcDbEntity*>(p);
 }
 
+// Conversion with the identifier keeps what the object carries: extended
+// data, extension dictionary (still owned by the identifier), its place in
+// the draw order and in a group; without, the copy takes the extended data
+// and the dictionary stays with the polyline.
+TEST_F(HostTest, PolylineConversionKeepsTheObjectsData) {
+  ASSERT_TRUE(acdbRegApp(L"SURVEY"));
+  resbuf* xd = acutBuildList(AcDb::kDxfRegAppName, L"SURVEY", AcDb::kDxfXdAsciiString, L"P1", 0);
+  AcDbObjectId before = append(new AcDbPoint());
+  AcDbPolyline* made = squareWithArc();
+  ASSERT_EQ(made->setXData(xd), Acad::eOk);
+  AcDbObjectId id = append(made);
+  AcDbObjectId after = append(new AcDbPoint());
+
+  AcDbPolyline* pl = nullptr;
+  ASSERT_EQ(acdbOpenObject(pl, id, AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(pl->createExtensionDictionary(), Acad::eOk);
+  const AcDbObjectId dictId = pl->extensionDictionary();
+  pl->close();
+  AcDbDictionary* dict = nullptr;
+  ASSERT_EQ(acdbOpenObject(dict, dictId, AcDb::kForWrite), Acad::eOk);
+  auto* rec = new AcDbXrecord();
+  AcDbObjectId recId;
+  ASSERT_EQ(dict->setAt(L"NOTE", rec, recId), Acad::eOk);
+  rec->close();
+  dict->close();
+
+  AcDbDictionary* groups = nullptr;
+  ASSERT_EQ(db->getGroupDictionary(groups, AcDb::kForWrite), Acad::eOk);
+  auto* group = new AcDbGroup(L"kept");
+  AcDbObjectId groupId;
+  ASSERT_EQ(groups->setAt(L"KEPT", group, groupId), Acad::eOk);
+  groups->close();
+  ASSERT_EQ(group->append(id), Acad::eOk);
+  group->close();
+
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db->currentSpaceId(), AcDb::kForWrite), Acad::eOk);
+  AcDbSortentsTable* st = nullptr;
+  ASSERT_EQ(ms->getSortentsTable(st, AcDb::kForWrite, true), Acad::eOk);
+  ms->close();
+  AcDbObjectIdArray one;
+  one.append(id);
+  ASSERT_EQ(st->moveToTop(one), Acad::eOk);
+  AcDbObjectIdArray order;
+  st->getFullDrawOrder(order);
+  st->close();
+  ASSERT_EQ(order, (AcDbObjectIdArray{before, after, id}));
+
+  // Without the identifier: a copy in no database with the extended data.
+  ASSERT_EQ(acdbOpenObject(pl, id, AcDb::kForWrite), Acad::eOk);
+  AcDb2dPolyline* copy = nullptr;
+  ASSERT_EQ(pl->convertTo(copy, false), Acad::eOk);
+  resbuf* got = copy->xData();
+  EXPECT_TRUE(vxhost::rbChainsEqual(got, xd));
+  acutRelRb(got);
+  EXPECT_TRUE(copy->extensionDictionary().isNull());
+  EXPECT_EQ(pl->extensionDictionary(), dictId);
+  delete copy;
+
+  AcDb2dPolyline* old = nullptr;
+  ASSERT_EQ(pl->convertTo(old, true), Acad::eOk);
+  EXPECT_TRUE(pl->extensionDictionary().isNull());
+  delete pl;
+  old->close();
+
+  ASSERT_EQ(acdbOpenObject(old, id, AcDb::kForRead), Acad::eOk);
+  got = old->xData();
+  EXPECT_TRUE(vxhost::rbChainsEqual(got, xd));
+  acutRelRb(got);
+  EXPECT_EQ(old->extensionDictionary(), dictId);
+  old->close();
+  ASSERT_EQ(acdbOpenObject(dict, dictId, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(dict->ownerId(), id);
+  AcDbObjectId found;
+  EXPECT_EQ(dict->getAt(L"NOTE", found), Acad::eOk);
+  EXPECT_EQ(found, recId);
+  dict->close();
+  ASSERT_EQ(acdbOpenObject(group, groupId, AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(group->has(id));
+  group->close();
+  ASSERT_EQ(acdbOpenObject(ms, db->currentSpaceId(), AcDb::kForRead), Acad::eOk);
+  ASSERT_EQ(ms->getSortentsTable(st, AcDb::kForRead), Acad::eOk);
+  ms->close();
+  st->getFullDrawOrder(order);
+  st->close();
+  EXPECT_EQ(order, (AcDbObjectIdArray{before, after, id}));
+  acutRelRb(xd);
+}
+
 TEST_F(HostTest, TransformedCopiesKeepGeometryExact) {
   // A circle scaled unevenly becomes an ellipse; an arc rotated keeps its span.
   AcDbCircle circle(AcGePoint3d(1, 0, 0), AcGeVector3d::kZAxis, 1);

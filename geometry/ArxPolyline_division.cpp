@@ -72,20 +72,20 @@ int dividePath(const AcGePoint3dArray& pts, const AcGeDoubleArray& bulges, doubl
   for (int k = 0; k < n - 1; ++k) {
     int i = fromEnd ? n - 2 - k : k;
     auto index = static_cast<unsigned int>(i);
-    if (std::fabs(bulgeOr0(bulges, i)) < 1e-10) {
-      AcGeLineSeg2d seg;
-      pl->getLineSegAt(index, seg);
+    AcGeCircArc2d arc;
+    if (std::fabs(bulgeOr0(bulges, i)) >= 1e-10 && pl->getArcSegAt(index, arc) == Acad::eOk) {
+      if (fromEnd)
+        ArxPolyline::Arx_getPartPtArcSegFromEnd(arc, partLen, carry, part);
+      else
+        ArxPolyline::Arx_getPartPtArcSeg(arc, partLen, carry, part);
+    } else {
+      // A bulge the host refuses as an arc (too small, or on coinciding
+      // ends) is the straight segment between the vertices.
+      const AcGeLineSeg2d seg(xy(pts[i]), xy(pts[i + 1]));
       if (fromEnd)
         ArxPolyline::Arx_getPartPtLineSegFromEnd(seg, partLen, carry, part);
       else
         ArxPolyline::Arx_getPartPtLineSeg(seg, partLen, carry, part);
-    } else {
-      AcGeCircArc2d seg;
-      pl->getArcSegAt(index, seg);
-      if (fromEnd)
-        ArxPolyline::Arx_getPartPtArcSegFromEnd(seg, partLen, carry, part);
-      else
-        ArxPolyline::Arx_getPartPtArcSeg(seg, partLen, carry, part);
     }
     out.append(part);
   }

@@ -329,7 +329,7 @@ Acad::ErrorStatus AcDbPolyline::getArcSegAt(unsigned int index, AcGeCircArc2d& a
   const AcGePoint2d &a = pts_[i], &b = pts_[(i + 1) % pts_.length()];
   const double bulge = attrs_[i].bulge;
   if (std::fabs(bulge) < 1e-6 || a.isEqualTo(b)) return Acad::eNotApplicable;
-  arc = AcGeCircArc2d(a, b, bulge, true);
+  arc = AcGeCircArc2d(a, b, bulge, false);
   return Acad::eOk;
 }
 
@@ -444,7 +444,10 @@ Acad::ErrorStatus AcDbPolyline::convertTo(AcDb2dPolyline*& newPolyline, Adesk::B
     delete it;
   }
   poly->setPropertiesFrom(this);
-  poly->setXData(nullptr);
+  if (resbuf* xd = xData()) {
+    poly->setXData(xd);
+    acutRelRb(xd);
+  }
   if (transferId && database()) {
     // The new polyline takes this one's slot: same identifier, handle and
     // place in its block; this one leaves the database.
@@ -459,6 +462,15 @@ Acad::ErrorStatus AcDbPolyline::convertTo(AcDb2dPolyline*& newPolyline, Adesk::B
     s->obj = poly;
     AcDbObject::Access::setIdentity(poly, id, db);
     AcDbObject::Access::setOwnerRaw(poly, owner);
+    // What refers to the identifier (groups, the draw order, the extension
+    // dictionary's owner) now finds the new polyline; the dictionary and
+    // the birth version go with it.
+    AcDbObject::Access::setExtDict(poly, extensionDictionary());
+    AcDbObject::Access::setExtDict(this, AcDbObjectId());
+    AcDb::AcDbDwgVersion ver;
+    AcDb::MaintenanceReleaseVersion maint;
+    getObjectBirthVersion(ver, maint);
+    AcDbObject::Access::setBirth(poly, ver, maint);
     AcDbObject::Access::setIdentity(this, AcDbObjectId(), nullptr);
     AcDbObject::Access::setOwnerRaw(this, AcDbObjectId());
     poly->vxAddedToDatabase();

@@ -105,9 +105,10 @@ class VXHOST_API AcDbPolyline : public AcDbCurve {
 
   // An old-style 2D polyline of the same geometry and properties. With
   // transferId (and this polyline in a database, open for write) the new
-  // polyline takes over this one's identifier and place; this one is then
-  // in no database and the caller deletes it, and closes the new one.
-  // Without, the new one is in no database.
+  // polyline takes over this one's identifier and place (so its groups and
+  // draw order) and its extension dictionary; this one is then in no
+  // database and the caller deletes it, and closes the new one. Without,
+  // the new one is in no database. Either way it has the extended data.
   Acad::ErrorStatus convertTo(AcDb2dPolyline*& newPolyline, Adesk::Boolean transferId = true);
 
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;

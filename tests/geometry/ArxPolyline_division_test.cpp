@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "VarnoxArxBase.h"
@@ -81,6 +82,15 @@ TEST(PolylineDivisionTest, PlacesPointsAtTheSpacingAlongThePath) {
        kPi / 4,
        true,
        {{1 + r2, -r2}, {1, -1}, {1 - r2, -r2}, {0, 0}}},
+      {"half circle of chord 4", {{0, 0}, {4, 0}}, {1.0}, kPi, false, {{2, -2}, {4, 0}}},
+      {"clockwise quarter circle of chord 1e3 x sqrt 2, from the end",
+       {{1e3, 0}, {0, -1e3}},
+       {-std::tan(kPi / 8)},
+       kPi * 1e3 / 6,
+       true,
+       {{1e3 * std::cos(kPi / 3), -1e3 * std::sin(kPi / 3)},
+        {1e3 * std::cos(kPi / 6), -1e3 * std::sin(kPi / 6)},
+        {1e3, 0}}},
       {"arc then line",
        {{0, 0}, {2, 0}, {2, 3}},
        {1.0, 0.0},
@@ -88,6 +98,25 @@ TEST(PolylineDivisionTest, PlacesPointsAtTheSpacingAlongThePath) {
        false,
        {{1 - std::cos(2.0), -std::sin(2.0)}, {2, 4 - kPi}, {2, 6 - kPi}}},
       {"a bulge below 1e-10 is straight", {{0, 0}, {10, 0}}, {5e-11}, 4, false, {{4, 0}, {8, 0}}},
+      {"an arc the host refuses is straight",
+       {{100, 100}, {102, 100}},
+       {1e-8},
+       1,
+       false,
+       {{101, 100}, {102, 100}}},
+      {"a refused arc from the end", {{100, 100}, {102, 100}}, {-1e-7}, 1, true, {{101, 100}, {100, 100}}},
+      {"a repeated vertex with a bulge is nothing",
+       {{0, 0}, {0, 0}, {3, 0}},
+       {0.5, 0},
+       1,
+       false,
+       {{1, 0}, {2, 0}, {3, 0}}},
+      {"a repeated vertex with a bulge, from the end",
+       {{0, 0}, {3, 0}, {3, 0}},
+       {0, 0.5},
+       1,
+       true,
+       {{2, 0}, {1, 0}, {0, 0}}},
       {"missing bulges are straight", {{0, 0}, {3, 0}, {3, 3}}, {}, 2, false, {{2, 0}, {3, 1}, {3, 3}}},
   };
   for (const PathCase& c : cases) {
@@ -105,6 +134,98 @@ TEST(PolylineDivisionTest, DropsTheZOfThePath) {
   AcGePoint3dArray out;
   ASSERT_EQ(ArxPolyline::Arx_TakePartPoint(path({{0, 0}, {10, 0}}, 7.0), AcGeDoubleArray(), 4, out), 1);
   expectPoints(out, {{4, 0}, {8, 0}});
+}
+
+// The path written out independently: each segment's length and its point
+// at a distance from its start, in coordinates relative to a base point.
+struct RefSegment {
+  XY a, b, center;
+  double radius = 0, sweep = 0, length = 0;  // signed sweep; radius 0 for a line
+
+  RefSegment(XY a0, XY b0, double bulge) : a(a0), b(b0), center(a0) {
+    const double dx = b.x - a.x, dy = b.y - a.y, c = std::hypot(dx, dy);
+    if (bulge == 0) {
+      length = c;
+      return;
+    }
+    // Centre off the chord's middle along its left normal by
+    // c (1 - bulge^2) / (4 bulge); radius c (1 + bulge^2) / (4 |bulge|).
+    const double off = (1 - bulge * bulge) / (4 * bulge);
+    center = {(a.x + b.x) / 2 - dy * off, (a.y + b.y) / 2 + dx * off};
+    radius = c * (1 + bulge * bulge) / (4 * std::fabs(bulge));
+    sweep = 4 * std::atan(bulge);
+    length = radius * std::fabs(sweep);
+  }
+  XY at(double s) const {
+    if (radius == 0) return {a.x + (b.x - a.x) * s / length, a.y + (b.y - a.y) * s / length};
+    const double t = std::atan2(a.y - center.y, a.x - center.x) + (sweep > 0 ? s : -s) / radius;
+    return {center.x + radius * std::cos(t), center.y + radius * std::sin(t)};
+  }
+};
+
+// Random paths of lines and arcs (radii from a thousandth to thousands,
+// both senses, up to three quarters of a turn), chords from 1e-3 to 1e4,
+// from the origin out to 1e7: every point lies on the path at its multiple
+// of the spacing from the start (or from the end), and none is missing.
+TEST(PolylineDivisionTest, RandomPathsWithArcsAgreeWithTheirGeometry) {
+  std::mt19937 rng(20260519);
+  std::uniform_real_distribution<double> u(0, 1);
+  const double bases[] = {0, 1e3, 5e5, 3e6, 1e7};
+  const double bulgeSet[] = {0, 0.05, 0.3, 1, 2, 2.4};
+  for (int trial = 0; trial < 400; ++trial) {
+    const double base = bases[trial % 5];
+    const XY origin{base * (u(rng) < 0.5 ? 1 : -0.5), base * u(rng)};
+    const int n = 2 + static_cast<int>(u(rng) * 7);
+    std::vector<XY> rel{{0, 0}};
+    std::vector<double> bulges;
+    const double maxLogChord = 4 - 2 * (trial % 3);  // 1e4, 1e2 and 1 at most
+    for (int i = 1; i < n; ++i) {
+      const double chord = std::pow(10.0, -3 + (maxLogChord + 3) * u(rng));
+      const double dir = 6.283185307179586 * u(rng);
+      rel.push_back({rel.back().x + chord * std::cos(dir), rel.back().y + chord * std::sin(dir)});
+      const double b = bulgeSet[static_cast<int>(u(rng) * 6)];
+      bulges.push_back(u(rng) < 0.5 ? b : -b);
+    }
+    bulges.push_back(0);
+    AcGePoint3dArray pts;
+    for (const XY& p : rel) pts.append(AcGePoint3d(origin.x + p.x, origin.y + p.y, 0));
+    // The reference starts from the vertices as they are stored.
+    std::vector<RefSegment> segs;
+    double total = 0, extent = std::fabs(origin.x) + std::fabs(origin.y);
+    for (int i = 0; i + 1 < n; ++i) {
+      segs.emplace_back(XY{pts[i].x - origin.x, pts[i].y - origin.y},
+                        XY{pts[i + 1].x - origin.x, pts[i + 1].y - origin.y}, bulges[i]);
+      total += segs.back().length;
+      extent += segs.back().length;
+    }
+    const double partLen = total / (1.5 + 30 * u(rng));
+    const double tol = 3e-14 * extent;
+    for (bool fromEnd : {false, true}) {
+      SCOPED_TRACE("trial " + std::to_string(trial) + (fromEnd ? " from the end" : ""));
+      AcGePoint3dArray out;
+      if (fromEnd)
+        ASSERT_EQ(ArxPolyline::Arx_TakePartPointFromEnd(pts, doubles(bulges), partLen, out), 1);
+      else
+        ASSERT_EQ(ArxPolyline::Arx_TakePartPoint(pts, doubles(bulges), partLen, out), 1);
+      // A last multiple within the tolerance of the end may fall either way.
+      const int want = static_cast<int>(std::floor(total / partLen));
+      const bool endAmbiguous =
+          std::fabs(total - (want + 1) * partLen) < tol || std::fabs(total - want * partLen) < tol;
+      if (!(endAmbiguous && std::abs(out.length() - want) <= 1)) {
+        ASSERT_EQ(out.length(), want);
+      }
+      for (int k = 0; k < out.length(); ++k) {
+        double s = (k + 1) * partLen;
+        if (fromEnd) s = total - s;
+        size_t i = 0;
+        while (i + 1 < segs.size() && s > segs[i].length) s -= segs[i++].length;
+        const XY p = segs[i].at(std::min(std::max(s, 0.0), segs[i].length));
+        const double err = std::hypot(out[k].x - origin.x - p.x, out[k].y - origin.y - p.y);
+        EXPECT_LE(err, tol) << "point " << k;
+        EXPECT_EQ(out[k].z, 0.0);
+      }
+    }
+  }
 }
 
 // Degenerate input never loops and always answers 1 with no points.

@@ -206,13 +206,28 @@ TEST_F(OldPolylineSegmentTest, ClosedPolylinesGiveTheClosingSegmentLast) {
   auto* light = new AcDbPolyline();
   for (int i = 0; i < 4; ++i) light->addVertexAt(i, AcGePoint2d(pts[i].x, pts[i].y), bulges[i]);
   light->setClosed(true);
+  // Its extended data and extension dictionary survive the conversion.
+  ASSERT_TRUE(acdbRegApp(L"SURVEY"));
+  resbuf* xd = acutBuildList(AcDb::kDxfRegAppName, L"SURVEY", AcDb::kDxfXdInteger32, 42, 0);
+  ASSERT_EQ(light->setXData(xd), Acad::eOk);
+  acutRelRb(xd);
   AcDbObjectId id = append(light);
+  AcDbEntity* ent = nullptr;
+  ASSERT_EQ(acdbOpenAcDbEntity(ent, id, AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(ent->createExtensionDictionary(), Acad::eOk);
+  const AcDbObjectId dict = ent->extensionDictionary();
+  ent->close();
   ASSERT_EQ(ArxPolyline::Arx_change2dPlineToSegs(id, segs), 1);
   expectSegments(segs, pts, bulges);
   for (AcGeCurve2d* s : segs) delete s;
-  AcDbEntity* ent = nullptr;
   ASSERT_EQ(acdbOpenAcDbEntity(ent, id, AcDb::kForRead), Acad::eOk);
   EXPECT_TRUE(ent->isKindOf(AcDb2dPolyline::desc()));
+  resbuf* kept = ent->xData(L"SURVEY");
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(kept->rbnext, nullptr);
+  EXPECT_EQ(kept->rbnext->resval.rlong, 42);
+  acutRelRb(kept);
+  EXPECT_EQ(ent->extensionDictionary(), dict);
   ent->close();
 
   AcDbObjectId line = append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));

@@ -160,6 +160,52 @@ TEST_F(HostTest, ClosestPointWithAndWithoutExtension) {
   }
 }
 
+// The arc of a bulged segment, in the plane and in space, for chords other
+// than 2 (half a chord of 1 hid a bulge read as a sagitta), against centre
+// and radius written out by hand; the middle of each arc lies on its segment.
+TEST_F(HostTest, PolylineArcSegmentsOfEveryChord) {
+  const double q = std::tan(kPi / 8), tq = std::tan(3 * kPi / 8), s2 = std::sqrt(2.0);
+  struct Row {
+    const char* name;
+    AcGePoint2d a, b;
+    double bulge;
+    AcGePoint2d center;
+    double radius;
+  } rows[] = {
+      {"half circle, chord 4", {0, 0}, {4, 0}, 1, {2, 0}, 2},
+      {"half circle, chord 2", {0, 0}, {2, 0}, 1, {1, 0}, 1},
+      {"clockwise half circle, chord 6", {0, 0}, {6, 0}, -1, {3, 0}, 3},
+      {"quarter circle, chord 10", {0, 0}, {10, 0}, q, {5, 5}, 5 * s2},
+      {"three quarters, chord 2", {0, 0}, {2, 0}, tq, {1, -1}, s2},
+      {"quarter circle, chord 1e-3 x sqrt 2", {1e-3, 0}, {0, 1e-3}, q, {0, 0}, 1e-3},
+      {"clockwise half circle far out", {5e5, 3e6}, {5e5, 3e6 + 2e4}, -1, {5e5, 3e6 + 1e4}, 1e4},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    AcDbPolyline pl;
+    pl.addVertexAt(0, r.a, r.bulge);
+    pl.addVertexAt(1, r.b);
+    const double tol = 1e-9 * (1 + r.center.asVector().length());
+    AcGeCircArc2d arc;
+    ASSERT_EQ(pl.getArcSegAt(0, arc), Acad::eOk);
+    EXPECT_NEAR(arc.center().distanceTo(r.center), 0, tol);
+    EXPECT_NEAR(arc.radius(), r.radius, tol);
+    EXPECT_EQ(arc.isClockWise(), r.bulge < 0);
+    EXPECT_NEAR(arc.startPoint().distanceTo(r.a), 0, tol);
+    EXPECT_NEAR(arc.endPoint().distanceTo(r.b), 0, tol);
+    AcGeCircArc3d arc3;
+    ASSERT_EQ(pl.getArcSegAt(0, arc3), Acad::eOk);
+    EXPECT_NEAR(arc3.center().distanceTo(AcGePoint3d(arc.center().x, arc.center().y, 0)), 0, tol);
+    EXPECT_NEAR(arc3.radius(), arc.radius(), tol);
+    // The middle of the arc lies half a sagitta's chord to the right.
+    const AcGeVector2d d = r.b - r.a;
+    const AcGePoint2d middle = r.a + d * 0.5 + AcGeVector2d(d.y, -d.x) * (r.bulge / 2);
+    double param = -1;
+    EXPECT_TRUE(pl.onSegAt(0, middle, param));
+    EXPECT_NEAR(param, 0.5, 1e-9);
+  }
+}
+
 TEST_F(HostTest, PolylineVerticesSegmentsAndConversion) {
   AcDbPolyline* pl = squareWithArc();
   pl->setElevation(3);
@@ -210,6 +256,95 @@ TEST_F(HostTest, PolylineVerticesSegmentsAndConversion) {
   ASSERT_EQ(parts.length(), 3);
   EXPECT_TRUE(static_cast<AcDbEntity*>(parts[1])->isKindOf(AcDbArc::desc()));
   for (void* p : parts) delete static_cast<AcDbEntity*>(p);
+}
+
+// Conversion with the identifier keeps what the object carries: extended
+// data, extension dictionary (still owned by the identifier), its place in
+// the draw order and in a group; without, the copy takes the extended data
+// and the dictionary stays with the polyline.
+TEST_F(HostTest, PolylineConversionKeepsTheObjectsData) {
+  ASSERT_TRUE(acdbRegApp(L"SURVEY"));
+  resbuf* xd = acutBuildList(AcDb::kDxfRegAppName, L"SURVEY", AcDb::kDxfXdAsciiString, L"P1", 0);
+  AcDbObjectId before = append(new AcDbPoint());
+  AcDbPolyline* made = squareWithArc();
+  ASSERT_EQ(made->setXData(xd), Acad::eOk);
+  AcDbObjectId id = append(made);
+  AcDbObjectId after = append(new AcDbPoint());
+
+  AcDbPolyline* pl = nullptr;
+  ASSERT_EQ(acdbOpenObject(pl, id, AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(pl->createExtensionDictionary(), Acad::eOk);
+  const AcDbObjectId dictId = pl->extensionDictionary();
+  pl->close();
+  AcDbDictionary* dict = nullptr;
+  ASSERT_EQ(acdbOpenObject(dict, dictId, AcDb::kForWrite), Acad::eOk);
+  auto* rec = new AcDbXrecord();
+  AcDbObjectId recId;
+  ASSERT_EQ(dict->setAt(L"NOTE", rec, recId), Acad::eOk);
+  rec->close();
+  dict->close();
+
+  AcDbDictionary* groups = nullptr;
+  ASSERT_EQ(db->getGroupDictionary(groups, AcDb::kForWrite), Acad::eOk);
+  auto* group = new AcDbGroup(L"kept");
+  AcDbObjectId groupId;
+  ASSERT_EQ(groups->setAt(L"KEPT", group, groupId), Acad::eOk);
+  groups->close();
+  ASSERT_EQ(group->append(id), Acad::eOk);
+  group->close();
+
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db->currentSpaceId(), AcDb::kForWrite), Acad::eOk);
+  AcDbSortentsTable* st = nullptr;
+  ASSERT_EQ(ms->getSortentsTable(st, AcDb::kForWrite, true), Acad::eOk);
+  ms->close();
+  AcDbObjectIdArray one;
+  one.append(id);
+  ASSERT_EQ(st->moveToTop(one), Acad::eOk);
+  AcDbObjectIdArray order;
+  st->getFullDrawOrder(order);
+  st->close();
+  ASSERT_EQ(order, (AcDbObjectIdArray{before, after, id}));
+
+  // Without the identifier: a copy in no database with the extended data.
+  ASSERT_EQ(acdbOpenObject(pl, id, AcDb::kForWrite), Acad::eOk);
+  AcDb2dPolyline* copy = nullptr;
+  ASSERT_EQ(pl->convertTo(copy, false), Acad::eOk);
+  resbuf* got = copy->xData();
+  EXPECT_TRUE(vxhost::rbChainsEqual(got, xd));
+  acutRelRb(got);
+  EXPECT_TRUE(copy->extensionDictionary().isNull());
+  EXPECT_EQ(pl->extensionDictionary(), dictId);
+  delete copy;
+
+  AcDb2dPolyline* old = nullptr;
+  ASSERT_EQ(pl->convertTo(old, true), Acad::eOk);
+  EXPECT_TRUE(pl->extensionDictionary().isNull());
+  delete pl;
+  old->close();
+
+  ASSERT_EQ(acdbOpenObject(old, id, AcDb::kForRead), Acad::eOk);
+  got = old->xData();
+  EXPECT_TRUE(vxhost::rbChainsEqual(got, xd));
+  acutRelRb(got);
+  EXPECT_EQ(old->extensionDictionary(), dictId);
+  old->close();
+  ASSERT_EQ(acdbOpenObject(dict, dictId, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(dict->ownerId(), id);
+  AcDbObjectId found;
+  EXPECT_EQ(dict->getAt(L"NOTE", found), Acad::eOk);
+  EXPECT_EQ(found, recId);
+  dict->close();
+  ASSERT_EQ(acdbOpenObject(group, groupId, AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(group->has(id));
+  group->close();
+  ASSERT_EQ(acdbOpenObject(ms, db->currentSpaceId(), AcDb::kForRead), Acad::eOk);
+  ASSERT_EQ(ms->getSortentsTable(st, AcDb::kForRead), Acad::eOk);
+  ms->close();
+  st->getFullDrawOrder(order);
+  st->close();
+  EXPECT_EQ(order, (AcDbObjectIdArray{before, after, id}));
+  acutRelRb(xd);
 }
 
 TEST_F(HostTest, TransformedCopiesKeepGeometryExact) {

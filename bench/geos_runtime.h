@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <type_traits>
 #include <vector>
 
@@ -53,7 +54,7 @@ struct Geos {
 
 const Geos& geos();
 
-inline constexpr const char kNoGeos[] = "libgeos_c.so.1 not found";
+inline constexpr const char kNoGeos[] = "GEOS (libgeos_c.so.1, Debian package libgeos-c1v5) not found";
 
 // A GEOS context holding the polygon through a ring and its prepared form,
 // for the life of one benchmark.
@@ -76,6 +77,9 @@ struct GeosArea {
 inline const Geos& geos() {
   static Geos g = [] {
     Geos out;
+    // VARNOX_HIDE_PEERS (not "" or "0") runs as on a machine without GEOS.
+    const char* hide = std::getenv("VARNOX_HIDE_PEERS");
+    if (hide != nullptr && *hide != '\0' && !(hide[0] == '0' && hide[1] == '\0')) return out;
     void* lib = dlopen("libgeos_c.so.1", RTLD_NOW);
     if (lib == nullptr) return out;
     auto get = [lib](auto& fn, const char* name) {

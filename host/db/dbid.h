@@ -42,6 +42,9 @@ class VXHOST_API AcDbHandle {
   // Upper-case hexadecimal without leading zeros ("0" for null) into buf of
   // nBufLen characters; false (and buf empty) when it does not fit.
   bool getIntoAsciiBuffer(ACHAR* buf, size_t nBufLen) const;
+  // The same into a buffer of at least 17 characters (16 digits and the
+  // terminating null), the most any handle needs.
+  bool getIntoAsciiBuffer(ACHAR* buf) const { return getIntoAsciiBuffer(buf, 17); }
 
  private:
   Adesk::UInt64 v_ = 0;

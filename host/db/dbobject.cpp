@@ -724,7 +724,7 @@ Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& ent, AcDbObjectId id, AcDb::Op
   return es;
 }
 
-Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcRxClass* cls, AcDb::OpenMode mode,
+Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, const AcRxClass* cls, AcDb::OpenMode mode,
                                  bool openErased) {
   obj = nullptr;
   Acad::ErrorStatus es;

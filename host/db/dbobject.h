@@ -140,21 +140,32 @@ VXHOST_API Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId i
                                                 bool openErased = false);
 VXHOST_API Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& ent, AcDbObjectId id, AcDb::OpenMode mode,
                                                 bool openErased = false);
-// Opens with a class test: fails with eNotThatKindOfClass (and nothing
-// open) when the object is not of the class.
-VXHOST_API Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcRxClass* cls,
+// Opens with a class test: fails with eNotThatKindOfClass (and obj null,
+// nothing open) when the object is not of the class or derived from it. A
+// null class opens any object. Plug-ins name the class before the mode or,
+// with acdbOpenAcDbObject, after the erased flag; all three forms are one.
+VXHOST_API Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, const AcRxClass* cls,
                                             AcDb::OpenMode mode, bool openErased = false);
+inline Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode,
+                                        bool openErased, const AcRxClass* cls) {
+  return acdbOpenObject(obj, id, cls, mode, openErased);
+}
+inline Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode,
+                                            bool openErased, const AcRxClass* cls) {
+  return acdbOpenObject(obj, id, cls, mode, openErased);
+}
 
+// The typed open: T's class is tested; the mode is read unless given.
 template <typename T>
-inline Acad::ErrorStatus acdbOpenObject(T*& obj, AcDbObjectId id, AcDb::OpenMode mode,
+inline Acad::ErrorStatus acdbOpenObject(T*& obj, AcDbObjectId id, AcDb::OpenMode mode = AcDb::kForRead,
                                         bool openErased = false) {
   AcDbObject* o = nullptr;
   Acad::ErrorStatus es = acdbOpenObject(o, id, T::desc(), mode, openErased);
   obj = es == Acad::eOk ? static_cast<T*>(o) : nullptr;
   return es;
 }
-inline Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode,
-                                        bool openErased = false) {
+inline Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id,
+                                        AcDb::OpenMode mode = AcDb::kForRead, bool openErased = false) {
   return acdbOpenAcDbObject(obj, id, mode, openErased);
 }
 

@@ -819,17 +819,18 @@ VXHOST_DEFINE_MEMBERS(AcDbRegAppTableRecord, AcDbSymbolTableRecord, nullptr,
                       VXHOST_CREATOR(AcDbRegAppTableRecord))
 AcDbRegAppTableRecord::AcDbRegAppTableRecord() = default;
 
-bool acdbRegApp(const ACHAR* appName) {
+int acdbRegApp(const ACHAR* appName) {
+  if (!appName || !*appName) return RTERROR;
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   AcDbRegAppTable* table = nullptr;
-  if (db->getRegAppTable(table, AcDb::kForRead) != Acad::eOk) return false;
+  if (!db || db->getRegAppTable(table, AcDb::kForRead) != Acad::eOk) return RTERROR;
   if (table->has(appName)) {
     table->close();
-    return true;
+    return RTNORM;
   }
   if (table->upgradeOpen() != Acad::eOk) {
     table->close();
-    return false;
+    return RTERROR;
   }
   auto* rec = new AcDbRegAppTableRecord();
   rec->setName(appName);
@@ -837,8 +838,8 @@ bool acdbRegApp(const ACHAR* appName) {
   table->close();
   if (es != Acad::eOk) {
     delete rec;
-    return false;
+    return RTERROR;
   }
   rec->close();
-  return true;
+  return RTNORM;
 }

@@ -390,6 +390,7 @@ class VXHOST_API AcDbRegAppTableRecord : public AcDbSymbolTableRecord {
   AcDbRegAppTableRecord();
 };
 
-// Registers an application name for extended data in the working database
-// (true also when it was registered already).
-VXHOST_API bool acdbRegApp(const ACHAR* appName);
+// Registers an application name for extended data in the working database:
+// RTNORM when it is registered (also when it was already), RTERROR when it
+// cannot be (no name, or the table refuses it).
+VXHOST_API int acdbRegApp(const ACHAR* appName);

@@ -799,6 +799,19 @@ int acedSSName(const ads_name ss, Adesk::Int32 i, ads_name entres) {
   return RTNORM;
 }
 
+int acedSSLength(const ads_name sname, long* len) {
+  Adesk::Int32 n = 0;
+  if (!len) return RTERROR;
+  const int st = acedSSLength(sname, &n);
+  if (st == RTNORM) *len = n;
+  return st;
+}
+
+int acedSSName(const ads_name ss, long i, ads_name entres) {
+  if (i < 0 || i > INT32_MAX) return RTERROR;
+  return acedSSName(ss, static_cast<Adesk::Int32>(i), entres);
+}
+
 int acedSSAdd(const ads_name ename, const ads_name sname, ads_name result) {
   using namespace vxhost;
   if (!result) return RTERROR;

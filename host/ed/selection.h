@@ -29,15 +29,33 @@
 // the mode or points are invalid (ss untouched); RTCAN on Esc.
 #pragma once
 
+#include <climits>
+#include <type_traits>
+
 #include "base/ads.h"
 #include "base/export.h"
 
 VXHOST_API int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const resbuf* filter,
                          ads_name ss);
 VXHOST_API int acedSSFree(const ads_name sname);
+// The number of entities of a set, as a 32-bit count or as the `long` that
+// plug-ins written for this interface release declare.
 VXHOST_API int acedSSLength(const ads_name sname, Adesk::Int32* len);
+VXHOST_API int acedSSLength(const ads_name sname, long* len);
 // The entity at index i (0-based); RTERROR out of range or for a bad set.
+// The index is a 32-bit or a `long` one; an index of another integer type
+// is taken by value, so that no call is ambiguous.
 VXHOST_API int acedSSName(const ads_name ss, Adesk::Int32 i, ads_name entres);
+VXHOST_API int acedSSName(const ads_name ss, long i, ads_name entres);
+template <typename I, std::enable_if_t<std::is_integral<I>::value && !std::is_same<I, Adesk::Int32>::value &&
+                                           !std::is_same<I, long>::value,
+                                       int> = 0>
+inline int acedSSName(const ads_name ss, I i, ads_name entres) {
+  if (std::is_unsigned<I>::value &&
+      static_cast<unsigned long long>(i) > static_cast<unsigned long long>(LONG_MAX))
+    return RTERROR;
+  return acedSSName(ss, static_cast<long>(i), entres);
+}
 // Both names null: a new empty set in result. ename only: a new set holding
 // it. Both: adds ename to the set sname (no duplicates) and copies sname to
 // result. RTERROR for an invalid entity or set.

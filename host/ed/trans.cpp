@@ -208,7 +208,7 @@ Acad::ErrorStatus acedSetCurrentUCS(const AcGeMatrix3d& mat) {
   return db->setUcs(origin, x, y);
 }
 
-Acad::ErrorStatus acedSetCurrentView(AcDbViewTableRecord* view, Adesk::Int16) {
+Acad::ErrorStatus acedSetCurrentView(AcDbViewTableRecord* view, AcDbViewport*) {
   using namespace vxhost;
   if (!view) return Acad::eInvalidInput;
   ViewData v;

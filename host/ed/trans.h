@@ -15,6 +15,7 @@
 #include "base/export.h"
 
 class AcDbViewTableRecord;
+class AcDbViewport;
 class AcGeMatrix3d;
 
 VXHOST_API int acedTrans(const ads_point pt, const resbuf* from, const resbuf* to, int disp,
@@ -22,9 +23,10 @@ VXHOST_API int acedTrans(const ads_point pt, const resbuf* from, const resbuf* t
 
 // Makes the view's settings (centre in display coordinates, height, width,
 // target, direction, twist, lens length, clipping) those of the current
-// viewport; vportNumber is ignored (there is one viewport). eInvalidInput
-// for a null view or a degenerate size or direction.
-VXHOST_API Acad::ErrorStatus acedSetCurrentView(AcDbViewTableRecord* view, Adesk::Int16 vportNumber);
+// viewport; viewport names the viewport to change, null for the current one
+// (the only one: a viewport given is taken as the current one too).
+// eInvalidInput for a null view or a degenerate size or direction.
+VXHOST_API Acad::ErrorStatus acedSetCurrentView(AcDbViewTableRecord* view, AcDbViewport* viewport);
 
 // The current UCS of the working database as a matrix from user to world
 // coordinates: its columns are the x, y and z axes and the origin. eOk;

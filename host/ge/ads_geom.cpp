@@ -95,11 +95,12 @@ ads_real acutAngle(const ads_point pt1, const ads_point pt2) {
   return vxhost::ge::normAngle(std::atan2(dy, dx));
 }
 
-void acutPolar(const ads_point pt, ads_real angle, ads_real dist, ads_point result) {
+int acutPolar(const ads_point pt, ads_real angle, ads_real dist, ads_point result) {
   const double x = pt[0] + dist * std::cos(angle), y = pt[1] + dist * std::sin(angle), z = pt[2];
   result[0] = x;
   result[1] = y;
   result[2] = z;
+  return RTNORM;
 }
 
 ads_real acutDistance(const ads_point pt1, const ads_point pt2) {

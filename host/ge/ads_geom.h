@@ -23,8 +23,8 @@ typedef ads_real ads_point[3];
 // 0; a non-finite coordinate gives NaN.
 VXHOST_API ads_real acutAngle(const ads_point pt1, const ads_point pt2);
 
-// The point at dist from pt in the XY direction angle; z is pt's z.
-VXHOST_API void acutPolar(const ads_point pt, ads_real angle, ads_real dist, ads_point result);
+// The point at dist from pt in the XY direction angle; z is pt's z. RTNORM.
+VXHOST_API int acutPolar(const ads_point pt, ads_real angle, ads_real dist, ads_point result);
 
 // Distance between two points in space.
 VXHOST_API ads_real acutDistance(const ads_point pt1, const ads_point pt2);

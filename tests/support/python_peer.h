@@ -1,5 +1,10 @@
 // Running a Python peer (Debian's /usr/bin/python3 with its packages) from a
-// test: whether a module is there, and the lines a script prints.
+// test: whether a module is there, and the lines a script prints; whether
+// LibreCAD is there.
+//
+// With VARNOX_HIDE_PEERS set (to anything but "" or "0") every peer counts
+// as missing, so that one run shows what a machine without them does: each
+// peer test says which peer it lacks and skips.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,12 +18,23 @@
 
 namespace peer {
 
+inline bool peersHidden() {
+  const char* v = std::getenv("VARNOX_HIDE_PEERS");
+  return v != nullptr && *v != '\0' && std::string(v) != "0";
+}
+
 inline bool havePythonModule(const char* module) {
+  if (peersHidden()) return false;
   std::string cmd = std::string("/usr/bin/python3 -c 'import ") + module + "' >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;
 }
 
 inline bool haveShapely() { return havePythonModule("shapely.geometry"); }
+
+inline bool haveLibreCad() {
+  if (peersHidden()) return false;
+  return std::system("command -v librecad > /dev/null 2>&1") == 0;
+}
 
 // Writes the script to the test's temporary folder, runs it with args and
 // answers the lines it printed (none when it could not run).

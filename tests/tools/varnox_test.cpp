@@ -530,8 +530,7 @@ for k, v in sorted(collections.Counter(e.dxftype() for e in doc.modelspace()).it
 }
 
 TEST_F(VarnoxTool, LibreCadConvertsTheOutputToPdf) {
-  if (std::system("command -v librecad > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "LibreCAD is not installed (Debian package librecad)";
+  if (!peer::haveLibreCad()) GTEST_SKIP() << "LibreCAD is not installed (Debian package librecad)";
   std::string out = dir + "/clipped.dxf";
   ToolRun r = runTool({"clip", "--layer", "BOUNDARY", kSample, out});
   ASSERT_EQ(r.status, 0) << r.err;

@@ -183,7 +183,7 @@ TEST_F(TransactionTest, ExtendedDataNeedsRegisteredApplications) {
   resbuf* xd = acutBuildList(AcDb::kDxfRegAppName, L"SURVEY", AcDb::kDxfXdAsciiString, L"P1",
                              AcDb::kDxfXdReal, 3.25, 0);
   EXPECT_EQ(obj->setXData(xd), Acad::eRegappIdNotFound);
-  EXPECT_TRUE(acdbRegApp(L"SURVEY"));
+  EXPECT_EQ(acdbRegApp(L"SURVEY"), RTNORM);
   EXPECT_EQ(obj->setXData(xd), Acad::eOk);
   resbuf* bad = acutBuildList(AcDb::kDxfRegAppName, L"SURVEY", 40, 1.0, 0);
   EXPECT_EQ(obj->setXData(bad), Acad::eInvalidResBuf);

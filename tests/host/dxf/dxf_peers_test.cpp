@@ -13,15 +13,13 @@
 
 #include "dxf_drawing.h"
 #include "support/host_fixture.h"
+#include "support/python_peer.h"
 
 namespace {
 
 const char* kPython = "/usr/bin/python3";
 
-bool haveEzdxf() {
-  std::string cmd = std::string(kPython) + " -c 'import ezdxf' > /dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
-}
+bool haveEzdxf() { return peer::havePythonModule("ezdxf"); }
 
 std::string run(const std::string& cmd, int* status = nullptr) {
   std::string out;
@@ -165,8 +163,7 @@ for version in ("R12", "R2000", "R2007", "R2018"):
 }
 
 TEST_F(DxfPeers, LibreCadConvertsOurFileToPdf) {
-  if (std::system("command -v librecad > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "LibreCAD is not installed (Debian package librecad)";
+  if (!peer::haveLibreCad()) GTEST_SKIP() << "LibreCAD is not installed (Debian package librecad)";
   dxftest::buildEveryKind(db);
   std::string dir = dxftest::tempDir() + "/librecad";
   mkdir(dir.c_str(), 0777);

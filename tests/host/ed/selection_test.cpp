@@ -187,8 +187,8 @@ TEST_F(SelectionTest, FiltersOnTypeLayerAndApplication) {
   addLayer(L"WALL-1");
   addLayer(L"WALL-2");
   addLayer(L"DOOR");
-  ASSERT_TRUE(acdbRegApp(L"VX_APP"));
-  ASSERT_TRUE(acdbRegApp(L"OTHER"));
+  ASSERT_EQ(acdbRegApp(L"VX_APP"), RTNORM);
+  ASSERT_EQ(acdbRegApp(L"OTHER"), RTNORM);
   AcDbObjectId w1 = addPoint(1, 1, 0, L"WALL-1");
   AcDbObjectId w2 = addPoint(2, 2, 0, L"WALL-2");
   AcDbObjectId door = addPoint(3, 3, 0, L"DOOR");

@@ -30,7 +30,7 @@ class TransTest : public EditorTest {
     view.setTarget(AcGePoint3d(3, 4, 5));
     view.setViewDirection(AcGeVector3d(1, -1, 1));
     view.setViewTwist(20 * M_PI / 180);
-    ASSERT_EQ(acedSetCurrentView(&view, -1), Acad::eOk);
+    ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
   }
 };
 
@@ -78,7 +78,7 @@ TEST_F(TransTest, TwistTurnsTheDisplayCounterClockwise) {
   AcDbViewTableRecord view;
   view.setHeight(10);
   view.setViewTwist(M_PI / 2);
-  ASSERT_EQ(acedSetCurrentView(&view, -1), Acad::eOk);
+  ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
   EXPECT_TRUE(trans(AcGePoint3d(1, 0, 0), 0, 2).isEqualTo(AcGePoint3d(0, 1, 0)));
   resbuf rb;
   ASSERT_EQ(acedGetVar(L"VIEWTWIST", &rb), RTNORM);
@@ -100,7 +100,7 @@ TEST_F(TransTest, SetCurrentViewUpdatesTheViewVariables) {
   view.setBackClipEnabled(true);
   view.setFrontClipAtEye(false);
   view.setPerspectiveEnabled(true);
-  ASSERT_EQ(acedSetCurrentView(&view, -1), Acad::eOk);
+  ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
   resbuf rb;
   struct Real {
     const wchar_t* name;
@@ -124,10 +124,10 @@ TEST_F(TransTest, SetCurrentViewUpdatesTheViewVariables) {
   EXPECT_NEAR(cd.y, 8, 1e-9);
   ASSERT_EQ(acedGetVar(L"VIEWDIR", &rb), RTNORM);
   EXPECT_NEAR(rb.resval.rpoint[2], 2, 1e-12);
-  EXPECT_EQ(acedSetCurrentView(nullptr, -1), Acad::eInvalidInput);
+  EXPECT_EQ(acedSetCurrentView(nullptr, nullptr), Acad::eInvalidInput);
   AcDbViewTableRecord flat;
   flat.setHeight(0);
-  EXPECT_EQ(acedSetCurrentView(&flat, -1), Acad::eInvalidInput);
+  EXPECT_EQ(acedSetCurrentView(&flat, nullptr), Acad::eInvalidInput);
 }
 
 TEST_F(TransTest, RefusesUnknownSystems) {

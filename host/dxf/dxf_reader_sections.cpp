@@ -313,10 +313,8 @@ void Reader::checkBlockCycles() {
       if (t < 0) continue;
       if (state[static_cast<size_t>(t)] == 1) {
         Rec& r = recs_[static_cast<size_t>(ins)];
-        std::string name;
-        appendUtf8(name, def.name.c_str());
-        std::string tname;
-        appendUtf8(tname, blocks_[static_cast<size_t>(t)].name.c_str());
+        std::string name = utf8::encode(def.name);
+        std::string tname = utf8::encode(blocks_[static_cast<size_t>(t)].name);
         warn(recLine(r), "block \"" + name + "\" contains itself through a reference to \"" + tname +
                              "\"; the reference is dropped");
         r.skip = true;

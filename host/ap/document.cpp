@@ -1,6 +1,7 @@
 // The document manager and the host's start-up drawing.
 #include "ap/document.h"
 
+#include "rx/rx_internal.h"
 #include "testing/host_testing.h"
 
 namespace {
@@ -32,6 +33,19 @@ bool AcTransactionManager::enableGraphicsFlush(bool) { return true; }
 
 VXHOST_DEFINE_MEMBERS(AcApDocument, AcRxObject, nullptr, nullptr)
 VXHOST_DEFINE_MEMBERS(AcApDocManager, AcRxObject, nullptr, nullptr)
+
+namespace {
+
+// The documents' classes, handed to the run-time system so that they are in
+// the class dictionary from the start.
+void registerDocumentClasses() {
+  AcApDocument::desc();
+  AcApDocManager::desc();
+}
+
+const vxhost::HostClasses kDocumentClasses(&registerDocumentClasses);
+
+}  // namespace
 
 AcApDocument::AcApDocument(AcDbDatabase* db) : db_(db), tm_(new AcTransactionManager(db)) {}
 AcApDocument::~AcApDocument() {

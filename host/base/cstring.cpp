@@ -7,6 +7,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "base/utf8_internal.h"
+
 namespace {
 
 wchar_t foldAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c; }
@@ -91,72 +93,9 @@ CString::CString(const char* utf8) {
   if (utf8) *this = fromUtf8(utf8);
 }
 
-std::string CString::toUtf8() const {
-  std::string out;
-  out.reserve(s_.size());
-  for (wchar_t wc : s_) {
-    auto c = static_cast<std::uint32_t>(wc);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+std::string CString::toUtf8() const { return vxhost::utf8::encode(s_); }
 
-CString CString::fromUtf8(const std::string& in) {
-  std::wstring out;
-  out.reserve(in.size());
-  size_t i = 0;
-  const size_t n = in.size();
-  while (i < n) {
-    auto b = static_cast<unsigned char>(in[i]);
-    std::uint32_t c = 0xFFFD;
-    size_t len = 1;
-    if (b < 0x80) {
-      c = b;
-    } else if ((b >> 5) == 0x6) {
-      len = 2;
-    } else if ((b >> 4) == 0xE) {
-      len = 3;
-    } else if ((b >> 3) == 0x1E) {
-      len = 4;
-    }
-    if (len > 1) {
-      bool ok = i + len <= n;
-      std::uint32_t v = b & (0xFF >> (len + 1));
-      for (size_t k = 1; ok && k < len; ++k) {
-        auto cb = static_cast<unsigned char>(in[i + k]);
-        if ((cb >> 6) != 0x2) ok = false;
-        v = (v << 6) | (cb & 0x3F);
-      }
-      static const std::uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-      if (ok && v >= kMin[len] && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
-        c = v;
-      } else {
-        len = 1;  // a bad sequence: one replacement character per byte
-        c = 0xFFFD;
-      }
-    } else if (b >= 0x80 && len == 1) {
-      c = 0xFFFD;
-    }
-    out += static_cast<wchar_t>(c);
-    i += len;
-  }
-  return CString(out);
-}
+CString CString::fromUtf8(const std::string& in) { return CString(vxhost::utf8::decode(in)); }
 
 wchar_t CString::GetAt(int i) const {
   assert(i >= 0 && i < GetLength());

@@ -112,6 +112,23 @@ void untrackOpen(AcDbObject* obj);
 
 struct DatabaseImplAccess;
 
+// The file side of a database (readDwgFile, saveAs, wblock, insert). The
+// drawing files (host/dxf) sit above the database and hand their calls in
+// through a static object of this kind; a call not handed in answers
+// eNotImplementedYet.
+struct DrawingFileCalls {
+  Acad::ErrorStatus (*read)(AcDbDatabase* db, const ACHAR* fileName) = nullptr;
+  Acad::ErrorStatus (*save)(AcDbDatabase* db, const ACHAR* fileName) = nullptr;
+  Acad::ErrorStatus (*wblock)(AcDbDatabase* db, AcDbDatabase*& newDb, const AcDbObjectIdArray& ids,
+                              const AcGePoint3d& base) = nullptr;
+  Acad::ErrorStatus (*insert)(AcDbDatabase* db, AcDbObjectId& blockId, const ACHAR* blockName,
+                              AcDbDatabase* source) = nullptr;
+};
+class DrawingFiles {
+ public:
+  explicit DrawingFiles(const DrawingFileCalls& calls);
+};
+
 }  // namespace vxhost
 
 struct AcDbObject::Access {

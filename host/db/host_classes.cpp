@@ -1,8 +1,8 @@
-// The host's own classes are in the class dictionary from the start, so
-// that a module's class finds its parent by name whatever ran first.
-#include "ap/document.h"
+// The database's classes, handed to the run-time system so that they are
+// in the class dictionary from the start.
 #include "db/blockref.h"
 #include "db/curves.h"
+#include "db/database.h"
 #include "db/dictionary.h"
 #include "db/entity.h"
 #include "db/filer.h"
@@ -12,20 +12,12 @@
 #include "db/symtab.h"
 #include "db/texts.h"
 #include "db/transaction.h"
-#include "rx/dynlinker.h"
 #include "rx/rx_internal.h"
 
-namespace vxhost {
+namespace {
 
-void ensureHostClasses() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+void registerDatabaseClasses() {
   AcRxClass* classes[] = {
-      AcRxObject::desc(),
-      AcRxClass::desc(),
-      AcRxDictionary::desc(),
-      AcRxDynamicLinker::desc(),
       AcDbDwgFiler::desc(),
       AcDbDxfFiler::desc(),
       AcDbObject::desc(),
@@ -60,8 +52,6 @@ void ensureHostClasses() {
       AcDbPoint::desc(),
       AcTransaction::desc(),
       AcDbTransactionManager::desc(),
-      AcApDocument::desc(),
-      AcApDocManager::desc(),
       AcDbCurve::desc(),
       AcDbLine::desc(),
       AcDbRay::desc(),
@@ -89,4 +79,6 @@ void ensureHostClasses() {
   (void)classes;
 }
 
-}  // namespace vxhost
+const vxhost::HostClasses kDatabaseClasses(&registerDatabaseClasses);
+
+}  // namespace

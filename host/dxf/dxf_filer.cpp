@@ -92,72 +92,20 @@ bool parseHex(std::string_view s, std::uint64_t& v) {
 
 // ---- texts ----
 
-void appendUtf8(std::string& out, const wchar_t* s) {
+void appendFileText(std::string& out, const wchar_t* s) {
   if (!s) return;
-  for (; *s; ++s) {
-    auto c = static_cast<std::uint32_t>(*s);
+  for (std::size_t i = 0; s[i];) {
+    std::uint32_t c = utf8::nextCodePoint(s, utf8::kToNul, i);
     if (c < 0x20) {
       // Control characters travel as caret escapes (^J for a line feed).
       out.push_back('^');
       out.push_back(static_cast<char>(c + 0x40));
     } else if (c == '^') {
       out.append("^ ", 2);
-    } else if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x110000) {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     } else {
-      out.append("\xEF\xBF\xBD", 3);
+      utf8::appendCodePoint(out, c);
     }
   }
-}
-
-bool utf8ToWide(std::string_view s, std::wstring& out) {
-  out.clear();
-  bool ok = true;
-  size_t i = 0, n = s.size();
-  while (i < n) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      out.push_back(static_cast<wchar_t>(c));
-      ++i;
-      continue;
-    }
-    int len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    std::uint32_t cp = len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
-    bool good = len != 0 && i + static_cast<size_t>(len) <= n;
-    for (int k = 1; good && k < len; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      if ((cc & 0xC0) != 0x80)
-        good = false;
-      else
-        cp = (cp << 6) | (cc & 0x3Fu);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if (good && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-                 cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-      good = false;
-    if (!good) {
-      ok = false;
-      out.push_back(L'\xFFFD');
-      ++i;
-      continue;
-    }
-    out.push_back(static_cast<wchar_t>(cp));
-    i += static_cast<size_t>(len);
-  }
-  return ok;
 }
 
 TextDecoder::TextDecoder() = default;
@@ -279,7 +227,8 @@ bool TextDecoder::decode(std::string_view raw, std::wstring& out) {
     // Plain text, the common case: nothing to unescape.
     if (!escapes) return true;
   } else if (utf8_ || !iconv_) {
-    ok = utf8ToWide(raw, out);
+    out.clear();
+    ok = utf8::appendDecoded(out, raw);
   } else {
     scratch_.resize(raw.size() * 4 + 4);
     iconv(static_cast<iconv_t>(iconv_), nullptr, nullptr, nullptr, nullptr);
@@ -301,7 +250,8 @@ bool TextDecoder::decode(std::string_view raw, std::wstring& out) {
         outLeft -= 3;
       }
     }
-    utf8ToWide(std::string_view(scratch_.data(), scratch_.size() - outLeft), out);
+    out.clear();
+    utf8::appendDecoded(out, std::string_view(scratch_.data(), scratch_.size() - outLeft));
   }
   // Older files escape what their code page lacks; some newer writers
   // still do, so the escapes are decoded in every version.
@@ -323,7 +273,7 @@ void OutFiler::code(int c) {
 
 void OutFiler::str(int c, const wchar_t* s) {
   code(c);
-  appendUtf8(out_, s);
+  appendFileText(out_, s);
   out_.push_back('\n');
 }
 

@@ -1,5 +1,6 @@
 // Host internals: the file side of AcDbDatabase (readDwgFile, saveAs,
-// wblock, insert), kept with the DXF reader and writer.
+// wblock, insert), kept with the DXF reader and writer and handed to the
+// database (dxf_database_files.cpp).
 #pragma once
 
 #include "db/database.h"

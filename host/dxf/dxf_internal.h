@@ -10,6 +10,7 @@
 
 #include "base/ads.h"
 #include "base/export.h"
+#include "base/utf8_internal.h"
 #include "db/filer.h"
 #include "dxf/dxf_testing.h"
 
@@ -31,10 +32,9 @@ std::string_view trim(std::string_view s);
 
 // ---- texts ----
 
-void appendUtf8(std::string& out, const wchar_t* s);
-// UTF-8 to wide characters; false when the bytes are not valid UTF-8 (each
-// bad sequence becomes U+FFFD).
-bool utf8ToWide(std::string_view s, std::wstring& out);
+// Appends a text in the file's form: UTF-8, control characters as caret
+// escapes (^J) and a caret as "^ ".
+void appendFileText(std::string& out, const wchar_t* s);
 
 // Decodes the texts of one file: UTF-8 (R2007 and later) or the drawing's
 // code page (older files, converted with iconv), then the \U+XXXX escapes

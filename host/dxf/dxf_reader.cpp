@@ -31,9 +31,8 @@ bool isLineWeight(long long w) {
 }
 
 std::string statusText(Acad::ErrorStatus es) {
-  std::string s;
-  appendUtf8(s, acadErrorStatusText(es));
-  return s;
+  const ACHAR* text = acadErrorStatusText(es);
+  return text ? utf8::encode(text) : std::string();
 }
 
 std::wstring fold(const std::wstring& s) {

@@ -14,20 +14,31 @@ namespace vxhost {
 namespace dxf {
 namespace reader {
 
-// Splits an object's groups into its own data (items), its extended data
-// (xdata) and what the reader handles itself: the handle, the owner, the
-// extension dictionary, the paper-space flag. Numbers are checked here.
-bool Reader::prepare(const Rec& r, bool entity, Prepared& p, Log& log) const {
-  p.items.clear();
-  p.xdata.clear();
-  p.xdict = p.owner = 0;
-  p.paper = false;
-  p.hasMarkers = false;
+namespace {
+
+// Counts written in the file must match the groups they count.
+void fixCount(Prepared& p, Log& log, int countCode, int itemCode) {
+  long long have = 0;
+  for (const Item& it : p.items)
+    if (it.code == itemCode) ++have;
+  for (Item& it : p.items)
+    if (it.code == countCode) {
+      if (it.i != have) {
+        log.warn(it.line, "count " + std::to_string(it.i) + " (group " + std::to_string(countCode) +
+                              ") does not match the " + std::to_string(have) + " groups " +
+                              std::to_string(itemCode) + " present; " + std::to_string(have) + " is used");
+        it.i = have;
+      }
+      break;
+    }
+}
+
+}  // namespace
+
+// Y and Z of each point follow as code+10 and code+20; elsewhere in the
+// object they are taken with a warning, missing they are 0.
+void Reader::pairPoints(const Rec& r, Prepared& p, Log& log) const {
   const std::uint32_t b = r.begin, e = r.end;
-  p.consumed.assign(e - b, 0);
-  p.partner.assign(2 * (e - b), 0);
-  // Y and Z of each point follow as code+10 and code+20; elsewhere in the
-  // object they are taken with a warning, missing they are 0.
   for (std::uint32_t k = b; k < e; ++k) {
     int c = raw_[k].code;
     if (!isPointCode(c) || p.consumed[k - b]) continue;
@@ -52,6 +63,77 @@ bool Reader::prepare(const Rec& r, bool entity, Prepared& p, Log& log) const {
       p.partner[2 * (k - b) + axis - 1] = at;
     }
   }
+}
+
+// The value of group k (b is the object's first) as its kind reads it, the
+// Y and Z of a point from their partners; false (an error given) when it
+// is not a finite number or is out of range.
+bool Reader::readValue(std::uint32_t k, std::uint32_t b, const Prepared& p, RbKind kind, Item& it,
+                       Log& log) const {
+  const Raw& g = raw_[k];
+  int c = g.code;
+  bool ok = true;
+  switch (kind) {
+    case RbKind::kReal:
+      ok = parseDouble(it.raw, it.pt[0]);
+      break;
+    case RbKind::kPoint: {
+      ok = parseDouble(it.raw, it.pt[0]);
+      if (!isPointCode(c)) break;
+      for (int axis = 0; axis < 2 && ok; ++axis) {
+        std::uint32_t at = p.partner[2 * (k - b) + static_cast<std::uint32_t>(axis)];
+        if (at == 0) continue;
+        ok = parseDouble(value(raw_[at]), it.pt[axis + 1]);
+        if (!ok) it.line = lineOf(at);
+      }
+      break;
+    }
+    case RbKind::kShort:
+    case RbKind::kLong:
+    case RbKind::kInt64: {
+      ok = parseInt(it.raw, it.i);
+      long long lo = kind == RbKind::kShort ? -32768 : kind == RbKind::kLong ? -2147483648LL : LLONG_MIN;
+      long long hi = kind == RbKind::kShort ? 65535 : kind == RbKind::kLong ? 4294967295LL : LLONG_MAX;
+      if (ok && (it.i < lo || it.i > hi)) {
+        log.error(lineOf(g), "value " + std::string(trim(it.raw).substr(0, 30)) +
+                                 " is out of range for group " + std::to_string(c));
+        return false;
+      }
+      break;
+    }
+    case RbKind::kName: {
+      std::uint64_t h = 0;
+      if (!parseHex(it.raw, h)) {
+        log.warn(lineOf(g), "\"" + std::string(trim(it.raw).substr(0, 30)) + "\" is not a handle");
+        h = 0;
+      }
+      it.i = static_cast<long long>(h);
+      break;
+    }
+    default:
+      break;
+  }
+  if (!ok) {
+    log.error(it.line, "\"" + std::string(trim(it.raw).substr(0, 30)) + "\" is not a finite number (group " +
+                           std::to_string(c) + ")");
+    return false;
+  }
+  return true;
+}
+
+// Splits an object's groups into its own data (items), its extended data
+// (xdata) and what the reader handles itself: the handle, the owner, the
+// extension dictionary, the paper-space flag. Numbers are checked here.
+bool Reader::prepare(const Rec& r, bool entity, Prepared& p, Log& log) const {
+  p.items.clear();
+  p.xdata.clear();
+  p.xdict = p.owner = 0;
+  p.paper = false;
+  p.hasMarkers = false;
+  const std::uint32_t b = r.begin, e = r.end;
+  p.consumed.assign(e - b, 0);
+  p.partner.assign(2 * (e - b), 0);
+  pairPoints(r, p, log);
   bool inEntitySubclass = false, handleSeen = false, inXdata = false;
   int firstMarkerSeen = 0;
   for (std::uint32_t k = b; k < e; ++k) {
@@ -110,52 +192,7 @@ bool Reader::prepare(const Rec& r, bool entity, Prepared& p, Log& log) const {
     it.line = lineOf(g);
     it.raw = value(g);
     RbKind kind = groupKind(c);
-    bool ok = true;
-    switch (kind) {
-      case RbKind::kReal:
-        ok = parseDouble(it.raw, it.pt[0]);
-        break;
-      case RbKind::kPoint: {
-        ok = parseDouble(it.raw, it.pt[0]);
-        if (!isPointCode(c)) break;
-        for (int axis = 0; axis < 2 && ok; ++axis) {
-          std::uint32_t at = p.partner[2 * (k - b) + static_cast<std::uint32_t>(axis)];
-          if (at == 0) continue;
-          ok = parseDouble(value(raw_[at]), it.pt[axis + 1]);
-          if (!ok) it.line = lineOf(at);
-        }
-        break;
-      }
-      case RbKind::kShort:
-      case RbKind::kLong:
-      case RbKind::kInt64: {
-        ok = parseInt(it.raw, it.i);
-        long long lo = kind == RbKind::kShort ? -32768 : kind == RbKind::kLong ? -2147483648LL : LLONG_MIN;
-        long long hi = kind == RbKind::kShort ? 65535 : kind == RbKind::kLong ? 4294967295LL : LLONG_MAX;
-        if (ok && (it.i < lo || it.i > hi)) {
-          log.error(lineOf(g), "value " + std::string(trim(it.raw).substr(0, 30)) +
-                                   " is out of range for group " + std::to_string(c));
-          return false;
-        }
-        break;
-      }
-      case RbKind::kName: {
-        std::uint64_t h = 0;
-        if (!parseHex(it.raw, h)) {
-          log.warn(lineOf(g), "\"" + std::string(trim(it.raw).substr(0, 30)) + "\" is not a handle");
-          h = 0;
-        }
-        it.i = static_cast<long long>(h);
-        break;
-      }
-      default:
-        break;
-    }
-    if (!ok) {
-      log.error(it.line, "\"" + std::string(trim(it.raw).substr(0, 30)) +
-                             "\" is not a finite number (group " + std::to_string(c) + ")");
-      return false;
-    }
+    if (!readValue(k, b, p, kind, it, log)) return false;
     if ((kind == RbKind::kPoint && !isPointCode(c)) || isPointCode(c - 10) || isPointCode(c - 20)) {
       // A Y or Z without its X.
       log.warn(lineOf(g), "group " + std::to_string(c) + " without its X is ignored");
@@ -171,27 +208,11 @@ bool Reader::prepare(const Rec& r, bool entity, Prepared& p, Log& log) const {
              it.code == 370 || it.code == 420;
     });
   }
-  // Counts written in the file must match the groups they count.
-  auto fixCount = [&](int countCode, int itemCode) {
-    long long have = 0;
-    for (const Item& it : p.items)
-      if (it.code == itemCode) ++have;
-    for (Item& it : p.items)
-      if (it.code == countCode) {
-        if (it.i != have) {
-          log.warn(it.line, "count " + std::to_string(it.i) + " (group " + std::to_string(countCode) +
-                                ") does not match the " + std::to_string(have) + " groups " +
-                                std::to_string(itemCode) + " present; " + std::to_string(have) + " is used");
-          it.i = have;
-        }
-        break;
-      }
-  };
-  if (entity && r.type == "LWPOLYLINE") fixCount(90, 10);
+  if (entity && r.type == "LWPOLYLINE") fixCount(p, log, 90, 10);
   if (entity && r.type == "SPLINE") {
-    fixCount(72, 40);
-    fixCount(73, 10);
-    fixCount(74, 11);
+    fixCount(p, log, 72, 40);
+    fixCount(p, log, 73, 10);
+    fixCount(p, log, 74, 11);
   }
   return true;
 }

@@ -104,10 +104,10 @@ AcDbObject* Reader::createObject(Rec& r) {
   return obj;
 }
 
-void Reader::allocate() {
-  // The named objects dictionary and its group dictionary are the
-  // database's own; the layout dictionary and layouts are made anew by the
-  // writer and not kept.
+// The named objects dictionary and its group dictionary are the
+// database's own; the layout dictionary and layouts are made anew by the
+// writer and not kept.
+void Reader::placeOwnDictionaries() {
   for (Rec& r : recs_) {
     if (r.kind != kObject || r.skip) continue;
     if (r.type != "DICTIONARY") break;
@@ -135,6 +135,113 @@ void Reader::allocate() {
     }
     break;
   }
+}
+
+// Sub-entities go to their owner now, empty, so that they keep their
+// handles; they are read after it. One whose owner comes later waits
+// for the second pass.
+void Reader::placeSubEntity(Rec& r, int idx, size_t pass, std::vector<int>& deferred) {
+  Rec& owner = recs_[static_cast<size_t>(r.parent)];
+  if (owner.skip) {
+    r.skip = true;
+    return;
+  }
+  if (!owner.obj) {
+    if (pass == 0)
+      deferred.push_back(idx);
+    else
+      r.skip = true;
+    return;
+  }
+  AcDbObject* made = createObject(r);
+  auto* sub = AcDbEntity::cast(made);
+  if (!sub) {
+    warn(recLine(r),
+         "entity " + std::string(r.type.substr(0, 60)) + " is not known to the host and is skipped");
+    delete made;
+    r.skip = true;
+    return;
+  }
+  if (pass == 0) advanceSeed(r.handle);
+  Acad::ErrorStatus es = static_cast<AcDbEntity*>(owner.obj)->vxAppendOwnedSubentity(sub);
+  if (es != Acad::eOk || !sub->database()) {
+    warn(recLine(r), std::string(r.type) + " is not taken by its owner (" + statusText(es) + ")");
+    if (!sub->database()) delete sub;
+    r.skip = true;
+    return;
+  }
+  r.id = sub->objectId();
+  r.obj = sub;
+}
+
+// A table record: the drawing's own of the same name stands for it, or a
+// new one is added to its table.
+void Reader::placeTableRecord(Rec& r, AcDbSymbolTable* table,
+                              std::unordered_set<AcDbObjectId>& mappedRecords) {
+  std::wstring name;
+  for (std::uint32_t k = r.begin; k < r.end; ++k)
+    if (raw_[k].code == 2) {
+      name = text(value(raw_[k]));
+      break;
+    }
+  if (name.empty()) {
+    warn(recLine(r), std::string(r.type) + " without a name is skipped");
+    r.skip = true;
+    return;
+  }
+  AcDbObjectId have;
+  if (table->getAt(name.c_str(), have) == Acad::eOk) {
+    if (!mappedRecords.insert(have).second) {
+      warn(recLine(r), std::string(r.type) + " of the same name twice; the second is skipped");
+      r.skip = true;
+      return;
+    }
+    r.existing = true;
+    r.id = have;
+    return;
+  }
+  AcRxObject* made = table->recordClass()->create();
+  auto* rec = AcDbSymbolTableRecord::cast(made);
+  if (!rec) {
+    delete made;
+    r.skip = true;
+    return;
+  }
+  rec->vxSetNameUnchecked(name.c_str());
+  advanceSeed(r.handle);
+  if (table->vxAddChecked(r.id, rec, false) != Acad::eOk) {
+    delete rec;
+    r.skip = true;
+    return;
+  }
+  mappedRecords.insert(r.id);
+  r.obj = rec;
+  if (r.table == kBlockRecord) newBlocks_.insert(r.id);
+}
+
+// An entity or an object: made from its class, then added to the database.
+void Reader::placeObject(Rec& r) {
+  AcDbObject* obj = createObject(r);
+  if (!obj) {
+    if (!r.handle || !quietSkip_.count(r.handle)) {
+      if (r.type != "LAYOUT" && r.type != "ACDBPLACEHOLDER")
+        warn(recLine(r), (r.kind == kObject ? "object " : "entity ") + std::string(r.type.substr(0, 60)) +
+                             " is not known to the host and is skipped");
+    }
+    r.skip = true;
+    return;
+  }
+  advanceSeed(r.handle);
+  if (db_->addAcDbObject(r.id, obj) != Acad::eOk) {
+    delete obj;
+    r.skip = true;
+    return;
+  }
+  r.obj = obj;
+}
+
+void Reader::allocate() {
+  placeOwnDictionaries();
   // Objects in ascending handle order, then those without a handle.
   std::vector<int> order;
   order.reserve(recs_.size());
@@ -159,39 +266,7 @@ void Reader::allocate() {
     for (int idx : pass == 0 ? order : deferred) {
       Rec& r = recs_[static_cast<size_t>(idx)];
       if (r.kind == kSubEntity) {
-        // Sub-entities go to their owner now, empty, so that they keep their
-        // handles; they are read after it.
-        Rec& owner = recs_[static_cast<size_t>(r.parent)];
-        if (owner.skip) {
-          r.skip = true;
-          continue;
-        }
-        if (!owner.obj) {
-          if (pass == 0)
-            deferred.push_back(idx);
-          else
-            r.skip = true;
-          continue;
-        }
-        AcDbObject* made = createObject(r);
-        auto* sub = AcDbEntity::cast(made);
-        if (!sub) {
-          warn(recLine(r),
-               "entity " + std::string(r.type.substr(0, 60)) + " is not known to the host and is skipped");
-          delete made;
-          r.skip = true;
-          continue;
-        }
-        if (pass == 0) advanceSeed(r.handle);
-        Acad::ErrorStatus es = static_cast<AcDbEntity*>(owner.obj)->vxAppendOwnedSubentity(sub);
-        if (es != Acad::eOk || !sub->database()) {
-          warn(recLine(r), std::string(r.type) + " is not taken by its owner (" + statusText(es) + ")");
-          if (!sub->database()) delete sub;
-          r.skip = true;
-          continue;
-        }
-        r.id = sub->objectId();
-        r.obj = sub;
+        placeSubEntity(r, idx, pass, deferred);
         continue;
       }
       if (r.existing) continue;
@@ -201,66 +276,10 @@ void Reader::allocate() {
         continue;
       }
       if (r.kind == kTableRecord) {
-        AcDbSymbolTable* table = tables[r.table];
-        if (!table) continue;
-        std::wstring name;
-        for (std::uint32_t k = r.begin; k < r.end; ++k)
-          if (raw_[k].code == 2) {
-            name = text(value(raw_[k]));
-            break;
-          }
-        if (name.empty()) {
-          warn(recLine(r), std::string(r.type) + " without a name is skipped");
-          r.skip = true;
-          continue;
-        }
-        AcDbObjectId have;
-        if (table->getAt(name.c_str(), have) == Acad::eOk) {
-          if (!mappedRecords.insert(have).second) {
-            warn(recLine(r), std::string(r.type) + " of the same name twice; the second is skipped");
-            r.skip = true;
-            continue;
-          }
-          r.existing = true;
-          r.id = have;
-          continue;
-        }
-        AcRxObject* made = table->recordClass()->create();
-        auto* rec = AcDbSymbolTableRecord::cast(made);
-        if (!rec) {
-          delete made;
-          r.skip = true;
-          continue;
-        }
-        rec->vxSetNameUnchecked(name.c_str());
-        advanceSeed(r.handle);
-        if (table->vxAddChecked(r.id, rec, false) != Acad::eOk) {
-          delete rec;
-          r.skip = true;
-          continue;
-        }
-        mappedRecords.insert(r.id);
-        r.obj = rec;
-        if (r.table == kBlockRecord) newBlocks_.insert(r.id);
+        if (tables[r.table]) placeTableRecord(r, tables[r.table], mappedRecords);
         continue;
       }
-      AcDbObject* obj = createObject(r);
-      if (!obj) {
-        if (!r.handle || !quietSkip_.count(r.handle)) {
-          if (r.type != "LAYOUT" && r.type != "ACDBPLACEHOLDER")
-            warn(recLine(r), (r.kind == kObject ? "object " : "entity ") + std::string(r.type.substr(0, 60)) +
-                                 " is not known to the host and is skipped");
-        }
-        r.skip = true;
-        continue;
-      }
-      advanceSeed(r.handle);
-      if (db_->addAcDbObject(r.id, obj) != Acad::eOk) {
-        delete obj;
-        r.skip = true;
-        continue;
-      }
-      r.obj = obj;
+      placeObject(r);
     }
   for (auto* t : tables)
     if (t) t->close();

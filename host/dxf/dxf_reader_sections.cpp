@@ -11,6 +11,52 @@ namespace vxhost {
 namespace dxf {
 namespace reader {
 
+// A CLASS of the CLASSES section: the DXF name of a class and the name of
+// the class it stands for.
+void Reader::readClass(std::uint32_t b, std::uint32_t e) {
+  std::wstring dxfName, cppName;
+  for (std::uint32_t k = b; k < e; ++k) {
+    if (raw_[k].code == 1) dxfName = text(tval(raw_[k]));
+    if (raw_[k].code == 2) cppName = text(tval(raw_[k]));
+  }
+  if (!dxfName.empty()) fileClasses_[dxfName] = cppName;
+}
+
+// What an object of the TABLES section is: the head of a table, which sets
+// the current table, or one of its records. False for the end of a table
+// (no object).
+bool Reader::sortTableGroup(Rec& rec, const Raw& g, int& curTable) {
+  std::string_view type = rec.type;
+  const std::uint32_t b = rec.begin, e = rec.end;
+  if (type == "TABLE") {
+    curTable = -1;
+    for (std::uint32_t k = b; k < e; ++k)
+      if (raw_[k].code == 2) {
+        std::string_view tn = tval(raw_[k]);
+        for (int tk = 0; tk < kTableKinds; ++tk)
+          if (tn == kTableNames[tk]) curTable = tk;
+        if (curTable < 0) warn(lineOf(k), "table \"" + std::string(tn.substr(0, 40)) + "\" is not read");
+        break;
+      }
+    rec.kind = kTableHead;
+    rec.table = static_cast<std::int8_t>(curTable);
+    rec.skip = curTable < 0;
+  } else if (type == "ENDTAB") {
+    curTable = -1;
+    return false;
+  } else {
+    rec.kind = kTableRecord;
+    rec.table = static_cast<std::int8_t>(curTable);
+    if (curTable < 0 || type != kTableNames[curTable]) {
+      if (curTable >= 0)
+        warn(lineOf(g),
+             std::string(type.substr(0, 40)) + " in table " + kTableNames[curTable] + " is skipped");
+      rec.skip = true;
+    }
+  }
+  return true;
+}
+
 void Reader::structure() {
   const std::uint32_t n = static_cast<std::uint32_t>(raw_.size());
   std::uint32_t i = 0;
@@ -75,43 +121,10 @@ void Reader::structure() {
       i = e;
       switch (sec) {
         case kClasses:
-          if (type == "CLASS") {
-            std::wstring dxfName, cppName;
-            for (std::uint32_t k = b; k < e; ++k) {
-              if (raw_[k].code == 1) dxfName = text(tval(raw_[k]));
-              if (raw_[k].code == 2) cppName = text(tval(raw_[k]));
-            }
-            if (!dxfName.empty()) fileClasses_[dxfName] = cppName;
-          }
+          if (type == "CLASS") readClass(b, e);
           continue;
         case kTables:
-          if (type == "TABLE") {
-            curTable = -1;
-            for (std::uint32_t k = b; k < e; ++k)
-              if (raw_[k].code == 2) {
-                std::string_view tn = tval(raw_[k]);
-                for (int tk = 0; tk < kTableKinds; ++tk)
-                  if (tn == kTableNames[tk]) curTable = tk;
-                if (curTable < 0)
-                  warn(lineOf(k), "table \"" + std::string(tn.substr(0, 40)) + "\" is not read");
-                break;
-              }
-            rec.kind = kTableHead;
-            rec.table = static_cast<std::int8_t>(curTable);
-            rec.skip = curTable < 0;
-          } else if (type == "ENDTAB") {
-            curTable = -1;
-            continue;
-          } else {
-            rec.kind = kTableRecord;
-            rec.table = static_cast<std::int8_t>(curTable);
-            if (curTable < 0 || type != kTableNames[curTable]) {
-              if (curTable >= 0)
-                warn(lineOf(g),
-                     std::string(type.substr(0, 40)) + " in table " + kTableNames[curTable] + " is skipped");
-              rec.skip = true;
-            }
-          }
+          if (!sortTableGroup(rec, g, curTable)) continue;
           break;
         case kBlocks:
           if (type == "BLOCK") {
@@ -300,10 +313,8 @@ void Reader::checkBlockCycles() {
       if (t < 0) continue;
       if (state[static_cast<size_t>(t)] == 1) {
         Rec& r = recs_[static_cast<size_t>(ins)];
-        std::string name;
-        appendUtf8(name, def.name.c_str());
-        std::string tname;
-        appendUtf8(tname, blocks_[static_cast<size_t>(t)].name.c_str());
+        std::string name = utf8::encode(def.name);
+        std::string tname = utf8::encode(blocks_[static_cast<size_t>(t)].name);
         warn(recLine(r), "block \"" + name + "\" contains itself through a reference to \"" + tname +
                              "\"; the reference is dropped");
         r.skip = true;

@@ -593,7 +593,7 @@ void Writer::entity(AcDbObjectId id, bool paper) {
   if (!named) return;  // a class with no file form
   if (cls->appName() && *cls->appName()) ++customCounts_[cls];
   std::string type;
-  appendUtf8(type, named->dxfName());
+  appendFileText(type, named->dxfName());
   AcDbObjectId owner = ent->ownerId();
   // Entities written out on their own go to model space of the new drawing.
   if (opt_ && owner.objectClass() && owner.objectClass()->isDerivedFrom(AcDbBlockTableRecord::desc()) &&
@@ -771,7 +771,7 @@ void Writer::object(AcDbObjectId id) {
   if (!cls->dxfName() || !*cls->dxfName()) return;
   if (cls->appName() && *cls->appName()) ++customCounts_[cls];
   std::string type;
-  appendUtf8(type, cls->dxfName());
+  appendFileText(type, cls->dxfName());
   objectHead(type.c_str(), o, owner, true);
   o->dxfOutFields(&f_);
   xdata(o);

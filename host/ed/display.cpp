@@ -9,6 +9,7 @@
 #include <map>
 #include <thread>
 
+#include "base/utf8_internal.h"
 #include "db/dbobject.h"
 #include "db/entity.h"
 #include "ed/ed_internal.h"
@@ -73,7 +74,7 @@ void drawMeter() {
   char frame[64];
   std::snprintf(frame, sizeof frame, " [%s] %3d%%", bar.c_str(), pct);
   // A meter stepped once per entity would otherwise write a frame per entity.
-  std::string text = toUtf8(s.meterLabel) + frame;
+  std::string text = utf8::encode(s.meterLabel) + frame;
   if (text == s.lastFrame) return;
   s.lastFrame = text;
   std::fprintf(stderr, "\r%s", text.c_str());

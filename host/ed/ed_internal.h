@@ -53,8 +53,6 @@ void setLastKeyword(const std::wstring& kw);
 bool equalsNoCase(const std::wstring& a, const std::wstring& b);
 std::wstring trim(const std::wstring& s);
 bool takeScriptedBreak();
-std::string toUtf8(const std::wstring& w);
-std::wstring fromUtf8(const std::string& s);
 
 // Parsing typed text.
 bool parseReal(const std::wstring& s, double& v);

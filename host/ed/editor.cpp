@@ -6,6 +6,7 @@
 #include <istream>
 #include <ostream>
 
+#include "base/utf8_internal.h"
 #include "ed/ed_internal.h"
 #include "ed/ed_testing.h"
 #include "ed/input.h"
@@ -84,59 +85,6 @@ std::wstring trim(const std::wstring& s) {
   return s.substr(b, e - b);
 }
 
-std::string toUtf8(const std::wstring& w) {
-  std::string out;
-  for (wchar_t wc : w) {
-    auto c = static_cast<std::uint32_t>(wc);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-std::wstring fromUtf8(const std::string& s) {
-  std::wstring out;
-  for (size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (n < 0 || i + static_cast<size_t>(n) >= s.size() + (n == 0 ? 1 : 0)) {
-      if (n != 0) {
-        out += L'\uFFFD';
-        ++i;
-        continue;
-      }
-    }
-    std::uint32_t cp = n == 0 ? c : n == 1 ? (c & 0x1F) : n == 2 ? (c & 0x0F) : (c & 0x07);
-    bool ok = true;
-    for (int k = 1; k <= n; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      if ((cc >> 6) != 2) ok = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (!ok) {
-      out += L'\uFFFD';
-      ++i;
-      continue;
-    }
-    out += static_cast<wchar_t>(cp);
-    i += static_cast<size_t>(n) + 1;
-  }
-  return out;
-}
-
 Reply nextReply() {
   InputState& s = st();
   if (!s.queue.empty()) {
@@ -150,7 +98,7 @@ Reply nextReply() {
   std::string line;
   if (!std::getline(*s.termIn, line)) return r;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  std::wstring w = fromUtf8(line);
+  std::wstring w = utf8::decode(line);
   std::wstring t = trim(w);
   if (t.empty()) {
     r.kind = Reply::kEnter;
@@ -169,7 +117,7 @@ void emit(const std::wstring& text) {
   InputState& s = st();
   s.transcript += text;
   if (s.termOut) {
-    *s.termOut << toUtf8(text);
+    *s.termOut << utf8::encode(text);
     s.termOut->flush();
   }
 }

@@ -156,6 +156,37 @@ void acrx_abort(const ACHAR* format, ...) {
 
 namespace vxhost {
 
+namespace {
+
+struct LayerClasses {
+  std::vector<void (*)()> layers;
+  bool done = false;
+};
+
+LayerClasses& layerClasses() {
+  static LayerClasses l;
+  return l;
+}
+
+}  // namespace
+
+HostClasses::HostClasses(void (*registerLayer)()) {
+  LayerClasses& l = layerClasses();
+  l.layers.push_back(registerLayer);
+  if (l.done) registerLayer();
+}
+
+void ensureHostClasses() {
+  LayerClasses& l = layerClasses();
+  if (l.done) return;
+  l.done = true;
+  AcRxObject::desc();
+  AcRxClass::desc();
+  AcRxDictionary::desc();
+  AcRxDynamicLinker::desc();
+  for (size_t k = 0; k < l.layers.size(); ++k) l.layers[k]();
+}
+
 AcRxClass* registerHostClass(const ACHAR* name, AcRxClass* parent, const ACHAR* dxfName,
                              AcRxPseudoConstructor ctor) {
   AcRxClass* cls = vxhostMakeClass(name, parent ? parent->name() : L"", 0, 0, 0, ctor, dxfName, L"", nullptr);

@@ -8,6 +8,16 @@ class AcRxDynamicLinker;
 namespace vxhost {
 AcRxDictionary* classDictionary();
 AcRxDynamicLinker* dynamicLinker();
-// Registers every class of the host itself (once).
+// The host's own classes are in the class dictionary from the start, so
+// that a module's class finds its parent by name whatever ran first. The
+// run-time system registers its own; each layer above it hands in, through
+// a static object of this kind, a function that registers the layer's
+// classes (by calling their desc()).
+class HostClasses {
+ public:
+  explicit HostClasses(void (*registerLayer)());
+};
+// Registers every class of the host (once): the run-time system's, then
+// those of each layer's function; a function handed in later runs at once.
 void ensureHostClasses();
 }  // namespace vxhost

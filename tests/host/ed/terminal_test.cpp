@@ -72,6 +72,23 @@ TEST_F(TerminalTest, TypedLinesFromAStream) {
   EXPECT_EQ(transcript().substr(0, 14), L"\nFirst point: ");
 }
 
+// The terminal writes what is not a character (a lone surrogate) as U+FFFD,
+// never as bytes that are not UTF-8, and reads typed bytes that are not
+// UTF-8 as U+FFFD.
+TEST_F(TerminalTest, TextThatIsNotACharacterShowsAsTheReplacement) {
+  std::istringstream in("a\xC0\xAFz\n");
+  std::ostringstream out;
+  vxhost::setTerminalInput(&in, &out);
+  const wchar_t lone[] = {L'[', static_cast<wchar_t>(0xD800), L']', 0};
+  acutPrintf(L"%ls", lone);
+  wchar_t typed[32] = {};
+  int rc = acedGetString(0, L"\nName: ", typed);
+  vxhost::setTerminalInput(nullptr, nullptr);
+  EXPECT_NE(out.str().find("[\xEF\xBF\xBD]"), std::string::npos);
+  ASSERT_EQ(rc, RTNORM);
+  EXPECT_EQ(std::wstring(typed), L"a\uFFFD\uFFFDz");
+}
+
 TEST_F(TerminalTest, TypedLinesThroughAPipeFromAnotherProcess) {
   std::string cmd = "printf '";
   for (const char* c = kLines; *c; ++c) {

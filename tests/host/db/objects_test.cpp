@@ -205,6 +205,24 @@ TEST_F(ObjectModelTest, AppendTakesTheDrawingsDefaults) {
   ms->close();
 }
 
+// A vertex belongs to its polyline: a block does not take a bare one.
+TEST_F(ObjectModelTest, BlocksRefuseBareVertices) {
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db->currentSpaceId(), AcDb::kForWrite), Acad::eOk);
+  const int before = ms->entityIds().length();
+  AcDbEntity* vertices[] = {new AcDb2dVertex(), new AcDb3dPolylineVertex()};
+  for (AcDbEntity* v : vertices) {
+    SCOPED_TRACE(v->isA()->name());
+    AcDbObjectId id;
+    EXPECT_EQ(ms->appendAcDbEntity(id, v), Acad::eWrongObjectType);
+    EXPECT_TRUE(id.isNull());
+    EXPECT_EQ(v->database(), nullptr);
+    delete v;
+  }
+  EXPECT_EQ(ms->entityIds().length(), before);
+  ms->close();
+}
+
 TEST_F(ObjectModelTest, EntitySettersNeedWriteAndRefuseBadValues) {
   AcDbObjectId id = append(new AcDbPoint());
   AcDbObjectId locked = addLayer(L"Locked");

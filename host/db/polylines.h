@@ -142,11 +142,13 @@ class VXHOST_API AcDbPolyline : public AcDbCurve {
   AcGeVector3d normal_ = AcGeVector3d::kZAxis;
 };
 
-// A vertex of an old-style polyline.
+// A vertex of an old-style polyline. It lives in its polyline: a block
+// refuses to take one as an entity of its own (eWrongObjectType).
 class VXHOST_API AcDbVertex : public AcDbEntity {
  public:
   ACRX_DECLARE_MEMBERS(AcDbVertex);
   ~AcDbVertex() override;
+  Acad::ErrorStatus vxCheckAppend(AcDbObjectId ownerBlock) const override { return Acad::eWrongObjectType; }
 
  protected:
   AcDbVertex();

@@ -558,7 +558,12 @@ Acad::ErrorStatus AcDbLayerTableRecord::setIsPlottable(bool plottable) {
   VX_SET(plottable_, plottable)
   return Acad::eOk;
 }
-void AcDbLayerTableRecord::setColor(const AcCmColor& color) { VX_SET(color_, color) }
+// A layer has a colour of its own: by layer, by block and no colour leave
+// the one it has.
+void AcDbLayerTableRecord::setColor(const AcCmColor& color) {
+  if (color.isByLayer() || color.isByBlock() || color.isNone()) return;
+  VX_SET(color_, color)
+}
 void AcDbLayerTableRecord::setLinetypeObjectId(AcDbObjectId id){
     VX_SET(linetype_, id)} Acad::ErrorStatus AcDbLayerTableRecord::setLineWeight(AcDb::LineWeight weight) {
   VX_SET(weight_, weight)

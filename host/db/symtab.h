@@ -228,6 +228,8 @@ class VXHOST_API AcDbLayerTableRecord : public AcDbSymbolTableRecord {
   bool isPlottable() const { return plottable_; }
   Acad::ErrorStatus setIsPlottable(bool plottable);
   AcCmColor color() const { return color_; }
+  // A palette colour (1-255) or a true colour; by layer, by block (how an
+  // index outside 1-255 leaves an AcCmColor) and no colour are ignored.
   void setColor(const AcCmColor& color);
   AcDbObjectId linetypeObjectId() const { return linetype_; }
   void setLinetypeObjectId(AcDbObjectId id);

@@ -9,6 +9,10 @@
 // numerically (dense subdivision of the parameter range, then Newton), to
 // about 1e-10. A point where the curves touch (their distance is within
 // tol.equalPoint() at a local minimum) is reported once, as tangential.
+// Between lines, circles and ellipses that tolerance grows, far from the
+// origin, to the rounding the operands' coordinates carry (16 units in the
+// last place of the largest of them, 3.6e-8 at 1e7), so that a tangency
+// built in floating point at survey coordinates stays one point.
 // Points are ordered by their parameter on curve1; points closer than
 // tol.equalPoint() are merged. Collinear segments and coincident arcs give
 // overlaps (getOverlapRanges), not points; their end points are not repeated

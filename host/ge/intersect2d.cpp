@@ -175,8 +175,21 @@ void lineLine(const AcGeLinearEnt2d& l1, const AcGeLinearEnt2d& l2, const AcGeTo
   hits.push_back({static_cast<double>(t1), static_cast<double>(t2), p, false});
 }
 
+double magnitudeOf(const AcGePoint2d& p) { return std::max(std::fabs(p.x), std::fabs(p.y)); }
+
+// The tolerance of a tangency test: the caller's, or the rounding that
+// coordinates of the given magnitude carry (a few units in their last
+// place), whichever is larger. A figure built in floating point far from
+// the origin (survey coordinates) then decides as the same figure does at
+// the origin, where the caller's tolerance covers the rounding.
+double tangencyTol(double tolP, double magnitude) {
+  if (!std::isfinite(magnitude)) return tolP;
+  return std::max(tolP, 16 * std::numeric_limits<double>::epsilon() * magnitude);
+}
+
 // Crossings of the line p + t d with the circle (c, r), as line parameters
-// and points; one point for a tangency within tolP.
+// and points; one point for a tangency within tolP, or within the rounding
+// of the operands' coordinates where that is larger.
 int lineCircleRaw(const AcGePoint2d& p, const AcGeVector2d& d, const AcGePoint2d& c, double r, double tolP,
                   double ts[2], AcGePoint2d pts[2]) {
   const LD dl = std::sqrt(static_cast<LD>(d.x) * d.x + static_cast<LD>(d.y) * d.y);
@@ -185,6 +198,7 @@ int lineCircleRaw(const AcGePoint2d& p, const AcGeVector2d& d, const AcGePoint2d
   const LD tf = wx * ux + wy * uy;
   const LD h = std::fabs(ux * wy - uy * wx);
   const LD R = r;
+  tolP = tangencyTol(tolP, std::max({magnitudeOf(p), magnitudeOf(c), r, std::fabs(static_cast<double>(tf))}));
   if (h > R + tolP) return 0;
   if (std::fabs(R - h) <= tolP) {
     ts[0] = static_cast<double>(tf / dl);
@@ -223,8 +237,9 @@ void absoluteSpan(const AcGeCircArc2d& a, double& start, double& span) {
 
 void arcArc(const AcGeCircArc2d& a1, const AcGeCircArc2d& a2, const AcGeTol& tol, std::vector<Hit2d>& hits,
             std::vector<Overlap2d>& ovl) {
-  const double tolP = tol.equalPoint();
   const AcGePoint2d c1 = a1.center(), c2 = a2.center();
+  const double tolP =
+      tangencyTol(tol.equalPoint(), std::max({magnitudeOf(c1), magnitudeOf(c2), a1.radius(), a2.radius()}));
   const LD r1 = a1.radius(), r2 = a2.radius();
   const LD wx = static_cast<LD>(c2.x) - c1.x, wy = static_cast<LD>(c2.y) - c1.y;
   const LD d = std::sqrt(wx * wx + wy * wy);
@@ -296,7 +311,8 @@ void lineEllipse(const AcGeLinearEnt2d& l, const AcGeEllipArc2d& e, const AcGeTo
   const AcGeVector2d d = l.vector();
   const AcGePoint2d p1(w.dotProduct(M) / a, w.dotProduct(N) / b);
   const AcGeVector2d d1(d.dotProduct(M) / a, d.dotProduct(N) / b);
-  const double tolP = tol.equalPoint();
+  const double tolP =
+      tangencyTol(tol.equalPoint(), std::max({magnitudeOf(l.pointOnLine()), magnitudeOf(e.center()), a}));
   double ts[2];
   AcGePoint2d pts[2];
   // In the unit frame distances shrink by at most 1 / b: a band of tolP / a

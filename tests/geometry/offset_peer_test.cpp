@@ -30,15 +30,17 @@ struct Case {
   AcGeDoubleArray outBulges;
 };
 
+void pickAndOffset(Case& c, bool left);
+
 // A gentle random open path: n segments of length 8 to 15 whose chords
 // head within 45 degrees of one direction (so the path never comes back
 // near itself), arcs (when wanted) of bulge up to 0.2 in size; offset by 0.2
 // to 1 to the side of a pick just beside the first segment's middle.
-Case randomCase(std::mt19937& rng, int n, bool arcs) {
+Case randomCase(std::mt19937& rng, int n, bool arcs, AcGePoint2d origin = AcGePoint2d(0, 0)) {
   std::uniform_real_distribution<double> len(8, 15), heading0(-kPi / 4, kPi / 4), d(0.2, 1.0),
       bulge(-0.2, 0.2), coin(0, 1);
   Case c;
-  double x = 0, y = 0, base = coin(rng) * 2 * kPi, heading = base + heading0(rng);
+  double x = origin.x, y = origin.y, base = coin(rng) * 2 * kPi, heading = base + heading0(rng);
   c.pts.append(AcGePoint3d(x, y, 0));
   for (int i = 0; i < n; ++i) {
     double l = len(rng);
@@ -50,18 +52,23 @@ Case randomCase(std::mt19937& rng, int n, bool arcs) {
   }
   c.bulges.append(0.0);
   c.dist = d(rng);
-  // Beside the middle of the first segment, on a random side.
+  pickAndOffset(c, coin(rng) < 0.5);
+  return c;
+}
+
+// Offsets the case to the side of a pick just beside its first segment's
+// middle (to the left or to the right).
+void pickAndOffset(Case& c, bool left) {
   std::unique_ptr<AcGeCurve2d> first(ArxPolyline::Arx_CreateSeg(c.pts[0], c.pts[1], c.bulges[0]));
   AcGeInterval iv;
   first->getInterval(iv);
   AcGeVector2dArray der;
   double t = 0.5 * (iv.lowerBound() + iv.upperBound());
   AcGePoint2d mid = first->evalPoint(t, 1, der);
-  AcGeVector2d left = der[0].normal().perpVector() * (coin(rng) < 0.5 ? 0.01 : -0.01);
-  c.pick = AcGePoint3d(mid.x + left.x, mid.y + left.y, 0);
+  AcGeVector2d off = der[0].normal().perpVector() * (left ? 0.01 : -0.01);
+  c.pick = AcGePoint3d(mid.x + off.x, mid.y + off.y, 0);
   c.side = ArxPolyline::Arx_getOffsetDir(c.pick, c.pts, c.bulges);
   ArxPolyline::Arx_offsetPline(c.pts, c.bulges, c.pick, c.dist, c.outPts, c.outBulges);
-  return c;
 }
 
 // Nothing dropped: one output point per input point.
@@ -104,11 +111,14 @@ std::vector<std::vector<double>> shapelyOffsets(const std::vector<const Case*>& 
   return peer::runPythonNumbers("offset_peer.py", script, input);
 }
 
+// At the origin and in national grid coordinates (x about 5e5, y 3e6 to
+// 5e6).
 TEST(OffsetPeerTest, StraightPathsMatchTheMitredParallelCurve) {
   if (!havePeer()) GTEST_SKIP() << "python3 with shapely is missing; the peer check did not run";
   std::mt19937 rng(20240521);
   std::vector<Case> all;
-  for (int k = 0; k < 300; ++k) all.push_back(randomCase(rng, 2 + k % 9, false));
+  const AcGePoint2d origins[] = {{0, 0}, {5.2e5, 3.1e6}, {4.8e5, 4.9e6}};
+  for (int k = 0; k < 300; ++k) all.push_back(randomCase(rng, 2 + k % 9, false, origins[k % 3]));
   std::vector<const Case*> usable;
   for (const Case& c : all)
     if (nothingCollapsed(c)) usable.push_back(&c);
@@ -159,6 +169,42 @@ TEST(OffsetPeerTest, PathsWithArcsKeepTheDistanceAtEverySegmentMiddle) {
     }
   }
   EXPECT_GT(checked, 200);
+}
+
+// The same paths, with and without arcs, far from the origin (1e6 and 1e7,
+// and national grid coordinates) give the offset they give at the origin:
+// the far path is made first, and the origin path is its exact difference
+// from the base point, so both are one figure.
+TEST(OffsetPeerTest, OffsetsFarFromTheOriginAreTheSameAsAtTheOrigin) {
+  std::mt19937 rng(4242);
+  const AcGePoint2d bases[] = {{1e6, 1e6}, {5.2e5, 3.1e6}, {-1e7, 1e7}};
+  int checked = 0;
+  for (int k = 0; k < 240; ++k) {
+    const AcGePoint2d base = bases[k % 3];
+    Case far = randomCase(rng, 2 + k % 7, k % 2 == 1, base);
+    Case near;
+    for (const AcGePoint3d& p : far.pts) near.pts.append(AcGePoint3d(p.x - base.x, p.y - base.y, 0));
+    near.bulges = far.bulges;
+    near.dist = far.dist;
+    near.pick = AcGePoint3d(far.pick.x - base.x, far.pick.y - base.y, 0);
+    near.side = ArxPolyline::Arx_getOffsetDir(near.pick, near.pts, near.bulges);
+    ArxPolyline::Arx_offsetPline(near.pts, near.bulges, near.pick, near.dist, near.outPts, near.outBulges);
+    if (!nothingCollapsed(near)) continue;
+    ++checked;
+    SCOPED_TRACE("case " + std::to_string(k));
+    EXPECT_EQ(far.side, near.side);
+    ASSERT_EQ(far.outPts.length(), near.outPts.length());
+    // The rounding of the far coordinates, a few hundred units in their last
+    // place where two nearly parallel segments meet.
+    const double tol = 1e-13 * (std::fabs(base.x) + std::fabs(base.y));
+    for (int i = 0; i < far.outPts.length(); ++i) {
+      const double err = std::hypot(far.outPts[i].x - base.x - near.outPts[i].x,
+                                    far.outPts[i].y - base.y - near.outPts[i].y);
+      EXPECT_LE(err, tol) << "point " << i;
+      EXPECT_NEAR(far.outBulges[i], near.outBulges[i], 1e-8) << "point " << i;
+    }
+  }
+  EXPECT_GT(checked, 160);
 }
 
 }  // namespace

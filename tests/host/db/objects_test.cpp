@@ -205,6 +205,56 @@ TEST_F(ObjectModelTest, AppendTakesTheDrawingsDefaults) {
   ms->close();
 }
 
+// A vertex belongs to its polyline: a block does not take a bare one.
+TEST_F(ObjectModelTest, BlocksRefuseBareVertices) {
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db->currentSpaceId(), AcDb::kForWrite), Acad::eOk);
+  const int before = ms->entityIds().length();
+  AcDbEntity* vertices[] = {new AcDb2dVertex(), new AcDb3dPolylineVertex()};
+  for (AcDbEntity* v : vertices) {
+    SCOPED_TRACE(v->isA()->name());
+    AcDbObjectId id;
+    EXPECT_EQ(ms->appendAcDbEntity(id, v), Acad::eWrongObjectType);
+    EXPECT_TRUE(id.isNull());
+    EXPECT_EQ(v->database(), nullptr);
+    delete v;
+  }
+  EXPECT_EQ(ms->entityIds().length(), before);
+  ms->close();
+}
+
+// A layer's colour is a palette colour (1-255) or a true colour; by block,
+// by layer and indices outside the palette leave it as it was.
+TEST_F(ObjectModelTest, LayersRefuseColoursOutsideThePalette) {
+  AcDbObjectId id = addLayer(L"Walls");
+  AcDbLayerTableRecord* rec = nullptr;
+  ASSERT_EQ(acdbOpenObject(rec, id, AcDb::kForWrite), Acad::eOk);
+  AcCmColor green;
+  green.setColorIndex(3);
+  rec->setColor(green);
+  for (int index : {0, -1, 256, 257, 1000}) {
+    SCOPED_TRACE(index);
+    AcCmColor c;
+    c.setColorIndex(static_cast<Adesk::UInt16>(index));
+    rec->setColor(c);
+    EXPECT_EQ(rec->color().colorIndex(), 3);
+    EXPECT_TRUE(rec->color().isByACI());
+  }
+  AcCmColor byBlock;
+  byBlock.setByBlock();
+  rec->setColor(byBlock);
+  EXPECT_EQ(rec->color().colorIndex(), 3);
+  AcCmColor rgb;
+  rgb.setRGB(10, 20, 30);
+  rec->setColor(rgb);
+  EXPECT_TRUE(rec->color().isByColor());
+  AcCmColor last;
+  last.setColorIndex(255);
+  rec->setColor(last);
+  EXPECT_EQ(rec->color().colorIndex(), 255);
+  rec->close();
+}
+
 TEST_F(ObjectModelTest, EntitySettersNeedWriteAndRefuseBadValues) {
   AcDbObjectId id = append(new AcDbPoint());
   AcDbObjectId locked = addLayer(L"Locked");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -212,6 +213,45 @@ TEST(GeIntersect2d, TangenciesGiveOnePoint) {
       EXPECT_TRUE(ci.intPoint(0).isEqualTo(r.at, AcGeTol(1e-9, 1e-12)) ||
                   ci.intPoint(expected - 1).isEqualTo(r.at, AcGeTol(1e-9, 1e-12)));
       EXPECT_TRUE(ci.isTangential(0));
+    }
+  }
+}
+
+// Tangencies built in floating point far from the origin (survey
+// coordinates) stay single points where the same figures at the origin
+// are: a line at the radius from the centre, circles at the sum and at the
+// difference of their radii. The point is the same as at the origin.
+TEST(GeIntersect2d, TangenciesFarFromTheOriginGiveOnePoint) {
+  const AcGePoint2d bases[] = {{0, 0}, {1e5, 1e5}, {5e5, 3e6}, {1e6, 1e6}, {-4e6, 5e6}, {1e7, 1e7}};
+  for (const AcGePoint2d& base : bases) {
+    for (double rad : {0.5, 1.0, 30.0}) {
+      for (int k = 0; k < 36; ++k) {
+        SCOPED_TRACE("base " + std::to_string(base.x) + " radius " + std::to_string(rad) + " angle " +
+                     std::to_string(k));
+        const double a = 2 * kPi * (k + 0.37) / 36;
+        const AcGeVector2d n(std::cos(a), std::sin(a));
+        const double scale = std::fabs(base.x) + std::fabs(base.y) + 2 * rad;
+        const double tol = 1e-9 + 1e-14 * scale;
+        const AcGePoint2d c = base + AcGeVector2d(0.3, -0.2) * rad;
+        const AcGeCircArc2d circle(c, rad);
+        const AcGePoint2d touch = c + n * rad;
+        struct {
+          const char* name;
+          std::unique_ptr<AcGeCurve2d> other;
+        } rows[] = {
+            {"tangent line", std::make_unique<AcGeLine2d>(touch, n.perpVector())},
+            {"tangent segment", std::make_unique<AcGeLineSeg2d>(touch - n.perpVector() * 3 * rad,
+                                                                touch + n.perpVector() * 2 * rad)},
+            {"circle outside", std::make_unique<AcGeCircArc2d>(c + n * (rad + 0.7 * rad), 0.7 * rad)},
+            {"circle inside", std::make_unique<AcGeCircArc2d>(c + n * (rad - 0.4 * rad), 0.4 * rad)},
+        };
+        for (const auto& r : rows) {
+          SCOPED_TRACE(r.name);
+          const std::vector<AcGePoint2d> got = points(circle, *r.other);
+          EXPECT_EQ(got.size(), 1u);
+          for (const AcGePoint2d& q : got) EXPECT_NEAR(q.distanceTo(touch), 0, tol);
+        }
+      }
     }
   }
 }

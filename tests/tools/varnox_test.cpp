@@ -325,7 +325,10 @@ TEST_F(VarnoxTool, ClipsTheSampleToWhatLiesInsideItsBoundary) {
   }
   EXPECT_EQ(layers.count("BOUNDARY"), 0u);
   EXPECT_EQ(layers.count("SITE"), 0u);
-  EXPECT_EQ(texts, (std::multiset<std::string>{"Building A", "Main Road", "住宅楼 B"}));
+  // The marker cut at (11,45) keeps its attribute values as texts, never
+  // the block's attribute definitions.
+  EXPECT_EQ(texts, (std::multiset<std::string>{"11", "Building A", "Chen", "Main Road", "住宅楼 B"}));
+  EXPECT_EQ(got.counts()["ATTDEF"], 0);
   EXPECT_EQ(got.counts()["INSERT"], 2) << "the two inserts inside stay whole";
   EXPECT_EQ(got.widenedArcs(L"ROADS"), 1) << "the driveway's inside piece keeps its arc and widths";
   EXPECT_GE(got.counts()["ARC"], 1) << "the arc inside stays an arc";

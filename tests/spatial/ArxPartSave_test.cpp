@@ -621,3 +621,220 @@ TEST_F(ClipTest, MultilinesAreNotClippedButCopiedByTheDriver) {
 }
 
 }  // namespace
+
+// ---- Boundary vertices, edges and touches -------------------------------------
+
+// Everything a clip made, in order, by the area driver's rules for one
+// entity.
+class BoundaryContactTest : public BlockClipTest {
+ protected:
+  AcDbObjectId diamond(double ox = 0, double oy = 0) {
+    return closedPolyline({{ox, oy - 10}, {ox + 10, oy}, {ox, oy + 10}, {ox - 10, oy}});
+  }
+  // The stretches of a line or polyline piece, for comparing against the
+  // expected vertex lists.
+  static std::vector<AcGePoint3d> vertices(AcDbObjectId id) {
+    if (isLine(id)) {
+      AcGePoint3d s, e;
+      ArxLine::Arx_GetLineSEPoint(id, s, e);
+      return {s, e};
+    }
+    return path(id).pts;
+  }
+  // A block "RING" of one circle of radius 10 about its base point.
+  AcDbObjectId ring10() {
+    if (!ring_.isNull()) return ring_;
+    ring_ = defineBlock(L"RING", {new AcDbCircle(AcGePoint3d::kOrigin, AcGeVector3d::kZAxis, 10)});
+    return ring_;
+  }
+  AcDbObjectId defineBlock(const ACHAR* name, std::initializer_list<AcDbEntity*> ents) {
+    AcDbBlockTable* bt = nullptr;
+    EXPECT_EQ(db->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
+    auto* rec = new AcDbBlockTableRecord();
+    rec->setName(name);
+    AcDbObjectId id;
+    EXPECT_EQ(bt->add(id, rec), Acad::eOk);
+    bt->close();
+    for (AcDbEntity* e : ents) {
+      EXPECT_EQ(rec->appendAcDbEntity(e), Acad::eOk);
+      e->close();
+    }
+    rec->close();
+    return id;
+  }
+  static void expectNear(const AcGePoint3d& p, double x, double y, double tol) {
+    EXPECT_NEAR(p.x, x, tol);
+    EXPECT_NEAR(p.y, y, tol);
+  }
+  AcDbObjectId ring_;
+  static double length(AcDbObjectId id) {
+    AcDbCurve* c = nullptr;
+    if (acdbOpenObject(c, id, AcDb::kForRead) != Acad::eOk) return -1;
+    double p1 = 0, len = 0;
+    c->getEndParam(p1);
+    c->getDistAtParam(p1, len);
+    c->close();
+    return len;
+  }
+};
+
+using Points = std::vector<std::pair<double, double>>;
+
+void expectPieces(const AcDbObjectIdArray& got, const std::vector<Points>& want,
+                  std::vector<AcGePoint3d> (*vertices)(AcDbObjectId)) {
+  ASSERT_EQ(got.length(), static_cast<int>(want.size()));
+  for (int i = 0; i < got.length(); ++i) {
+    std::vector<AcGePoint3d> v = vertices(got[i]);
+    ASSERT_EQ(v.size(), want[i].size()) << "piece " << i;
+    for (size_t k = 0; k < v.size(); ++k) {
+      EXPECT_NEAR(v[k].x, want[i][k].first, 1e-6) << "piece " << i << " vertex " << k;
+      EXPECT_NEAR(v[k].y, want[i][k].second, 1e-6) << "piece " << i << " vertex " << k;
+    }
+  }
+}
+
+TEST_F(BoundaryContactTest, LinesAtVerticesAndAlongEdgesKeepWhatLiesInsideOrOn) {
+  struct Row {
+    const char* name;
+    bool concave;  // the U instead of the diamond
+    double x1, y1, x2, y2;
+    std::vector<Points> want;
+  };
+  const Row rows[] = {
+      {"touching a vertex from outside", false, 10, -5, 10, 5, {}},
+      {"touching a vertex at a steep angle", false, 12, 4, 6, -8, {}},
+      {"from a vertex into the inside", false, 10, 0, 0, 0, {{{10, 0}, {0, 0}}}},
+      {"from a vertex through the opposite one", false, 10, 0, -20, 0, {{{10, 0}, {-10, 0}}}},
+      {"through two vertices", false, 20, 0, -20, 0, {{{10, 0}, {-10, 0}}}},
+      {"on an edge, within it", false, 2, -8, 8, -2, {{{2, -8}, {8, -2}}}},
+      {"along an edge and beyond it", false, -2, -12, 5, -5, {{{0, -10}, {5, -5}}}},
+      {"through a reflex vertex, inside on both sides", true, 5, 10, 15, 0, {{{5, 10}, {15, 0}}}},
+      {"along the notch's floor", true, 12, 5, 18, 5, {{{12, 5}, {18, 5}}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    AcDbObjectId boundary = r.concave ? letterU() : diamond();
+    AcDbObjectId src = line(r.x1, r.y1, r.x2, r.y2);
+    AcDbObjectIdArray out;
+    ArxPartSave::Arx_InterceptPark(boundary, out);
+    AcDbObjectIdArray mine;
+    for (AcDbObjectId id : out) {
+      if (id.isNull()) continue;
+      EXPECT_GT(length(id), 1e-9) << "no zero-length piece";
+      mine.append(id);
+    }
+    expectPieces(mine, r.want, vertices);
+    AcDbObjectId reported;
+    ArxPartSave::InterceptLine(src, boundary, reported);
+    EXPECT_EQ(reported.isNull(), r.want.empty());
+    ArxEntity::Arx_EraseEntity(src);
+    ArxEntity::Arx_EraseEntity(boundary);
+    for (AcDbObjectId id : out) ArxEntity::Arx_EraseEntity(id);
+    if (!reported.isNull()) ArxEntity::Arx_EraseEntity(reported);
+  }
+}
+
+TEST_F(BoundaryContactTest, PolylinesAtVerticesAndAlongEdges) {
+  struct Row {
+    const char* name;
+    Points pts;
+    std::vector<Points> want;
+  };
+  const Row rows[] = {
+      {"along an edge from a vertex, then inside", {{10, 0}, {5, -5}, {0, 0}}, {{{10, 0}, {5, -5}, {0, 0}}}},
+      {"touching a vertex from outside", {{20, 0}, {10, 0}, {20, 5}}, {}},
+      {"outside, along an edge, outside", {{10, -20}, {2, -12}, {-5, -5}, {-5, -20}}, {{{0, -10}, {-5, -5}}}},
+      {"from outside to a vertex and along the edges",
+       {{20, 0}, {10, 0}, {0, 10}, {-10, 0}},
+       {{{10, 0}, {0, 10}, {-10, 0}}}},
+      {"an inside run touching a vertex from inside", {{0, 0}, {10, 0}, {0, 5}}, {{{0, 0}, {10, 0}, {0, 5}}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    AcDbObjectId boundary = diamond();
+    Path p;
+    for (const auto& xy : r.pts) p.pts.emplace_back(xy.first, xy.second, 0);
+    AcDbObjectId src = openPolyline(p);
+    AcDbObjectIdArray out;
+    ArxPartSave::InterceptPLine(src, boundary, out);
+    for (AcDbObjectId id : out) EXPECT_GT(length(id), 1e-9) << "no zero-length piece";
+    expectPieces(out, r.want, vertices);
+    ArxEntity::Arx_EraseEntity(src);
+    ArxEntity::Arx_EraseEntity(boundary);
+    for (AcDbObjectId id : out) ArxEntity::Arx_EraseEntity(id);
+  }
+}
+
+// An arc starting at a vertex and one touching it from outside.
+TEST_F(BoundaryContactTest, ArcsAtVertices) {
+  AcDbObjectId boundary = diamond();
+  // Centre (0,0), radius 10: through the vertices (10,0) and (0,10),
+  // outside between them.
+  AcDbObjectId around = append(new AcDbArc(AcGePoint3d(0, 0, 0), 10, 0, kPi / 2));
+  AcDbObjectIdArray out;
+  ArxPartSave::InterceptArc(around, boundary, out);
+  EXPECT_TRUE(out.isEmpty()) << "touching at two vertices, outside between";
+  // Centre (20,0), radius 10: touches the vertex (10,0) from outside.
+  AcDbObjectId outward = append(new AcDbArc(AcGePoint3d(20, 0, 0), 10, kPi / 2, 3 * kPi / 2));
+  ArxPartSave::InterceptArc(outward, boundary, out);
+  EXPECT_TRUE(out.isEmpty());
+  // Centre (10,-10), radius 10 from angle pi/2 (the vertex (10,0)) to pi
+  // (the vertex (0,-10)): wholly inside between two vertices.
+  AcDbObjectId inward = append(new AcDbArc(AcGePoint3d(10, -10, 0), 10, kPi / 2, kPi));
+  ArxPartSave::InterceptArc(inward, boundary, out);
+  ASSERT_EQ(out.length(), 1);
+  expectPoint(path(out[0]).pts.front(), 10, 0);
+  expectPoint(path(out[0]).pts.back(), 0, -10);
+  EXPECT_NEAR(length(out[0]), 10 * kPi / 2, 1e-6);
+}
+
+// A circle crossed twice by a concave boundary whose inside also holds the
+// mirror image of the inside arc's midpoint across the chord: the piece
+// stays on the circle, through the inside arc, near and far from the origin.
+TEST_F(BoundaryContactTest, CircleCrossedTwiceBowsThroughItsOwnInsideArc) {
+  for (double off : {0.0, 3.0e6}) {
+    SCOPED_TRACE(off);
+    const double ox = off, oy = off / 3;
+    // A box above y = -5 with a hook that reaches round under the circle
+    // to (0,-20), the mirror of the top (0,10) across y = -5.
+    AcDbObjectId boundary = closedPolyline({{ox - 20, oy - 5},
+                                            {ox + 12, oy - 5},
+                                            {ox + 12, oy - 19},
+                                            {ox - 1, oy - 19},
+                                            {ox - 1, oy - 22},
+                                            {ox + 14, oy - 22},
+                                            {ox + 14, oy - 5},
+                                            {ox + 20, oy - 5},
+                                            {ox + 20, oy + 20},
+                                            {ox - 20, oy + 20}});
+    AcDbObjectId c = circle(ox, oy, 10);
+    AcDbObjectId piece;
+    ArxPartSave::InterceptCircle(c, boundary, piece);
+    ASSERT_FALSE(piece.isNull());
+    const double tol = 1e-6 * std::max(1.0, off);
+    expectNear(midpoint(piece), ox, oy + 10, tol);
+    for (double t : {0.1, 0.3, 0.7, 0.9}) {
+      AcDbCurve* curve = nullptr;
+      ASSERT_EQ(acdbOpenObject(curve, piece, AcDb::kForRead), Acad::eOk);
+      double p1 = 0;
+      curve->getEndParam(p1);
+      AcGePoint3d at;
+      curve->getPointAtParam(p1 * t, at);
+      curve->close();
+      EXPECT_NEAR(at.distanceTo(AcGePoint3d(ox, oy, 0)), 10, tol) << "on the circle";
+      EXPECT_EQ(ArxJudgeClass::Arx_JudgePointInRegion(at, boundary), 1);
+    }
+    // The bulge operation alone says the same.
+    Path p = path(piece);
+    double beta = 0;
+    ArxPartSave::CalCircelBugle(p.pts[0], p.pts[1], c, boundary, beta);
+    EXPECT_NEAR(beta, p.bulges[0], 1e-9);
+    // Inside a block reference too.
+    AcDbObjectId ring = ring10();
+    auto* ref = new AcDbBlockReference(AcGePoint3d(ox, oy, 0), ring);
+    AcDbObjectIdArray out;
+    ArxPartSave::InterceptBlockRef(append(ref), boundary, out);
+    ASSERT_EQ(out.length(), 1);
+    expectNear(midpoint(out[0]), ox, oy + 10, tol);
+  }
+}

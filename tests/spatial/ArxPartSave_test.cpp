@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -837,4 +838,192 @@ TEST_F(BoundaryContactTest, CircleCrossedTwiceBowsThroughItsOwnInsideArc) {
     ASSERT_EQ(out.length(), 1);
     expectNear(midpoint(out[0]), ox, oy + 10, tol);
   }
+}
+
+// ---- 3D polylines -------------------------------------------------------------
+
+TEST_F(BoundaryContactTest, ThreeDPolylinesAreCutInPlanWithTheirHeights) {
+  AcDbObjectId boundary = square();
+  struct Row {
+    const char* name;
+    std::vector<AcGePoint3d> pts;
+    std::vector<AcGePoint3d> want;  // the one piece
+  };
+  const Row rows[] = {
+      {"rising from z 0 to 100 through the square", {{-5, 5, 0}, {15, 5, 100}}, {{0, 5, 25}, {10, 5, 75}}},
+      {"level at z 100, entering and leaving",
+       {{-5, 5, 100}, {5, 5, 100}, {5, 15, 100}},
+       {{0, 5, 100}, {5, 5, 100}, {5, 10, 100}}},
+      {"wholly inside: kept whole", {{1, 1, 0}, {9, 1, 100}, {9, 9, 0}}, {{1, 1, 0}, {9, 1, 100}, {9, 9, 0}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    AcGePoint3dArray pts;
+    for (const AcGePoint3d& p : r.pts) pts.append(p);
+    AcDbObjectId src = append(new AcDb3dPolyline(AcDb::k3dSimplePoly, pts));
+    AcDbObjectIdArray out;
+    ArxPartSave::Arx_InterceptPark(boundary, out);
+    ASSERT_EQ(out.length(), 1);
+    EXPECT_EQ(ArxJudgeClass::Arx_JudgeIsPolyline(out[0]), 1);
+    AcDb3dPolyline* piece = nullptr;
+    ASSERT_EQ(acdbOpenObject(piece, out[0], AcDb::kForRead), Acad::eOk);
+    AcDbObjectIterator* it = piece->vertexIterator();
+    size_t k = 0;
+    for (; !it->done(); it->step(), ++k) {
+      AcDb3dPolylineVertex* v = nullptr;
+      ASSERT_EQ(acdbOpenObject(v, it->objectId(), AcDb::kForRead), Acad::eOk);
+      ASSERT_LT(k, r.want.size());
+      EXPECT_LT(v->position().distanceTo(r.want[k]), 1e-9) << "vertex " << k;
+      v->close();
+    }
+    delete it;
+    piece->close();
+    EXPECT_EQ(k, r.want.size());
+    ArxEntity::Arx_EraseEntity(out[0]);
+    ArxEntity::Arx_EraseEntity(src);
+  }
+}
+
+// ---- Nested, notched, mirrored and attributed references ---------------------
+
+TEST_F(BoundaryContactTest, NestedReferencesAreCutToAnyDepth) {
+  AcDbObjectId boundary = square();
+  // INNER: a line 0..4 along x; MIDDLE: INNER at the origin; OUTER: MIDDLE
+  // moved up by 1.
+  AcDbObjectId inner = defineBlock(L"INNER", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(4, 0, 0))});
+  AcDbObjectId middle = defineBlock(L"MIDDLE", {new AcDbBlockReference(AcGePoint3d(0, 0, 0), inner)});
+  AcDbObjectId outer = defineBlock(L"OUTER", {new AcDbBlockReference(AcGePoint3d(0, 1, 0), middle)});
+  for (AcDbObjectId block : {middle, outer}) {
+    SCOPED_TRACE(block == middle ? "two levels" : "three levels");
+    AcDbObjectId ref = append(new AcDbBlockReference(AcGePoint3d(8, 3, 0), block));
+    AcDbObjectIdArray out;
+    ArxPartSave::InterceptBlockRef(ref, boundary, out);
+    ASSERT_EQ(out.length(), 1);
+    ASSERT_TRUE(isLine(out[0]));
+    const double y = block == middle ? 3 : 4;
+    AcGePoint3d s, e;
+    lineEnds(out[0], s, e);
+    expectPoint(s, 8, y);
+    expectPoint(e, 10, y);
+  }
+  // A nested reference wholly inside stays one whole reference; one wholly
+  // outside is dropped without being cut.
+  AcDbObjectId two = defineBlock(L"TWO", {new AcDbBlockReference(AcGePoint3d(0, 0, 0), inner),
+                                          new AcDbBlockReference(AcGePoint3d(10, 0, 0), inner),
+                                          new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(14, 0, 0))});
+  AcDbObjectIdArray out;
+  ArxPartSave::InterceptBlockRef(append(new AcDbBlockReference(AcGePoint3d(2, 5, 0), two)), boundary, out);
+  int refs = 0, lines = 0;
+  for (AcDbObjectId id : out) {
+    refs += ArxJudgeClass::Arx_JudgeIsAcDbBlockReference(id);
+    lines += isLine(id) ? 1 : 0;
+  }
+  EXPECT_EQ(refs, 1);
+  EXPECT_EQ(lines, 1);
+}
+
+// Extents with both corners inside the U's arms, content crossing the
+// notch: cut, not copied whole.
+TEST_F(BoundaryContactTest, ReferenceReachingIntoANotchIsCut) {
+  AcDbObjectId boundary = letterU();
+  AcDbObjectId bar = defineBlock(L"BAR", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(20, 0, 0))});
+  AcDbObjectId ref = append(new AcDbBlockReference(AcGePoint3d(5, 15, 0), bar));
+  AcDbObjectIdArray out;
+  ArxPartSave::InterceptBlockRef(ref, boundary, out);
+  expectPieces(out, {{{5, 15}, {10, 15}}, {{25, 15}, {20, 15}}}, vertices);
+  // Far inside, the same block is one whole copy.
+  AcDbObjectId low = append(new AcDbBlockReference(AcGePoint3d(5, 2, 0), bar));
+  ArxPartSave::InterceptBlockRef(low, boundary, out);
+  ASSERT_EQ(out.length(), 1);
+  EXPECT_EQ(ArxJudgeClass::Arx_JudgeIsAcDbBlockReference(out[0]), 1);
+}
+
+TEST_F(BoundaryContactTest, WholeCopyOfAMirroredReferenceKeepsItsOwnFactors) {
+  AcDbObjectId boundary = closedPolyline({{0, 0}, {40, 0}, {40, 40}, {0, 40}});
+  AcDbObjectId bar = defineBlock(L"BAR", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(5, 2, 0))});
+  struct Row {
+    const char* name;
+    AcGeScale3d scale;
+    double rotation;
+  };
+  const Row rows[] = {
+      {"mirrored in x", AcGeScale3d(-1, 1, 1), 0},
+      {"mirrored in y and turned", AcGeScale3d(2, -2, 2), 0.5},
+      {"mirrored in x and z", AcGeScale3d(-1, 1, -1), 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto* src = new AcDbBlockReference(AcGePoint3d(19, 16, 0), bar);
+    src->setScaleFactors(r.scale);
+    src->setRotation(r.rotation);
+    AcDbObjectIdArray out;
+    ArxPartSave::InterceptBlockRef(append(src), boundary, out);
+    ASSERT_EQ(out.length(), 1);
+    AcDbBlockReference* copy = nullptr;
+    ASSERT_EQ(acdbOpenObject(copy, out[0], AcDb::kForRead), Acad::eOk);
+    EXPECT_NEAR(copy->scaleFactors().sx, r.scale.sx, 1e-12);
+    EXPECT_NEAR(copy->scaleFactors().sy, r.scale.sy, 1e-12);
+    EXPECT_NEAR(copy->scaleFactors().sz, r.scale.sz, 1e-12);
+    EXPECT_NEAR(copy->rotation(), r.rotation, 1e-12);
+    EXPECT_TRUE(copy->normal() == AcGeVector3d::kZAxis);
+    EXPECT_TRUE(copy->position() == AcGePoint3d(19, 16, 0));
+    copy->close();
+  }
+}
+
+TEST_F(BoundaryContactTest, AttributesOfACutReferenceBecomeTextsWithTheirValues) {
+  addLayer(L"LOTS");
+  addLayer(L"NOTES");
+  AcDbObjectId boundary = square();
+  auto* lot = new AcDbAttributeDefinition(AcGePoint3d(0, 0, 0), L"", L"LOT", L"Lot number");
+  lot->setHeight(0.5);
+  auto* owner = new AcDbAttributeDefinition(AcGePoint3d(0, 1, 0), L"", L"OWNER", L"Owner");
+  owner->setHeight(0.5);
+  auto* code = new AcDbAttributeDefinition(AcGePoint3d(0, 2, 0), L"", L"CODE", L"Code");
+  code->setHeight(0.5);
+  AcDbObjectId block =
+      defineBlock(L"PARCEL", {new AcDbLine(AcGePoint3d(-1, -1, 0), AcGePoint3d(6, -1, 0)), lot, owner, code});
+  auto* ref = new AcDbBlockReference(AcGePoint3d(7, 5, 0), block);
+  ref->setLayer(L"LOTS");
+  AcDbObjectId refId = append(ref);
+  struct Value {
+    const ACHAR* tag;
+    const ACHAR* text;
+    double y;
+    bool hidden;
+  };
+  for (const Value& v :
+       {Value{L"LOT", L"11", 5, false}, Value{L"OWNER", L"Chen", 6, false}, Value{L"CODE", L"X9", 7, true}}) {
+    AcDbBlockReference* r = nullptr;
+    ASSERT_EQ(acdbOpenObject(r, refId, AcDb::kForWrite), Acad::eOk);
+    auto* a = new AcDbAttribute(AcGePoint3d(7, v.y, 0), v.text, v.tag);
+    a->setHeight(0.5);
+    a->setColorIndex(3);
+    a->setInvisible(v.hidden);
+    EXPECT_EQ(r->appendAttribute(a), Acad::eOk);
+    a->close();
+    r->close();
+  }
+  AcDbObjectIdArray out;
+  ArxPartSave::InterceptBlockRef(refId, boundary, out);
+  std::multiset<std::string> shown, hidden;
+  for (AcDbObjectId id : out) {
+    EXPECT_EQ(ArxJudgeClass::Arx_JudgeIsAcDbBlockReference(id), 0);
+    CString layer;
+    ArxEntity::Arx_GetEntLayer(id, layer);
+    EXPECT_EQ(layer, CString(L"LOTS"));
+    AcDbEntity* e = nullptr;
+    ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForRead), Acad::eOk);
+    EXPECT_FALSE(AcDbAttributeDefinition::cast(e)) << "no definition comes out";
+    if (e->isA() == AcDbText::desc()) {
+      auto* t = AcDbText::cast(e);
+      std::string text = CString(t->textStringConst()).toUtf8();
+      (t->visibility() == AcDb::kVisible ? shown : hidden).insert(text);
+      EXPECT_EQ(t->colorIndex(), 3);
+      EXPECT_DOUBLE_EQ(t->height(), 0.5);
+    }
+    e->close();
+  }
+  EXPECT_EQ(shown, (std::multiset<std::string>{"11", "Chen"}));
+  EXPECT_EQ(hidden, (std::multiset<std::string>{"X9"}));
 }

@@ -108,6 +108,64 @@ double partBulge(const SegmentCircle& c, const AcGePoint3d& p, const AcGePoint3d
   return c.ccw ? b : -b;
 }
 
+// ---- Stretches between crossings -------------------------------------------
+
+// Below this distance two points along a piece are one point: a billionth
+// of a thousandth of the coordinates' size, and never less than the host's
+// point tolerance, so that far from the origin rounding alone makes no
+// stretch.
+double pointTol(const AcGePoint3d& a, const AcGePoint3d& b) {
+  const double size = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+  return std::max(1e-10, 1e-12 * size);
+}
+
+// The stops of a curve from a to b: a, the crossings in the order given
+// (already sorted along the curve), b; a crossing at one of the ends or at
+// the stop before it is the same stop, so no stretch between two stops has
+// zero length. a and b themselves stand for the crossings at them.
+std::vector<AcGePoint3d> stopsAlong(const AcGePoint3d& a, const AcGePoint3d& b, const AcGePoint3dArray& x) {
+  const double tol = pointTol(a, b);
+  std::vector<AcGePoint3d> stops{a};
+  for (const AcGePoint3d& p : x)
+    if (planDistance(p, stops.back()) > tol && planDistance(p, b) > tol) stops.push_back(p);
+  if (planDistance(b, stops.back()) > tol || stops.size() > 1) stops.push_back(b);
+  if (stops.size() == 2 && planDistance(stops[0], stops[1]) <= tol) stops.pop_back();
+  return stops;
+}
+
+// The runs of stretches between neighbouring stops whose own midpoint lies
+// inside (or on) the boundary, as pairs of stop indexes: a crossing where
+// the curve only touches the boundary, or runs along it, lies within a run.
+template <class Mid>
+std::vector<std::pair<size_t, size_t>> insideRuns(const ClipBoundary& boundary,
+                                                  const std::vector<AcGePoint3d>& stops, Mid mid) {
+  std::vector<std::pair<size_t, size_t>> runs;
+  bool open = false;
+  for (size_t k = 0; k + 1 < stops.size(); ++k) {
+    if (boundary.inside(mid(stops[k], stops[k + 1]))) {
+      if (open)
+        runs.back().second = k + 1;
+      else
+        runs.emplace_back(k, k + 1);
+      open = true;
+    } else {
+      open = false;
+    }
+  }
+  return runs;
+}
+
+AcGePoint3d chordMid(const AcGePoint3d& p, const AcGePoint3d& q) { return p + (q - p) * 0.5; }
+
+// The midpoint of the part from p to q of the segment's arc, at p's height.
+AcGePoint3d arcMid(const SegmentCircle& c, const AcGePoint3d& p, const AcGePoint3d& q) {
+  const double half = sweptAngle(c, p, q) / 2.0;
+  const double from = std::atan2(p.y - c.centre.y, p.x - c.centre.x);
+  const double at = c.ccw ? from + half : from - half;
+  const double r = std::hypot(p.x - c.centre.x, p.y - c.centre.y);
+  return AcGePoint3d(c.centre.x + r * std::cos(at), c.centre.y + r * std::sin(at), p.z);
+}
+
 // ---- Lines -------------------------------------------------------------
 
 // What clipping one entity gave: every piece made, in order; the one the
@@ -135,42 +193,25 @@ Clipped clipLine(const ClipBoundary& boundary, AcDbObjectId line) {
   if (n == 0) {
     out.reported = wholeCopy(line);
     appendIfMade(out.pieces, out.reported);
-  } else if (n == 1) {
-    if (boundary.inside(s))
-      piece(s, x[0]);
-    else
-      piece(x[0], e);
-  } else if (n == 2) {
-    if (boundary.inside(s)) {
-      // Two pieces; the one reported is the second, which starts at E.
-      if (s.distanceTo(x[1]) > s.distanceTo(x[0])) {
-        piece(s, x[0]);
-        piece(e, x[1]);
-      } else {
-        piece(s, x[1]);
-        piece(e, x[0]);
-      }
-    } else {
-      piece(x[0], x[1]);
-    }
-  } else {
-    // Three or more crossings: every stretch between neighbouring
-    // crossings, sorted from the start, whose midpoint lies inside.
-    std::vector<AcGePoint3d> stops;
-    stops.push_back(s);
-    for (int i = 0; i < n; ++i) stops.push_back(x[i]);
-    std::stable_sort(stops.begin() + 1, stops.end(), [&](const AcGePoint3d& a, const AcGePoint3d& b) {
-      return s.distanceTo(a) < s.distanceTo(b);
-    });
-    stops.push_back(e);
-    for (size_t k = 0; k + 1 < stops.size(); ++k) {
-      const AcGePoint3d& a = stops[k];
-      const AcGePoint3d& b = stops[k + 1];
-      if (a.isEqualTo(b)) continue;
-      if (boundary.inside(a + (b - a) * 0.5)) piece(a, b);
-    }
+    out.handled = !out.pieces.isEmpty();
+    return out;
   }
-  out.handled = !out.pieces.isEmpty() || n >= 3;
+  // The stretches between the crossings (sorted from the start) whose
+  // midpoint lies inside, neighbours joined. For a line crossing once, or
+  // passing through, these are the pieces the crossings give.
+  std::stable_sort(x.begin(), x.end(), [&](const AcGePoint3d& a, const AcGePoint3d& b) {
+    return s.distanceTo(a) < s.distanceTo(b);
+  });
+  const std::vector<AcGePoint3d> stops = stopsAlong(s, e, x);
+  const auto runs = insideRuns(boundary, stops, chordMid);
+  out.handled = true;
+  if (n == 2 && runs.size() == 2 && runs[0].first == 0 && runs[1].second == stops.size() - 1) {
+    // Leaving and coming back: the second piece starts at the line's end.
+    piece(s, stops[runs[0].second]);
+    piece(e, stops[runs[1].first]);
+    return out;
+  }
+  for (const auto& r : runs) piece(stops[r.first], stops[r.second]);
   return out;
 }
 
@@ -192,26 +233,24 @@ Clipped clipArc(const ClipBoundary& boundary, AcDbObjectId arc) {
   if (path.length() != 2 || pathBulges.isEmpty()) return out;
   const AcGePoint3d s = path[0], e = path[1];
   const double b0 = pathBulges[0];
+  if (s.isEqualTo(e) || b0 == 0.0) return out;
   // In order along the arc from its start. Up to a half turn this is the
   // order of straight distance from the start; beyond, distance would pair
   // crossings from opposite ends of the arc.
   const SegmentCircle circle = circleOf(s, e, b0);
-  const int n = x.length();
   std::stable_sort(x.begin(), x.end(), [&](const AcGePoint3d& p, const AcGePoint3d& q) {
     return sweptAngle(circle, s, p) < sweptAngle(circle, s, q);
   });
-  auto piece = [&](const AcGePoint3d& a, const AcGePoint3d& b) {
+  const std::vector<AcGePoint3d> stops = stopsAlong(s, e, x);
+  const auto runs = insideRuns(
+      boundary, stops, [&](const AcGePoint3d& p, const AcGePoint3d& q) { return arcMid(circle, p, q); });
+  for (const auto& r : runs) {
+    const AcGePoint3d& a = stops[r.first];
+    const AcGePoint3d& b = stops[r.second];
     AcDbObjectId id = curvedPiece(arc, a, b, partBulge(circle, a, b));
     appendIfMade(out.pieces, id);
     out.reported = id;
-  };
-  int first = 0;
-  if (boundary.inside(s)) {
-    piece(s, x[0]);
-    first = 1;
   }
-  for (int i = first; i < n - 1; i += 2) piece(x[i], x[i + 1]);
-  if (boundary.inside(e)) piece(x[n - 1], e);
   return out;
 }
 
@@ -227,18 +266,37 @@ bool planCircle(AcDbObjectId circle, AcGePoint3d& centre, double& radius) {
   return flat && radius > 0.0;
 }
 
+// The bulge from p0 to p1 of the arc of a circle whose midpoint is mid:
+// positive when mid lies to the right of p0 -> p1 (a counter-clockwise
+// arc), the sagitta over half the chord.
+double bulgeThrough(const AcGePoint3d& p0, const AcGePoint3d& p1, const AcGePoint3d& mid) {
+  const AcGePoint3d m((p0.x + p1.x) / 2.0, (p0.y + p1.y) / 2.0, 0.0);
+  const double half = planDistance(p0, m);
+  if (half <= 0.0) return 0.0;
+  const double magnitude = std::hypot(mid.x - m.x, mid.y - m.y) / half;
+  const double side = (p1.x - p0.x) * (mid.y - p0.y) - (p1.y - p0.y) * (mid.x - p0.x);
+  return side < 0.0 ? magnitude : -magnitude;
+}
+
 Clipped clipCircle(const ClipBoundary& boundary, AcDbObjectId circle) {
   Clipped out;
   AcGePoint3dArray x;
   boundary.crossings(circle, x);
   const int n = x.length();
-  if (n == 0) {
+  auto copyWhole = [&] {
     out.reported = wholeCopy(circle);
     appendIfMade(out.pieces, out.reported);
+  };
+  if (n == 0) {
+    copyWhole();
     out.handled = !out.pieces.isEmpty();
     return out;
   }
-  if (n == 2) {
+  AcGePoint3d c;
+  double r = 0.0;
+  if (!planCircle(circle, c, r)) {
+    if (n != 2) return out;
+    // A circle out of plan: the steps' bisector rule.
     double beta = 0.0;
     ArxPartSave::CalCircelBugle(x[0], x[1], circle, boundary.id(), beta);
     out.reported = curvedPiece(circle, x[0], x[1], beta);
@@ -246,24 +304,13 @@ Clipped clipCircle(const ClipBoundary& boundary, AcDbObjectId circle) {
     out.handled = !out.pieces.isEmpty();
     return out;
   }
-  AcGePoint3d c;
-  double r = 0.0;
-  if (!planCircle(circle, c, r)) return out;
   auto onCircle = [&](double angle) {
     return AcGePoint3d(c.x + r * std::cos(angle), c.y + r * std::sin(angle), c.z);
   };
   out.handled = true;
-  if (n == 1) {
-    // Only touched: the point opposite the touch tells the side.
-    double away = std::atan2(x[0].y - c.y, x[0].x - c.x) + M_PI;
-    if (boundary.inside(onCircle(away))) {
-      out.reported = wholeCopy(circle);
-      appendIfMade(out.pieces, out.reported);
-    }
-    return out;
-  }
-  // Crossings by angle; each arc between neighbours counter-clockwise,
-  // kept when its midpoint lies inside.
+  // Crossings by angle; the arcs between neighbours counter-clockwise,
+  // inside when their own midpoint is, neighbours joined across a crossing
+  // where the circle only touches the boundary.
   std::vector<std::pair<double, AcGePoint3d>> around;
   for (int i = 0; i < n; ++i) {
     double a = std::atan2(x[i].y - c.y, x[i].x - c.x);
@@ -274,15 +321,54 @@ Clipped clipCircle(const ClipBoundary& boundary, AcDbObjectId circle) {
                    [](const std::pair<double, AcGePoint3d>& p, const std::pair<double, AcGePoint3d>& q) {
                      return p.first < q.first;
                    });
-  for (size_t k = 0; k < around.size(); ++k) {
-    const auto& from = around[k];
-    const auto& to = around[(k + 1) % around.size()];
-    double sweep = to.first - from.first;
-    if (k + 1 == around.size()) sweep += 2.0 * M_PI;
-    if (sweep <= 0.0 || from.second.isEqualTo(to.second)) continue;
-    if (!boundary.inside(onCircle(from.first + sweep / 2.0))) continue;
-    out.reported = curvedPiece(circle, from.second, to.second, std::tan(sweep / 4.0));
+  const double tol = pointTol(c, c) / r;
+  std::vector<std::pair<double, AcGePoint3d>> stops;
+  for (const auto& a : around)
+    if (stops.empty() || a.first - stops.back().first > tol) stops.push_back(a);
+  if (stops.size() > 1 && stops.front().first + 2.0 * M_PI - stops.back().first <= tol) stops.pop_back();
+  const size_t m = stops.size();
+  std::vector<char> in(m);
+  std::vector<double> sweeps(m);
+  for (size_t k = 0; k < m; ++k) {
+    double sweep = (k + 1 < m ? stops[k + 1].first : stops[0].first + 2.0 * M_PI) - stops[k].first;
+    sweeps[k] = sweep;
+    in[k] = boundary.inside(onCircle(stops[k].first + sweep / 2.0));
+  }
+  size_t firstOut = m;
+  for (size_t k = 0; k < m; ++k)
+    if (!in[k]) {
+      firstOut = k;
+      break;
+    }
+  if (firstOut == m) {
+    // Inside all round: touched only.
+    copyWhole();
+    return out;
+  }
+  if (n == 2 && m == 2) {
+    // The steps' piece from the first crossing to the second, through the
+    // arc whose midpoint lies inside, if one does.
+    const size_t k = in[0] ? 0 : (in[1] ? 1 : m);
+    if (k == m) return out;
+    const AcGePoint3d mid = onCircle(stops[k].first + sweeps[k] / 2.0);
+    out.reported = curvedPiece(circle, x[0], x[1], bulgeThrough(x[0], x[1], mid));
     appendIfMade(out.pieces, out.reported);
+    return out;
+  }
+  // Once round from an outside arc, joining inside neighbours.
+  size_t runStart = 0;
+  double sweep = 0.0;
+  bool open = false;
+  for (size_t step = 1; step <= m; ++step) {
+    const size_t k = (firstOut + step) % m;
+    if (in[k]) {
+      if (!open) runStart = k, sweep = 0.0, open = true;
+      sweep += sweeps[k];
+    } else if (open) {
+      out.reported = curvedPiece(circle, stops[runStart].second, stops[k].second, std::tan(sweep / 4.0));
+      appendIfMade(out.pieces, out.reported);
+      open = false;
+    }
   }
   return out;
 }
@@ -301,7 +387,7 @@ void segmentCrossings(const ClipBoundary& boundary, const AcGePoint3d& a, const 
   if (x.length() < 2) return;
   if (std::fabs(bulge) < kStraightBulge) {
     std::stable_sort(x.begin(), x.end(), [&](const AcGePoint3d& p, const AcGePoint3d& q) {
-      return a.distanceTo(p) < a.distanceTo(q);
+      return planDistance(a, p) < planDistance(a, q);
     });
     return;
   }
@@ -312,143 +398,116 @@ void segmentCrossings(const ClipBoundary& boundary, const AcGePoint3d& a, const 
   });
 }
 
+// The walk along a polyline's segments: a piece runs as long as the
+// stretches between crossings lie inside (by their own midpoint), and ends
+// where one lies outside. A segment without crossings lies on the side of
+// its ends. Pieces of lightweight and 2D polylines are lightweight
+// polylines with the source's widths by index; pieces of a 3D polyline are
+// 3D polylines, cut in plan with their heights taken along each segment.
 class PolylineWalk {
  public:
-  PolylineWalk(const ClipBoundary& boundary, AcDbObjectId pline, AcDbObjectIdArray& out)
-      : boundary_(boundary), pline_(pline), out_(out) {
-    ArxPolyline::Arx_GetAllPLWidth(pline, starts_, ends_);
+  PolylineWalk(const ClipBoundary& boundary, AcDbObjectId pline, AcDbObjectIdArray& out, bool threeD)
+      : boundary_(boundary), pline_(pline), out_(out), threeD_(threeD) {
+    if (!threeD_) ArxPolyline::Arx_GetAllPLWidth(pline, starts_, ends_);
   }
 
-  void start(const AcGePoint3d& p0) {
-    inside_ = boundary_.inside(p0);
-    if (inside_) v_.append(p0);
-  }
+  void start(const AcGePoint3d& p0) { startInside_ = boundary_.inside(p0); }
 
   void segment(const AcGePoint3d& a, const AcGePoint3d& b, double bulge) {
-    if (std::fabs(bulge) >= kStraightBulge) circle_ = circleOf(a, b, bulge);
+    const bool straight = std::fabs(bulge) < kStraightBulge;
+    if (!straight) circle_ = circleOf(a, b, bulge);
     const bool endInside = boundary_.inside(b);
     AcGePoint3dArray x;
     segmentCrossings(boundary_, a, b, bulge, x);
-    const int n = x.length();
-    const bool sideChanges = inside_ != endInside;
-    // The counts the plain walk is made for: none along an inside
-    // stretch, one where the side changes, two through the boundary.
-    const int expected = sideChanges ? 1 : (inside_ ? 0 : 2);
-    if (n > expected && (n % 2 == 1) == sideChanges) {
-      changeSideAtEach(a, b, bulge, x, endInside);
+    const bool startInside = startInside_;
+    startInside_ = endInside;
+    if (x.isEmpty()) {
+      // Wholly on one side; ends that disagree (one within the boundary's
+      // tolerance of it) leave it to the segment's midpoint.
+      bool in = endInside;
+      if (startInside != endInside) in = boundary_.inside(straight ? chordMid(a, b) : arcMid(circle_, a, b));
+      if (in)
+        extend(a, b, bulge);
+      else
+        end();
       return;
     }
-    if (endInside && inside_) {
-      v_.append(b);
-      b_.append(bulge);
-    } else if (endInside) {
-      clear();
-      if (n > 0) {
-        v_.append(x[0]);
-        v_.append(b);
-        b_.append(part(x[0], b, bulge));
-      }
-      inside_ = true;
-    } else if (inside_) {
-      if (n > 0) {
-        v_.append(x[0]);
-        b_.append(part(a, x[0], bulge));
-        b_.append(0.0);
-        emit();
-      }
-      clear();
-      inside_ = false;
-    } else {
-      clear();
-      if (n == 2) {
-        // From the crossing met first along the segment: for a straight
-        // one the crossing nearer its start; for an arc over a half turn
-        // the nearer one may come second.
-        const AcGePoint3d& p = x[0];
-        const AcGePoint3d& q = x[1];
-        v_.append(p);
-        v_.append(q);
-        b_.append(part(p, q, bulge));
-        b_.append(0.0);
-        emit();
-        clear();
-      }
+    if (threeD_)
+      for (AcGePoint3d& p : x) p.z = heightAt(a, b, p);
+    const std::vector<AcGePoint3d> stops = stopsAlong(a, b, x);
+    for (size_t k = 0; k + 1 < stops.size(); ++k) {
+      const AcGePoint3d& p = stops[k];
+      const AcGePoint3d& q = stops[k + 1];
+      if (boundary_.inside(straight ? chordMid(p, q) : arcMid(circle_, p, q)))
+        extend(p, q, straight ? bulge : partBulge(circle_, p, q));
+      else
+        end();
     }
   }
 
-  void finish() {
-    if (v_.length() > 1) {
-      b_.append(0.0);
-      emit();
-    }
-    clear();
-  }
+  void finish() { end(); }
 
  private:
-  // The bulge of the part from p to q of the current segment.
-  double part(const AcGePoint3d& p, const AcGePoint3d& q, double bulge) const {
-    if (std::fabs(bulge) < kStraightBulge) return bulge;
-    return partBulge(circle_, p, q);
+  // The height of p on the straight segment a-b, by its plan distance.
+  static double heightAt(const AcGePoint3d& a, const AcGePoint3d& b, const AcGePoint3d& p) {
+    const double len = planDistance(a, b);
+    if (len <= 0.0) return a.z;
+    return a.z + (b.z - a.z) * std::min(1.0, planDistance(a, p) / len);
   }
 
-  // More crossings than the plain walk expects: leave or enter at each, in
-  // order along the segment.
-  void changeSideAtEach(const AcGePoint3d& a, const AcGePoint3d& b, double bulge, const AcGePoint3dArray& x,
-                        bool endInside) {
-    AcGePoint3d from = a;
-    for (const AcGePoint3d& p : x) {
-      if (inside_) {
-        if (!v_.isEmpty()) {
-          v_.append(p);
-          b_.append(part(from, p, bulge));
-          b_.append(0.0);
-          if (v_.length() > 1) emit();
-        }
-        clear();
-        inside_ = false;
-      } else {
-        clear();
-        v_.append(p);
-        inside_ = true;
-      }
-      from = p;
-    }
-    if (inside_ && endInside) {
-      v_.append(b);
-      b_.append(part(from, b, bulge));
-    }
+  void extend(const AcGePoint3d& p, const AcGePoint3d& q, double bulge) {
+    if (v_.isEmpty()) v_.append(p);
+    v_.append(q);
+    b_.append(bulge);
+    length_ += planDistance(p, q) + std::fabs(q.z - p.z);
+  }
+
+  void end() {
+    if (v_.length() > 1 && length_ > pointTol(v_.first(), v_.last())) emit();
+    v_.setLogicalLength(0);
+    b_.setLogicalLength(0);
+    length_ = 0.0;
   }
 
   void emit() {
-    AcDbObjectId id = ArxPolyline::Arx_CreatePolyine(v_, b_);
-    if (id.isNull()) return;
+    AcDbObjectId id;
+    if (threeD_) {
+      auto* piece = new AcDb3dPolyline(AcDb::k3dSimplePoly, v_, false);
+      ArxEntity::Arx_addToModelSpace(piece, id);
+      piece->close();
+      if (id.isNull()) return;
+    } else {
+      b_.append(0.0);
+      id = ArxPolyline::Arx_CreatePolyine(v_, b_);
+      if (id.isNull()) return;
+    }
     out_.append(id);
     ArxEntity::Arx_SetPropertiesFrom(pline_, id);
-    ArxPolyline::Arx_ChangeAllPLWidth(id, starts_, ends_);
-  }
-
-  void clear() {
-    v_.setLogicalLength(0);
-    b_.setLogicalLength(0);
+    if (!threeD_) ArxPolyline::Arx_ChangeAllPLWidth(id, starts_, ends_);
   }
 
   const ClipBoundary& boundary_;
   AcDbObjectId pline_;
   AcDbObjectIdArray& out_;
+  bool threeD_;
   AcGeDoubleArray starts_, ends_;
   AcGePoint3dArray v_;
   AcGeDoubleArray b_;
+  double length_ = 0.0;
   SegmentCircle circle_;
-  bool inside_ = false;
+  bool startInside_ = false;
 };
 
-bool isClosedPolyline(AcDbObjectId id) {
+// Whether the polyline is closed (by its flag), and whether it is a 3D one.
+bool readPolylineKind(AcDbObjectId id, bool& closed, bool& threeD) {
+  closed = threeD = false;
   AcDbCurve* curve = nullptr;
   if (acdbOpenObject(curve, id, AcDb::kForRead) != Acad::eOk) return false;
-  bool closed =
-      (curve->isKindOf(AcDbPolyline::desc()) || curve->isKindOf(AcDb2dPolyline::desc())) && curve->isClosed();
+  threeD = curve->isKindOf(AcDb3dPolyline::desc());
+  closed = (curve->isKindOf(AcDbPolyline::desc()) || curve->isKindOf(AcDb2dPolyline::desc()) || threeD) &&
+           curve->isClosed();
   curve->close();
-  return closed;
+  return true;
 }
 
 void clipPolyline(const ClipBoundary& boundary, AcDbObjectId pline, AcDbObjectIdArray& out) {
@@ -459,24 +518,43 @@ void clipPolyline(const ClipBoundary& boundary, AcDbObjectId pline, AcDbObjectId
     appendIfMade(out, wholeCopy(pline));
     return;
   }
+  bool closed = false, threeD = false;
+  if (!readPolylineKind(pline, closed, threeD)) return;
   AcGePoint3dArray pts;
   AcGeDoubleArray bulges;
-  ArxPolyline::Arx_TakeAllPLinePtArr(pline, pts, bulges);
+  if (threeD)
+    ArxPolyline::Arx_TakeAllPLinePtArr(pline, pts);
+  else
+    ArxPolyline::Arx_TakeAllPLinePtArr(pline, pts, bulges);
   if (pts.isEmpty()) return;
   while (bulges.length() < pts.length()) bulges.append(0.0);
   // Only a closed polyline walks its closing segment, with its last bulge.
-  if (isClosedPolyline(pline) && !(pts.last() == pts.first())) {
+  if (closed && !(pts.last() == pts.first())) {
     AcGePoint3d first = pts.first();
     pts.append(first);
     bulges.append(0.0);
   }
-  PolylineWalk walk(boundary, pline, out);
+  PolylineWalk walk(boundary, pline, out, threeD);
   walk.start(pts[0]);
   for (int i = 1; i < pts.length(); ++i) walk.segment(pts[i - 1], pts[i], bulges[i - 1]);
   walk.finish();
 }
 
 // ---- Block references ------------------------------------------------------
+
+// Where the entity's extents lie against the boundary; opened tells
+// whether the entity could be read.
+ClipBoundary::BoxSide extentsSide(const ClipBoundary& boundary, AcDbObjectId id, bool& opened) {
+  opened = false;
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return ClipBoundary::BoxSide::kAcross;
+  opened = true;
+  AcDbExtents ext;
+  bool read = ent->getGeomExtents(ext) == Acad::eOk;
+  ent->close();
+  if (!read) return ClipBoundary::BoxSide::kAcross;
+  return boundary.boxSide(ext.minPoint().x, ext.minPoint().y, ext.maxPoint().x, ext.maxPoint().y);
+}
 
 // Whether both corners of the entity's extents lie inside.
 bool extentsInside(const ClipBoundary& boundary, AcDbObjectId id, bool& opened) {
@@ -488,6 +566,15 @@ bool extentsInside(const ClipBoundary& boundary, AcDbObjectId id, bool& opened) 
   bool read = ent->getGeomExtents(ext) == Acad::eOk;
   ent->close();
   return read && boundary.inside(ext.maxPoint()) && boundary.inside(ext.minPoint());
+}
+
+// A point of a curve (its start), false for other entities.
+bool pointOnCurve(AcDbObjectId id, AcGePoint3d& pt) {
+  AcDbCurve* curve = nullptr;
+  if (acdbOpenObject(curve, id, AcDb::kForRead) != Acad::eOk) return false;
+  const bool ok = curve->getStartPoint(pt) == Acad::eOk;
+  curve->close();
+  return ok;
 }
 
 enum class Kind { kLine, kMline, kPolyline, kArc, kCircle, kBlockRef, kOther, kUnreadable };
@@ -514,81 +601,169 @@ Kind kindOf(AcDbObjectId id) {
   return kind;
 }
 
-void clipBlockRef(const ClipBoundary& boundary, AcDbObjectId blockRef, AcDbObjectIdArray& out) {
-  out.setLogicalLength(0);
-  AcDbObjectId copyId = wholeCopy(blockRef);
-  bool opened = false;
-  if (extentsInside(boundary, copyId, opened)) {
-    out.append(copyId);
-    return;
+// A text carrying what an attribute shows: its value, placement, style
+// and properties; hidden when the attribute is.
+AcDbText* textOfAttribute(const AcDbAttribute* a) {
+  auto* t = new AcDbText();
+  t->setPropertiesFrom(a);
+  t->setTextStyle(a->textStyle());
+  t->setHeight(a->height());
+  t->setWidthFactor(a->widthFactor());
+  t->setOblique(a->oblique());
+  t->setRotation(a->rotation());
+  t->setThickness(a->thickness());
+  t->setNormal(a->normal());
+  t->mirrorInX(a->isMirroredInX());
+  t->mirrorInY(a->isMirroredInY());
+  t->setHorizontalMode(a->horizontalMode());
+  t->setVerticalMode(a->verticalMode());
+  t->setPosition(a->position());
+  t->setAlignmentPoint(a->alignmentPoint());
+  t->setTextString(a->textStringConst());
+  if (a->isInvisible()) t->setVisibility(AcDb::kInvisible);
+  return t;
+}
+
+// A reference, exploded one level into model space: its parts without the
+// block's attribute definitions (a reference never shows them), then its
+// own attributes as texts. Every new entity takes the given layer. The
+// reference itself is erased (it is one of this clipping's own copies).
+void explodeOneLevel(AcDbObjectId refId, const CString& layer, AcDbObjectIdArray& parts) {
+  AcDbEntity* ref = nullptr;
+  if (acdbOpenAcDbEntity(ref, refId, AcDb::kForWrite) != Acad::eOk) return;
+  AcDbVoidPtrArray exploded;
+  ref->explode(exploded);
+  if (auto* br = AcDbBlockReference::cast(ref)) {
+    AcDbObjectIterator* it = br->attributeIterator();
+    for (; it && !it->done(); it->step()) {
+      AcDbAttribute* a = nullptr;
+      if (acdbOpenObject(a, it->objectId(), AcDb::kForRead) != Acad::eOk) continue;
+      exploded.append(textOfAttribute(a));
+      a->close();
+    }
+    delete it;
   }
-  CString layer;
-  ArxEntity::Arx_GetEntLayer(blockRef, layer);
-  AcDbEntity* copy = nullptr;
-  if (acdbOpenAcDbEntity(copy, copyId, AcDb::kForWrite) != Acad::eOk) return;
-  AcDbVoidPtrArray parts;
-  copy->explode(parts);
-  copy->erase(true);
-  copy->close();
-  AcDbObjectIdArray exploded;
-  for (int i = 0; i < parts.length(); ++i) {
-    auto* part = static_cast<AcDbEntity*>(parts[i]);
+  ref->erase(true);
+  ref->close();
+  for (int i = 0; i < exploded.length(); ++i) {
+    auto* part = static_cast<AcDbEntity*>(exploded[i]);
+    if (AcDbAttributeDefinition::cast(part)) {
+      delete part;
+      continue;
+    }
     AcDbObjectId id;
     ArxEntity::Arx_addToModelSpace(part, id);
     // A part the drawing refused is in no database: its close deletes it.
     part->close();
     if (id.isNull()) continue;
     ArxEntity::Arx_ChangeEntLayer(id, layer);
-    exploded.append(id);
-  }
-  for (AcDbObjectId e : exploded) {
-    AcGePoint3dArray x;
-    boundary.crossings(e, x);
-    if (x.isEmpty()) {
-      bool read = false;
-      if (extentsInside(boundary, e, read))
-        out.append(e);
-      else if (read)
-        ArxEntity::Arx_EraseEntity(e);
-      continue;
-    }
-    // A part that no rule clipped stays as exploded; one that was clipped
-    // gives way to its pieces.
-    auto replaceOrKeep = [&](const Clipped& c) {
-      if (!c.handled) {
-        out.append(e);
-      } else {
-        out.append(c.pieces);
-        ArxEntity::Arx_EraseEntity(e);
-      }
-    };
-    switch (kindOf(e)) {
-      case Kind::kLine:
-        replaceOrKeep(clipLine(boundary, e));
-        break;
-      case Kind::kCircle:
-        replaceOrKeep(clipCircle(boundary, e));
-        break;
-      case Kind::kPolyline: {
-        AcDbObjectIdArray list;
-        clipPolyline(boundary, e, list);
-        out.append(list);
-        ArxEntity::Arx_EraseEntity(e);
-        break;
-      }
-      case Kind::kArc: {
-        Clipped c = clipArc(boundary, e);
-        out.append(c.pieces);
-        ArxEntity::Arx_EraseEntity(e);
-        break;
-      }
-      default:
-        out.append(e);
-        break;
-    }
+    parts.append(id);
   }
 }
 
+AcDbObjectId blockOf(AcDbObjectId refId) {
+  AcDbBlockReference* ref = nullptr;
+  if (acdbOpenObject(ref, refId, AcDb::kForRead) != Acad::eOk) return AcDbObjectId();
+  AcDbObjectId block = ref->blockTableRecord();
+  ref->close();
+  return block;
+}
+
+void clipBlockRef(const ClipBoundary& boundary, AcDbObjectId blockRef, AcDbObjectIdArray& out) {
+  out.setLogicalLength(0);
+  AcDbObjectId copyId = wholeCopy(blockRef);
+  if (copyId.isNull()) return;
+  bool opened = false;
+  // Whole only when the content lies inside: its extents inside and no
+  // boundary edge reaching into them.
+  if (extentsSide(boundary, copyId, opened) == ClipBoundary::BoxSide::kInside) {
+    out.append(copyId);
+    return;
+  }
+  CString layer;
+  ArxEntity::Arx_GetEntLayer(blockRef, layer);
+  // References to cut, each with the blocks it lies in (a block that
+  // reaches itself is not exploded again); nested references are cut as
+  // the top one is, to any depth, without recursion.
+  struct Pending {
+    AcDbObjectId ref;
+    std::vector<AcDbObjectId> within;
+  };
+  std::vector<Pending> todo;
+  todo.push_back({copyId, {}});
+  while (!todo.empty()) {
+    Pending job = std::move(todo.back());
+    todo.pop_back();
+    job.within.push_back(blockOf(job.ref));
+    AcDbObjectIdArray parts;
+    explodeOneLevel(job.ref, layer, parts);
+    for (AcDbObjectId e : parts) {
+      const Kind kind = kindOf(e);
+      if (kind == Kind::kBlockRef) {
+        const AcDbObjectId block = blockOf(e);
+        const bool loops = std::find(job.within.begin(), job.within.end(), block) != job.within.end();
+        bool read = false;
+        const ClipBoundary::BoxSide side = extentsSide(boundary, e, read);
+        if (side == ClipBoundary::BoxSide::kInside || loops || !read) {
+          out.append(e);
+        } else if (side == ClipBoundary::BoxSide::kOutside) {
+          ArxEntity::Arx_EraseEntity(e);
+        } else {
+          todo.push_back({e, job.within});
+        }
+        continue;
+      }
+      AcGePoint3dArray x;
+      boundary.crossings(e, x);
+      if (x.isEmpty()) {
+        // Not crossing: a curve lies on the side of any of its points;
+        // anything else is kept when both corners of its extents are inside.
+        AcGePoint3d p;
+        bool read = false;
+        bool in = pointOnCurve(e, p) ? (read = true, boundary.inside(p)) : extentsInside(boundary, e, read);
+        if (in)
+          out.append(e);
+        else if (read)
+          ArxEntity::Arx_EraseEntity(e);
+        continue;
+      }
+      // A part that no rule clipped stays as exploded; one that was clipped
+      // gives way to its pieces.
+      auto replaceOrKeep = [&](const Clipped& c) {
+        if (!c.handled) {
+          out.append(e);
+        } else {
+          out.append(c.pieces);
+          ArxEntity::Arx_EraseEntity(e);
+        }
+      };
+      switch (kind) {
+        case Kind::kLine:
+          replaceOrKeep(clipLine(boundary, e));
+          break;
+        case Kind::kCircle:
+          replaceOrKeep(clipCircle(boundary, e));
+          break;
+        case Kind::kPolyline: {
+          AcDbObjectIdArray list;
+          clipPolyline(boundary, e, list);
+          out.append(list);
+          ArxEntity::Arx_EraseEntity(e);
+          break;
+        }
+        case Kind::kArc: {
+          Clipped c = clipArc(boundary, e);
+          out.append(c.pieces);
+          ArxEntity::Arx_EraseEntity(e);
+          break;
+        }
+        default:
+          out.append(e);
+          break;
+      }
+    }
+  }
+}
 }  // namespace
 
 // ---- Lines, arcs, circles and images ---------------------------------------
@@ -649,20 +824,9 @@ void ArxPartSave::CalCircelBugle(AcGePoint3d p0, AcGePoint3d p1, AcDbObjectId ci
   const double half = p0.distanceTo(m);
   if (half <= 0.0) return;
   const AcGePoint3d& mid = ArxJudgeClass::Arx_JudgePointInRegion(q[0], boundary) ? q[0] : q[1];
-  bulge = mid.distanceTo(m) / half;
-  // The sign: the trial arc must pass through the inside of the two
-  // midpoints.
-  AcGePoint3dArray pts;
-  pts.append(p0);
-  pts.append(p1);
-  AcGeDoubleArray bulges;
-  bulges.append(bulge);
-  bulges.append(0.0);
-  AcDbObjectId trial = ArxPolyline::Arx_CreatePolyine(pts, bulges);
-  AcGePoint3dArray on;
-  ArxLine::Arx_GetInterOfLineThis(m, t, trial, on, 1);
-  if (on.length() == 1 && !ArxJudgeClass::Arx_JudgePointInRegion(on[0], boundary)) bulge = -bulge;
-  ArxEntity::Arx_EraseEntity(trial);
+  // Signed by the side of the chord that midpoint lies on, so that the
+  // polyline arc from p0 to p1 runs through it.
+  bulge = bulgeThrough(p0, p1, mid);
 }
 
 // ---- Trimming --------------------------------------------------------------

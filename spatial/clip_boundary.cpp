@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "entity/ArxEntity.h"
+#include "geometry/ArxPolyline.h"
 #include "spatial/ArxJudgeClass.h"
 #include "spatial/ArxJudgeClass_internal.h"
 #include "spatial/ArxLine.h"
@@ -50,7 +51,7 @@ void arcBox(double ax, double ay, double bx, double by, double bulge, double& x0
 ClipBoundary::ClipBoundary(AcDbObjectId id) : id_(id) {}
 
 ClipBoundary::ClipBoundary(AcDbObjectId id, const AcGePoint3dArray& vertices)
-    : id_(id), prepared_(true), region_(new PreparedRegion(vertices)) {
+    : id_(id), ringRead_(true), ring_(vertices), prepared_(true), region_(new PreparedRegion(vertices)) {
   buildGrid();
 }
 
@@ -183,6 +184,57 @@ void ClipBoundary::arcCrossings(const AcGePoint3d& a, const AcGePoint3d& b, doub
   if (acdbOpenAcDbEntity(other, id_, AcDb::kForRead) != Acad::eOk) return;
   arc->intersectWith(other, AcDb::kOnBothOperands, worldXY(), pts, 0, 0);
   other->close();
+}
+
+const AcGePoint3dArray& ClipBoundary::ring() const {
+  if (!ringRead_) {
+    ArxPolyline::Arx_TakeAllPLinePtArr(id_, ring_);
+    ringRead_ = true;
+  }
+  return ring_;
+}
+
+ClipBoundary::BoxSide ClipBoundary::boxSide(double x0, double y0, double x1, double y1) const {
+  const AcGePoint3dArray& pts = ring();
+  const int n = pts.length();
+  if (n < 3 || !(finite(x0) && finite(y0) && finite(x1) && finite(y1))) return BoxSide::kAcross;
+  // Reaching into the box means coming farther than tol inside it across
+  // each side the box has (a box of no width in x or y has no inside
+  // there, and an edge only has to meet it).
+  const double size = std::max({1.0, std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1)});
+  const double tol = 1e-9 * size;
+  const bool wide = x1 - x0 > 2.0 * tol, tall = y1 - y0 > 2.0 * tol;
+  for (int i = 0; i < n; ++i) {
+    const AcGePoint3d& a = pts[i];
+    const AcGePoint3d& b = pts[(i + 1) % n];
+    // The part of the edge within the closed box (Liang and Barsky).
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - x0, x1 - a.x, a.y - y0, y1 - a.y};
+    bool meets = true;
+    for (int k = 0; k < 4 && meets; ++k) {
+      if (p[k] == 0.0) {
+        if (q[k] < 0.0) meets = false;
+      } else {
+        const double r = q[k] / p[k];
+        if (p[k] < 0.0)
+          t0 = std::max(t0, r);
+        else
+          t1 = std::min(t1, r);
+        if (t0 > t1) meets = false;
+      }
+    }
+    if (!meets) continue;
+    const double mx = a.x + dx * (t0 + t1) / 2.0, my = a.y + dy * (t0 + t1) / 2.0;
+    const bool inX = !wide || (mx > x0 + tol && mx < x1 - tol);
+    const bool inY = !tall || (my > y0 + tol && my < y1 - tol);
+    if (inX && inY) return BoxSide::kAcross;
+  }
+  const bool in0 = inside(AcGePoint3d(x0, y0, 0.0)), in1 = inside(AcGePoint3d(x1, y1, 0.0));
+  if (in0 && in1) return BoxSide::kInside;
+  if (!in0 && !in1) return BoxSide::kOutside;
+  return BoxSide::kAcross;
 }
 
 }  // namespace detail

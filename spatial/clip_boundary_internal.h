@@ -40,6 +40,15 @@ class ClipBoundary {
   // The same for the arc from a to b with the given bulge (in the XY plane).
   void arcCrossings(const AcGePoint3d& a, const AcGePoint3d& b, double bulge, AcGePoint3dArray& pts) const;
 
+  // Where the plan box [x0, x1] x [y0, y1] lies against the boundary's
+  // chord ring: wholly inside (no edge reaches into the box and its corners
+  // are inside), wholly outside (no edge reaches into it and its corners are
+  // outside), or across it. An edge along the box's border or touching it
+  // from outside does not reach into it. A boundary without vertices gives
+  // kAcross.
+  enum class BoxSide { kInside, kOutside, kAcross };
+  BoxSide boxSide(double x0, double y0, double x1, double y1) const;
+
  private:
   struct Box {
     double x0, y0, x1, y1;
@@ -48,7 +57,13 @@ class ClipBoundary {
   // True when no segment's box comes within the host's reach of box.
   bool apart(const Box& box) const;
 
+  // The boundary's vertices (read once, on the first box question of a
+  // plain boundary).
+  const AcGePoint3dArray& ring() const;
+
   AcDbObjectId id_;
+  mutable bool ringRead_ = false;
+  mutable AcGePoint3dArray ring_;
   bool prepared_ = false;
   std::unique_ptr<PreparedRegion> region_;
   // The grid of segment boxes (prepared lightweight polyline boundaries).

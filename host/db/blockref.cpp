@@ -224,14 +224,30 @@ Acad::ErrorStatus AcDbBlockReference::transformBy(const AcGeMatrix3d& xform) {
   for (AcDbEntity* e : subs_->entities())
     if (e->database() && e->isReadEnabled()) return Acad::eWasOpenForRead;
   assertWriteEnabled();
-  AcGeVector3d ux = cx / lx, uy = cy / ly;
-  AcGeVector3d n = ux.crossProduct(uy).normal();
-  double sz = cz.dotProduct(n) < 0.0 ? -lz : lz;
+  // The reference's own signs of its scale factors are kept where they
+  // still describe the new transform (any move, turn or uniform scale):
+  // a mirrored reference stays mirrored in the same factor, about the same
+  // normal turned along. Otherwise x and y are taken positive.
+  const double gx = scale_.sx < 0.0 ? -1.0 : 1.0, gy = scale_.sy < 0.0 ? -1.0 : 1.0;
+  const double gz = scale_.sz < 0.0 ? -1.0 : 1.0;
+  AcGeVector3d ux = cx / (gx * lx), uy = cy / (gy * ly), uz = cz / (gz * lz);
+  AcGeVector3d n = ux.crossProduct(uy);
+  if (n.length() < 0.5 || n.dotProduct(uz) < 1.0 - 1e-9) {
+    ux = cx / lx;
+    uy = cy / ly;
+    n = ux.crossProduct(uy);
+    lz = cz.dotProduct(n) < 0.0 ? -lz : lz;
+  } else {
+    lx *= gx;
+    ly *= gy;
+    lz *= gz;
+  }
+  n = n.normal();
   AcGeVector3d ex = vxhost::ocsXAxis(n), ey = n.crossProduct(ex);
   position_ = AcGePoint3d(m.entry[0][3], m.entry[1][3], m.entry[2][3]);
   normal_ = n;
   rotation_ = std::atan2(ux.dotProduct(ey), ux.dotProduct(ex));
-  scale_.set(lx, ly, sz);
+  scale_.set(lx, ly, lz);
   for (AcDbEntity* e : subs_->entities()) {
     if (e->database()) vxhost::recordModification(e);
     bool& w = AcDbObject::Access::writer(e);

@@ -8,6 +8,9 @@
 #include "dxf/dxf_reader_internal.h"
 
 namespace vxhost {
+
+DxfReport& mutableDxfReport();
+
 namespace dxf {
 namespace reader {
 
@@ -174,8 +177,10 @@ void Reader::structure() {
       headerEnd_ = i;
       header(start, i);
     }
-    if (!closed)
+    if (!closed) {
       warn(i < n ? lineOf(i) : lineOf(raw_.size() - 1), "section " + std::string(name) + " has no ENDSEC");
+      if (i >= n) mutableDxfReport().endsInsideSection = true;
+    }
   }
   if (!sawEof) warn(lineOf(raw_.size() - 1), "the file has no EOF");
 }

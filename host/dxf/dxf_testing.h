@@ -33,6 +33,9 @@ namespace vxhost {
 struct VXHOST_API DxfReport {
   std::vector<std::string> errors;    // "line 12: ..." (the read failed)
   std::vector<std::string> warnings;  // "line 40: ..." (repaired or skipped)
+  // The file ends inside a section (it was cut short): what was read is
+  // kept, with a warning, but a caller may want to refuse it.
+  bool endsInsideSection = false;
 };
 
 // The messages of the last read or save in this process.

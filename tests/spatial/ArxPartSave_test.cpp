@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -621,3 +622,408 @@ TEST_F(ClipTest, MultilinesAreNotClippedButCopiedByTheDriver) {
 }
 
 }  // namespace
+
+// ---- Boundary vertices, edges and touches -------------------------------------
+
+// Everything a clip made, in order, by the area driver's rules for one
+// entity.
+class BoundaryContactTest : public BlockClipTest {
+ protected:
+  AcDbObjectId diamond(double ox = 0, double oy = 0) {
+    return closedPolyline({{ox, oy - 10}, {ox + 10, oy}, {ox, oy + 10}, {ox - 10, oy}});
+  }
+  // The stretches of a line or polyline piece, for comparing against the
+  // expected vertex lists.
+  static std::vector<AcGePoint3d> vertices(AcDbObjectId id) {
+    if (isLine(id)) {
+      AcGePoint3d s, e;
+      ArxLine::Arx_GetLineSEPoint(id, s, e);
+      return {s, e};
+    }
+    return path(id).pts;
+  }
+  // A block "RING" of one circle of radius 10 about its base point.
+  AcDbObjectId ring10() {
+    if (!ring_.isNull()) return ring_;
+    ring_ = defineBlock(L"RING", {new AcDbCircle(AcGePoint3d::kOrigin, AcGeVector3d::kZAxis, 10)});
+    return ring_;
+  }
+  AcDbObjectId defineBlock(const ACHAR* name, std::initializer_list<AcDbEntity*> ents) {
+    AcDbBlockTable* bt = nullptr;
+    EXPECT_EQ(db->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
+    auto* rec = new AcDbBlockTableRecord();
+    rec->setName(name);
+    AcDbObjectId id;
+    EXPECT_EQ(bt->add(id, rec), Acad::eOk);
+    bt->close();
+    for (AcDbEntity* e : ents) {
+      EXPECT_EQ(rec->appendAcDbEntity(e), Acad::eOk);
+      e->close();
+    }
+    rec->close();
+    return id;
+  }
+  static void expectNear(const AcGePoint3d& p, double x, double y, double tol) {
+    EXPECT_NEAR(p.x, x, tol);
+    EXPECT_NEAR(p.y, y, tol);
+  }
+  AcDbObjectId ring_;
+  static double length(AcDbObjectId id) {
+    AcDbCurve* c = nullptr;
+    if (acdbOpenObject(c, id, AcDb::kForRead) != Acad::eOk) return -1;
+    double p1 = 0, len = 0;
+    c->getEndParam(p1);
+    c->getDistAtParam(p1, len);
+    c->close();
+    return len;
+  }
+};
+
+using Points = std::vector<std::pair<double, double>>;
+
+void expectPieces(const AcDbObjectIdArray& got, const std::vector<Points>& want,
+                  std::vector<AcGePoint3d> (*vertices)(AcDbObjectId)) {
+  ASSERT_EQ(got.length(), static_cast<int>(want.size()));
+  for (int i = 0; i < got.length(); ++i) {
+    std::vector<AcGePoint3d> v = vertices(got[i]);
+    ASSERT_EQ(v.size(), want[i].size()) << "piece " << i;
+    for (size_t k = 0; k < v.size(); ++k) {
+      EXPECT_NEAR(v[k].x, want[i][k].first, 1e-6) << "piece " << i << " vertex " << k;
+      EXPECT_NEAR(v[k].y, want[i][k].second, 1e-6) << "piece " << i << " vertex " << k;
+    }
+  }
+}
+
+TEST_F(BoundaryContactTest, LinesAtVerticesAndAlongEdgesKeepWhatLiesInsideOrOn) {
+  struct Row {
+    const char* name;
+    bool concave;  // the U instead of the diamond
+    double x1, y1, x2, y2;
+    std::vector<Points> want;
+  };
+  const Row rows[] = {
+      {"touching a vertex from outside", false, 10, -5, 10, 5, {}},
+      {"touching a vertex at a steep angle", false, 12, 4, 6, -8, {}},
+      {"from a vertex into the inside", false, 10, 0, 0, 0, {{{10, 0}, {0, 0}}}},
+      {"from a vertex through the opposite one", false, 10, 0, -20, 0, {{{10, 0}, {-10, 0}}}},
+      {"through two vertices", false, 20, 0, -20, 0, {{{10, 0}, {-10, 0}}}},
+      {"on an edge, within it", false, 2, -8, 8, -2, {{{2, -8}, {8, -2}}}},
+      {"along an edge and beyond it", false, -2, -12, 5, -5, {{{0, -10}, {5, -5}}}},
+      {"through a reflex vertex, inside on both sides", true, 5, 10, 15, 0, {{{5, 10}, {15, 0}}}},
+      {"along the notch's floor", true, 12, 5, 18, 5, {{{12, 5}, {18, 5}}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    AcDbObjectId boundary = r.concave ? letterU() : diamond();
+    AcDbObjectId src = line(r.x1, r.y1, r.x2, r.y2);
+    AcDbObjectIdArray out;
+    ArxPartSave::Arx_InterceptPark(boundary, out);
+    AcDbObjectIdArray mine;
+    for (AcDbObjectId id : out) {
+      if (id.isNull()) continue;
+      EXPECT_GT(length(id), 1e-9) << "no zero-length piece";
+      mine.append(id);
+    }
+    expectPieces(mine, r.want, vertices);
+    AcDbObjectId reported;
+    ArxPartSave::InterceptLine(src, boundary, reported);
+    EXPECT_EQ(reported.isNull(), r.want.empty());
+    ArxEntity::Arx_EraseEntity(src);
+    ArxEntity::Arx_EraseEntity(boundary);
+    for (AcDbObjectId id : out) ArxEntity::Arx_EraseEntity(id);
+    if (!reported.isNull()) ArxEntity::Arx_EraseEntity(reported);
+  }
+}
+
+TEST_F(BoundaryContactTest, PolylinesAtVerticesAndAlongEdges) {
+  struct Row {
+    const char* name;
+    Points pts;
+    std::vector<Points> want;
+  };
+  const Row rows[] = {
+      {"along an edge from a vertex, then inside", {{10, 0}, {5, -5}, {0, 0}}, {{{10, 0}, {5, -5}, {0, 0}}}},
+      {"touching a vertex from outside", {{20, 0}, {10, 0}, {20, 5}}, {}},
+      {"outside, along an edge, outside", {{10, -20}, {2, -12}, {-5, -5}, {-5, -20}}, {{{0, -10}, {-5, -5}}}},
+      {"from outside to a vertex and along the edges",
+       {{20, 0}, {10, 0}, {0, 10}, {-10, 0}},
+       {{{10, 0}, {0, 10}, {-10, 0}}}},
+      {"an inside run touching a vertex from inside", {{0, 0}, {10, 0}, {0, 5}}, {{{0, 0}, {10, 0}, {0, 5}}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    AcDbObjectId boundary = diamond();
+    Path p;
+    for (const auto& xy : r.pts) p.pts.emplace_back(xy.first, xy.second, 0);
+    AcDbObjectId src = openPolyline(p);
+    AcDbObjectIdArray out;
+    ArxPartSave::InterceptPLine(src, boundary, out);
+    for (AcDbObjectId id : out) EXPECT_GT(length(id), 1e-9) << "no zero-length piece";
+    expectPieces(out, r.want, vertices);
+    ArxEntity::Arx_EraseEntity(src);
+    ArxEntity::Arx_EraseEntity(boundary);
+    for (AcDbObjectId id : out) ArxEntity::Arx_EraseEntity(id);
+  }
+}
+
+// An arc starting at a vertex and one touching it from outside.
+TEST_F(BoundaryContactTest, ArcsAtVertices) {
+  AcDbObjectId boundary = diamond();
+  // Centre (0,0), radius 10: through the vertices (10,0) and (0,10),
+  // outside between them.
+  AcDbObjectId around = append(new AcDbArc(AcGePoint3d(0, 0, 0), 10, 0, kPi / 2));
+  AcDbObjectIdArray out;
+  ArxPartSave::InterceptArc(around, boundary, out);
+  EXPECT_TRUE(out.isEmpty()) << "touching at two vertices, outside between";
+  // Centre (20,0), radius 10: touches the vertex (10,0) from outside.
+  AcDbObjectId outward = append(new AcDbArc(AcGePoint3d(20, 0, 0), 10, kPi / 2, 3 * kPi / 2));
+  ArxPartSave::InterceptArc(outward, boundary, out);
+  EXPECT_TRUE(out.isEmpty());
+  // Centre (10,-10), radius 10 from angle pi/2 (the vertex (10,0)) to pi
+  // (the vertex (0,-10)): wholly inside between two vertices.
+  AcDbObjectId inward = append(new AcDbArc(AcGePoint3d(10, -10, 0), 10, kPi / 2, kPi));
+  ArxPartSave::InterceptArc(inward, boundary, out);
+  ASSERT_EQ(out.length(), 1);
+  expectPoint(path(out[0]).pts.front(), 10, 0);
+  expectPoint(path(out[0]).pts.back(), 0, -10);
+  EXPECT_NEAR(length(out[0]), 10 * kPi / 2, 1e-6);
+}
+
+// A circle crossed twice by a concave boundary whose inside also holds the
+// mirror image of the inside arc's midpoint across the chord: the piece
+// stays on the circle, through the inside arc, near and far from the origin.
+TEST_F(BoundaryContactTest, CircleCrossedTwiceBowsThroughItsOwnInsideArc) {
+  for (double off : {0.0, 3.0e6}) {
+    SCOPED_TRACE(off);
+    const double ox = off, oy = off / 3;
+    // A box above y = -5 with a hook that reaches round under the circle
+    // to (0,-20), the mirror of the top (0,10) across y = -5.
+    AcDbObjectId boundary = closedPolyline({{ox - 20, oy - 5},
+                                            {ox + 12, oy - 5},
+                                            {ox + 12, oy - 19},
+                                            {ox - 1, oy - 19},
+                                            {ox - 1, oy - 22},
+                                            {ox + 14, oy - 22},
+                                            {ox + 14, oy - 5},
+                                            {ox + 20, oy - 5},
+                                            {ox + 20, oy + 20},
+                                            {ox - 20, oy + 20}});
+    AcDbObjectId c = circle(ox, oy, 10);
+    AcDbObjectId piece;
+    ArxPartSave::InterceptCircle(c, boundary, piece);
+    ASSERT_FALSE(piece.isNull());
+    const double tol = 1e-6 * std::max(1.0, off);
+    expectNear(midpoint(piece), ox, oy + 10, tol);
+    for (double t : {0.1, 0.3, 0.7, 0.9}) {
+      AcDbCurve* curve = nullptr;
+      ASSERT_EQ(acdbOpenObject(curve, piece, AcDb::kForRead), Acad::eOk);
+      double p1 = 0;
+      curve->getEndParam(p1);
+      AcGePoint3d at;
+      curve->getPointAtParam(p1 * t, at);
+      curve->close();
+      EXPECT_NEAR(at.distanceTo(AcGePoint3d(ox, oy, 0)), 10, tol) << "on the circle";
+      EXPECT_EQ(ArxJudgeClass::Arx_JudgePointInRegion(at, boundary), 1);
+    }
+    // The bulge operation alone says the same.
+    Path p = path(piece);
+    double beta = 0;
+    ArxPartSave::CalCircelBugle(p.pts[0], p.pts[1], c, boundary, beta);
+    EXPECT_NEAR(beta, p.bulges[0], 1e-9);
+    // Inside a block reference too.
+    AcDbObjectId ring = ring10();
+    auto* ref = new AcDbBlockReference(AcGePoint3d(ox, oy, 0), ring);
+    AcDbObjectIdArray out;
+    ArxPartSave::InterceptBlockRef(append(ref), boundary, out);
+    ASSERT_EQ(out.length(), 1);
+    expectNear(midpoint(out[0]), ox, oy + 10, tol);
+  }
+}
+
+// ---- 3D polylines -------------------------------------------------------------
+
+TEST_F(BoundaryContactTest, ThreeDPolylinesAreCutInPlanWithTheirHeights) {
+  AcDbObjectId boundary = square();
+  struct Row {
+    const char* name;
+    std::vector<AcGePoint3d> pts;
+    std::vector<AcGePoint3d> want;  // the one piece
+  };
+  const Row rows[] = {
+      {"rising from z 0 to 100 through the square", {{-5, 5, 0}, {15, 5, 100}}, {{0, 5, 25}, {10, 5, 75}}},
+      {"level at z 100, entering and leaving",
+       {{-5, 5, 100}, {5, 5, 100}, {5, 15, 100}},
+       {{0, 5, 100}, {5, 5, 100}, {5, 10, 100}}},
+      {"wholly inside: kept whole", {{1, 1, 0}, {9, 1, 100}, {9, 9, 0}}, {{1, 1, 0}, {9, 1, 100}, {9, 9, 0}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    AcGePoint3dArray pts;
+    for (const AcGePoint3d& p : r.pts) pts.append(p);
+    AcDbObjectId src = append(new AcDb3dPolyline(AcDb::k3dSimplePoly, pts));
+    AcDbObjectIdArray out;
+    ArxPartSave::Arx_InterceptPark(boundary, out);
+    ASSERT_EQ(out.length(), 1);
+    EXPECT_EQ(ArxJudgeClass::Arx_JudgeIsPolyline(out[0]), 1);
+    AcDb3dPolyline* piece = nullptr;
+    ASSERT_EQ(acdbOpenObject(piece, out[0], AcDb::kForRead), Acad::eOk);
+    AcDbObjectIterator* it = piece->vertexIterator();
+    size_t k = 0;
+    for (; !it->done(); it->step(), ++k) {
+      AcDb3dPolylineVertex* v = nullptr;
+      ASSERT_EQ(acdbOpenObject(v, it->objectId(), AcDb::kForRead), Acad::eOk);
+      ASSERT_LT(k, r.want.size());
+      EXPECT_LT(v->position().distanceTo(r.want[k]), 1e-9) << "vertex " << k;
+      v->close();
+    }
+    delete it;
+    piece->close();
+    EXPECT_EQ(k, r.want.size());
+    ArxEntity::Arx_EraseEntity(out[0]);
+    ArxEntity::Arx_EraseEntity(src);
+  }
+}
+
+// ---- Nested, notched, mirrored and attributed references ---------------------
+
+TEST_F(BoundaryContactTest, NestedReferencesAreCutToAnyDepth) {
+  AcDbObjectId boundary = square();
+  // INNER: a line 0..4 along x; MIDDLE: INNER at the origin; OUTER: MIDDLE
+  // moved up by 1.
+  AcDbObjectId inner = defineBlock(L"INNER", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(4, 0, 0))});
+  AcDbObjectId middle = defineBlock(L"MIDDLE", {new AcDbBlockReference(AcGePoint3d(0, 0, 0), inner)});
+  AcDbObjectId outer = defineBlock(L"OUTER", {new AcDbBlockReference(AcGePoint3d(0, 1, 0), middle)});
+  for (AcDbObjectId block : {middle, outer}) {
+    SCOPED_TRACE(block == middle ? "two levels" : "three levels");
+    AcDbObjectId ref = append(new AcDbBlockReference(AcGePoint3d(8, 3, 0), block));
+    AcDbObjectIdArray out;
+    ArxPartSave::InterceptBlockRef(ref, boundary, out);
+    ASSERT_EQ(out.length(), 1);
+    ASSERT_TRUE(isLine(out[0]));
+    const double y = block == middle ? 3 : 4;
+    AcGePoint3d s, e;
+    lineEnds(out[0], s, e);
+    expectPoint(s, 8, y);
+    expectPoint(e, 10, y);
+  }
+  // A nested reference wholly inside stays one whole reference; one wholly
+  // outside is dropped without being cut.
+  AcDbObjectId two = defineBlock(L"TWO", {new AcDbBlockReference(AcGePoint3d(0, 0, 0), inner),
+                                          new AcDbBlockReference(AcGePoint3d(10, 0, 0), inner),
+                                          new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(14, 0, 0))});
+  AcDbObjectIdArray out;
+  ArxPartSave::InterceptBlockRef(append(new AcDbBlockReference(AcGePoint3d(2, 5, 0), two)), boundary, out);
+  int refs = 0, lines = 0;
+  for (AcDbObjectId id : out) {
+    refs += ArxJudgeClass::Arx_JudgeIsAcDbBlockReference(id);
+    lines += isLine(id) ? 1 : 0;
+  }
+  EXPECT_EQ(refs, 1);
+  EXPECT_EQ(lines, 1);
+}
+
+// Extents with both corners inside the U's arms, content crossing the
+// notch: cut, not copied whole.
+TEST_F(BoundaryContactTest, ReferenceReachingIntoANotchIsCut) {
+  AcDbObjectId boundary = letterU();
+  AcDbObjectId bar = defineBlock(L"BAR", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(20, 0, 0))});
+  AcDbObjectId ref = append(new AcDbBlockReference(AcGePoint3d(5, 15, 0), bar));
+  AcDbObjectIdArray out;
+  ArxPartSave::InterceptBlockRef(ref, boundary, out);
+  expectPieces(out, {{{5, 15}, {10, 15}}, {{25, 15}, {20, 15}}}, vertices);
+  // Far inside, the same block is one whole copy.
+  AcDbObjectId low = append(new AcDbBlockReference(AcGePoint3d(5, 2, 0), bar));
+  ArxPartSave::InterceptBlockRef(low, boundary, out);
+  ASSERT_EQ(out.length(), 1);
+  EXPECT_EQ(ArxJudgeClass::Arx_JudgeIsAcDbBlockReference(out[0]), 1);
+}
+
+TEST_F(BoundaryContactTest, WholeCopyOfAMirroredReferenceKeepsItsOwnFactors) {
+  AcDbObjectId boundary = closedPolyline({{0, 0}, {40, 0}, {40, 40}, {0, 40}});
+  AcDbObjectId bar = defineBlock(L"BAR", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(5, 2, 0))});
+  struct Row {
+    const char* name;
+    AcGeScale3d scale;
+    double rotation;
+  };
+  const Row rows[] = {
+      {"mirrored in x", AcGeScale3d(-1, 1, 1), 0},
+      {"mirrored in y and turned", AcGeScale3d(2, -2, 2), 0.5},
+      {"mirrored in x and z", AcGeScale3d(-1, 1, -1), 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto* src = new AcDbBlockReference(AcGePoint3d(19, 16, 0), bar);
+    src->setScaleFactors(r.scale);
+    src->setRotation(r.rotation);
+    AcDbObjectIdArray out;
+    ArxPartSave::InterceptBlockRef(append(src), boundary, out);
+    ASSERT_EQ(out.length(), 1);
+    AcDbBlockReference* copy = nullptr;
+    ASSERT_EQ(acdbOpenObject(copy, out[0], AcDb::kForRead), Acad::eOk);
+    EXPECT_NEAR(copy->scaleFactors().sx, r.scale.sx, 1e-12);
+    EXPECT_NEAR(copy->scaleFactors().sy, r.scale.sy, 1e-12);
+    EXPECT_NEAR(copy->scaleFactors().sz, r.scale.sz, 1e-12);
+    EXPECT_NEAR(copy->rotation(), r.rotation, 1e-12);
+    EXPECT_TRUE(copy->normal() == AcGeVector3d::kZAxis);
+    EXPECT_TRUE(copy->position() == AcGePoint3d(19, 16, 0));
+    copy->close();
+  }
+}
+
+TEST_F(BoundaryContactTest, AttributesOfACutReferenceBecomeTextsWithTheirValues) {
+  addLayer(L"LOTS");
+  addLayer(L"NOTES");
+  AcDbObjectId boundary = square();
+  auto* lot = new AcDbAttributeDefinition(AcGePoint3d(0, 0, 0), L"", L"LOT", L"Lot number");
+  lot->setHeight(0.5);
+  auto* owner = new AcDbAttributeDefinition(AcGePoint3d(0, 1, 0), L"", L"OWNER", L"Owner");
+  owner->setHeight(0.5);
+  auto* code = new AcDbAttributeDefinition(AcGePoint3d(0, 2, 0), L"", L"CODE", L"Code");
+  code->setHeight(0.5);
+  AcDbObjectId block =
+      defineBlock(L"PARCEL", {new AcDbLine(AcGePoint3d(-1, -1, 0), AcGePoint3d(6, -1, 0)), lot, owner, code});
+  auto* ref = new AcDbBlockReference(AcGePoint3d(7, 5, 0), block);
+  ref->setLayer(L"LOTS");
+  AcDbObjectId refId = append(ref);
+  struct Value {
+    const ACHAR* tag;
+    const ACHAR* text;
+    double y;
+    bool hidden;
+  };
+  for (const Value& v :
+       {Value{L"LOT", L"11", 5, false}, Value{L"OWNER", L"Chen", 6, false}, Value{L"CODE", L"X9", 7, true}}) {
+    AcDbBlockReference* r = nullptr;
+    ASSERT_EQ(acdbOpenObject(r, refId, AcDb::kForWrite), Acad::eOk);
+    auto* a = new AcDbAttribute(AcGePoint3d(7, v.y, 0), v.text, v.tag);
+    a->setHeight(0.5);
+    a->setColorIndex(3);
+    a->setInvisible(v.hidden);
+    EXPECT_EQ(r->appendAttribute(a), Acad::eOk);
+    a->close();
+    r->close();
+  }
+  AcDbObjectIdArray out;
+  ArxPartSave::InterceptBlockRef(refId, boundary, out);
+  std::multiset<std::string> shown, hidden;
+  for (AcDbObjectId id : out) {
+    EXPECT_EQ(ArxJudgeClass::Arx_JudgeIsAcDbBlockReference(id), 0);
+    CString layer;
+    ArxEntity::Arx_GetEntLayer(id, layer);
+    EXPECT_EQ(layer, CString(L"LOTS"));
+    AcDbEntity* e = nullptr;
+    ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForRead), Acad::eOk);
+    EXPECT_FALSE(AcDbAttributeDefinition::cast(e)) << "no definition comes out";
+    if (e->isA() == AcDbText::desc()) {
+      auto* t = AcDbText::cast(e);
+      std::string text = CString(t->textStringConst()).toUtf8();
+      (t->visibility() == AcDb::kVisible ? shown : hidden).insert(text);
+      EXPECT_EQ(t->colorIndex(), 3);
+      EXPECT_DOUBLE_EQ(t->height(), 0.5);
+    }
+    e->close();
+  }
+  EXPECT_EQ(shown, (std::multiset<std::string>{"11", "Chen"}));
+  EXPECT_EQ(hidden, (std::multiset<std::string>{"X9"}));
+}

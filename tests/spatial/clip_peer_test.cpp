@@ -330,4 +330,194 @@ TEST_F(ClipPeerTest, CurvedPiecesKeepTheirCircleAndLieInside) {
   }
 }
 
+// ---- Vertices and edges ---------------------------------------------------
+
+// A concave star-shaped polygon with whole-number vertices about (ox, oy),
+// and sources that pass through its vertices, start at them and run along
+// its edges, all at points exactly representable (quarters of whole-number
+// steps), so that the library and the peer see the same contacts.
+Case contactCase(std::mt19937& rng, int n, double ox, double oy) {
+  const double kTwoPi = 6.283185307179586;
+  std::uniform_real_distribution<double> u(0, 1);
+  std::uniform_int_distribution<int> step(-3, 3);
+  Case c;
+  for (int i = 0; i < n; ++i) {
+    const double a = kTwoPi * (i + 0.3 * (u(rng) - 0.5)) / n;
+    const double r = 20 + 60 * u(rng);
+    c.ring.append(AcGePoint3d(ox + std::round(r * std::cos(a)), oy + std::round(r * std::sin(a)), 0));
+  }
+  auto vertex = [&](int i) { return c.ring[((i % n) + n) % n]; };
+  auto quarter = [&](double lo, double hi) { return std::floor(lo * 4 + u(rng) * (hi - lo) * 4) / 4; };
+  // A point from p a whole-number step (dx, dy) times s away.
+  auto stepFrom = [&](const AcGePoint3d& p, double s) {
+    int dx = 0, dy = 0;
+    while (dx == 0 && dy == 0) dx = step(rng), dy = step(rng);
+    return AcGePoint3d(p.x + dx * s, p.y + dy * s, 0);
+  };
+  auto onEdge = [&](int i, double t) {
+    const AcGePoint3d a = vertex(i), b = vertex(i + 1);
+    return AcGePoint3d(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, 0);
+  };
+  auto line = [&](const AcGePoint3d& a, const AcGePoint3d& b) {
+    Source s;
+    s.isLine = true;
+    s.pts = {a, b};
+    s.bulges = {0, 0};
+    return s;
+  };
+  std::uniform_int_distribution<int> pick(0, n - 1);
+  for (int k = 0; k < 16; ++k) {
+    const int i = pick(rng);
+    const AcGePoint3d v = vertex(i);
+    Source s;
+    switch (k % 8) {
+      case 0: {  // through a vertex, both ways
+        int dx = 0, dy = 0;
+        while (dx == 0 && dy == 0) dx = step(rng), dy = step(rng);
+        const double a = quarter(1, 8), b = quarter(1, 8);
+        s = line(AcGePoint3d(v.x - dx * a, v.y - dy * a, 0), AcGePoint3d(v.x + dx * b, v.y + dy * b, 0));
+        break;
+      }
+      case 1:  // from a vertex
+        s = line(v, stepFrom(v, quarter(1, 10)));
+        break;
+      case 2:  // along an edge, within it
+        s = line(onEdge(i, quarter(0, 0.5)), onEdge(i, quarter(0.5, 1)));
+        break;
+      case 3:  // along an edge and beyond one or both of its ends
+        s = line(onEdge(i, quarter(-0.5, 0.5)), onEdge(i, quarter(1, 1.5)));
+        break;
+      case 4:  // a vertex to a vertex: a chord, inside or outside
+        s = line(v, vertex(i + 2 + pick(rng) % std::max(1, n - 3)));
+        break;
+      case 5:  // a polyline along two edges through a vertex, then away
+        s.pts = {onEdge(i - 1, quarter(0, 0.75)), v, onEdge(i, quarter(0.25, 1)),
+                 stepFrom(onEdge(i, 1), quarter(1, 6))};
+        break;
+      case 6:  // a polyline from vertex to vertex
+        s.pts = {v, vertex(i + 3), vertex(i + 5), stepFrom(vertex(i + 5), quarter(1, 6))};
+        break;
+      default:  // a polyline touching a vertex on its way
+        s.pts = {stepFrom(v, quarter(1, 6)), v, stepFrom(v, quarter(1, 6))};
+        break;
+    }
+    s.bulges.assign(s.pts.size(), 0.0);
+    if (!crossesItself(s.pts) && pathLength(s.pts) > 0) c.sources.push_back(s);
+  }
+  return c;
+}
+
+// Through vertices and along edges of concave boundaries, near and far from
+// the origin: no piece outside (sampled, by Shapely), no piece of zero
+// length, and per source no inside length lost (Shapely's intersection
+// with the closed polygon) and none gained (with the polygon grown by the
+// tolerance).
+TEST_F(ClipPeerTest, AtVerticesAndAlongEdgesNothingOutsideAndNothingLost) {
+  if (!peer::haveShapely()) GTEST_SKIP() << "python3 with shapely is missing; the peer check did not run";
+  std::mt19937 rng(2026);
+  struct Far {
+    double ox, oy;
+  };
+  std::vector<Case> cases;
+  std::vector<double> scales;
+  for (const Far& at : {Far{0, 0}, Far{250000, 3500000}})
+    for (int n : {5, 8, 13, 24})
+      for (int r = 0; r < 3; ++r) {
+        cases.push_back(contactCase(rng, n, at.ox, at.oy));
+        scales.push_back(std::max(1.0, std::fabs(at.oy)));
+      }
+  std::string input = ::testing::TempDir() + "clip_peer_contacts.txt";
+  std::ofstream f(input);
+  f.precision(17);
+  auto ring = [&](const Case& c) {
+    f << c.ring.length();
+    for (const AcGePoint3d& v : c.ring) f << ' ' << v.x << ' ' << v.y;
+  };
+  // Per source: 0, the tolerance, ring, path and our kept length; per piece:
+  // 1, the tolerance, ring and samples.
+  struct Row {
+    size_t caseIndex, source;
+    bool isPiece;
+  };
+  std::vector<Row> rows;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    const double tol = 1e-7 * scales[k];
+    AcDbObjectId boundary = build(c);
+    AcDbObjectIdArray result;
+    ArxPartSave::Arx_InterceptPark(boundary, result);
+    std::vector<double> kept(c.sources.size(), 0.0);
+    for (AcDbObjectId piece : result) {
+      const int s = sourceOf(piece);
+      ASSERT_GE(s, 0);
+      const std::vector<AcGePoint3d> v = vertices(piece);
+      ASSERT_GE(v.size(), 2u);
+      const double len = pathLength(v);
+      EXPECT_GT(len, 1e-12 * scales[k]) << "case " << k << " source " << s << ": a zero-length piece";
+      for (size_t i = 0; i + 1 < v.size(); ++i)
+        EXPECT_GT(v[i].distanceTo(v[i + 1]), 0.0)
+            << "case " << k << " source " << s << ": coinciding vertices";
+      kept[s] += len;
+      f << "1 " << tol << ' ';
+      ring(c);
+      for (size_t i = 0; i + 1 < v.size(); ++i)
+        for (int j = 0; j < 8; ++j) {
+          const AcGePoint3d q = v[i] + (v[i + 1] - v[i]) * (j / 8.0);
+          f << ' ' << q.x << ' ' << q.y;
+        }
+      f << ' ' << v.back().x << ' ' << v.back().y << '\n';
+      rows.push_back({k, static_cast<size_t>(s), true});
+    }
+    for (size_t s = 0; s < c.sources.size(); ++s) {
+      f << "0 " << tol << ' ';
+      ring(c);
+      f << ' ' << c.sources[s].pts.size();
+      for (const AcGePoint3d& p : c.sources[s].pts) f << ' ' << p.x << ' ' << p.y;
+      f << ' ' << kept[s] << '\n';
+      rows.push_back({k, s, false});
+    }
+  }
+  f.close();
+  // Prints, per piece, how many samples lie outside the grown polygon; per
+  // source, the length lost (inside the closed polygon but not kept) and
+  // the length gained (kept beyond the grown polygon's share).
+  const char* script =
+      "import sys\n"
+      "from shapely.geometry import LineString, Point, Polygon\n"
+      "for line in open(sys.argv[1]):\n"
+      "    v = [float(t) for t in line.split()]\n"
+      "    kind = int(v[0]); tol = v[1]; n = int(v[2]); ring = v[3:3 + 2 * n]; rest = v[3 + 2 * n:]\n"
+      "    poly = Polygon(list(zip(ring[0::2], ring[1::2])))\n"
+      "    assert poly.is_valid\n"
+      "    grown = poly.buffer(tol)\n"
+      "    if kind == 1:\n"
+      "        print(sum(0 if grown.covers(Point(x, y)) else 1 for x, y in zip(rest[0::2], rest[1::2])))\n"
+      "    else:\n"
+      "        m = int(rest[0]); xy = rest[1:1 + 2 * m]; kept = rest[1 + 2 * m]\n"
+      "        src = LineString(list(zip(xy[0::2], xy[1::2])))\n"
+      "        print(max(0.0, poly.intersection(src).length - kept), max(0.0, kept - "
+      "grown.intersection(src).length))\n";
+  const std::vector<std::vector<double>> peer =
+      peer::runPythonNumbers("clip_peer_contacts.py", script, input);
+  ASSERT_EQ(peer.size(), rows.size());
+  int pieces = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& r = rows[i];
+    SCOPED_TRACE("case " + std::to_string(r.caseIndex) + " (" +
+                 std::to_string(cases[r.caseIndex].ring.length()) + " vertices), source " +
+                 std::to_string(r.source));
+    const double tol = 1e-6 * scales[r.caseIndex];
+    if (r.isPiece) {
+      ASSERT_EQ(peer[i].size(), 1u);
+      EXPECT_EQ(peer[i][0], 0) << "a piece has sample points outside";
+      ++pieces;
+    } else {
+      ASSERT_EQ(peer[i].size(), 2u);
+      EXPECT_LT(peer[i][0], tol) << "inside length lost";
+      EXPECT_LT(peer[i][1], tol) << "outside length kept";
+    }
+  }
+  EXPECT_GT(pieces, 100);
+}
+
 }  // namespace

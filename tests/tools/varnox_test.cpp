@@ -325,7 +325,10 @@ TEST_F(VarnoxTool, ClipsTheSampleToWhatLiesInsideItsBoundary) {
   }
   EXPECT_EQ(layers.count("BOUNDARY"), 0u);
   EXPECT_EQ(layers.count("SITE"), 0u);
-  EXPECT_EQ(texts, (std::multiset<std::string>{"Building A", "Main Road", "住宅楼 B"}));
+  // The marker cut at (11,45) keeps its attribute values as texts, never
+  // the block's attribute definitions.
+  EXPECT_EQ(texts, (std::multiset<std::string>{"11", "Building A", "Chen", "Main Road", "住宅楼 B"}));
+  EXPECT_EQ(got.counts()["ATTDEF"], 0);
   EXPECT_EQ(got.counts()["INSERT"], 2) << "the two inserts inside stay whole";
   EXPECT_EQ(got.widenedArcs(L"ROADS"), 1) << "the driveway's inside piece keeps its arc and widths";
   EXPECT_GE(got.counts()["ARC"], 1) << "the arc inside stays an arc";
@@ -497,6 +500,176 @@ TEST_F(VarnoxTool, DrawsTheProgressBarOnATerminalUnlessQuiet) {
   ToolRun quiet = runToolOnTerminal({"clip", "-q", "--layer", "BOUNDARY", kSample, dir + "/b.dxf"});
   ASSERT_EQ(quiet.status, 0) << quiet.err;
   EXPECT_EQ(quiet.err, "");
+}
+
+// The output may not be the input under any name: refused before any work.
+TEST_F(VarnoxTool, RefusesAnOutputThatIsTheInput) {
+  addLayer(L"BOUNDARY");
+  square(0, 0, 10, 10, L"BOUNDARY");
+  line(1, 1, 20, 1);
+  const std::string in = save("in.dxf");
+  ASSERT_EQ(::symlink(in.c_str(), (dir + "/link.dxf").c_str()), 0);
+  ASSERT_EQ(::link(in.c_str(), (dir + "/hard.dxf").c_str()), 0);
+  const std::string before = readFile(in);
+  struct Row {
+    const char* name;
+    std::string output;
+  };
+  const Row rows[] = {
+      {"the same path", in},
+      {"another spelling", dir + "/./sub/../in.dxf"},
+      {"a symbolic link to it", dir + "/link.dxf"},
+      {"a hard link to it", dir + "/hard.dxf"},
+  };
+  ASSERT_EQ(::mkdir((dir + "/sub").c_str(), 0777), 0);
+  for (const Row& row : rows)
+    for (bool keep : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (keep ? ", --keep-source" : ""));
+      std::vector<std::string> args = {"clip", "--layer", "BOUNDARY", in, row.output};
+      if (keep) args.insert(args.begin() + 1, "--keep-source");
+      ToolRun r = runTool(args);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.err.find("is the input file itself"), std::string::npos) << r.err;
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(readFile(in), before);
+    }
+}
+
+// A file that ends inside a section was cut short: refused, unless
+// --salvage asks for what it holds.
+TEST_F(VarnoxTool, RefusesAnInputCutShortUnlessSalvaging) {
+  addLayer(L"BOUNDARY");
+  square(0, 0, 10, 10, L"BOUNDARY");
+  for (int i = 0; i < 20; ++i) line(1, 0.25 + i * 0.4, 20, 0.25 + i * 0.4);
+  const std::string whole = readFile(save("whole.dxf"));
+  // Cut before the tenth LINE of the entities section, between records.
+  size_t at = whole.find("ENTITIES");
+  for (int i = 0; i < 10 && at != std::string::npos; ++i) at = whole.find("\nLINE\n", at + 1);
+  ASSERT_NE(at, std::string::npos);
+  at = whole.rfind('\n', at - 1);
+  ASSERT_NE(at, std::string::npos);
+  const std::string cut = dir + "/cut.dxf";
+  std::ofstream(cut) << whole.substr(0, at + 1);
+  const std::string out = dir + "/out.dxf";
+
+  ToolRun r = runTool({"clip", "--layer", "BOUNDARY", cut, out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("ends inside a section"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--salvage"), std::string::npos) << r.err;
+  struct stat st {};
+  EXPECT_NE(::stat(out.c_str(), &st), 0) << "no output on refusal";
+
+  r = runTool({"clip", "--salvage", "--layer", "BOUNDARY", cut, out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("has no ENDSEC"), std::string::npos) << r.err;
+  Drawing got(out);
+  ASSERT_TRUE(got.db) << got.error;
+  const int lines = got.counts()["LINE"];
+  EXPECT_GT(lines, 0);
+  EXPECT_LT(lines, 20);
+}
+
+// Entities left out on off or frozen layers are counted by layer; a
+// boundary with arcs is said to be taken by its chords.
+TEST_F(VarnoxTool, WarnsOfHiddenLayersAndOfArcsInTheBoundary) {
+  addLayer(L"BOUNDARY");
+  AcDbObjectId hiddenLayer = addLayer(L"HIDDEN");
+  AcDbObjectId iceLayer = addLayer(L"ICE");
+  addLayer(L"FAR");
+  for (AcDbObjectId id : {hiddenLayer, iceLayer}) {
+    AcDbLayerTableRecord* rec = nullptr;
+    ASSERT_EQ(acdbOpenObject(rec, id, AcDb::kForWrite), Acad::eOk);
+    if (id == hiddenLayer)
+      rec->setIsOff(true);
+    else
+      rec->setIsFrozen(true);
+    rec->close();
+  }
+  auto* b = new AcDbPolyline();
+  b->addVertexAt(0, AcGePoint2d(0, 0), 0.0);
+  b->addVertexAt(1, AcGePoint2d(10, 0), 0.5);
+  b->addVertexAt(2, AcGePoint2d(10, 10), 0.0);
+  b->addVertexAt(3, AcGePoint2d(0, 10), 0.0);
+  b->setClosed(true);
+  b->setLayer(L"BOUNDARY");
+  append(b);
+  line(1, 1, 5, 5);
+  struct Placed {
+    const ACHAR* layer;
+    double x0, y0, x1, y1;
+  };
+  // Inside on the off layer twice and the frozen one once; outside on the
+  // off layer (not counted) and on a layer that is on.
+  for (const Placed& p :
+       {Placed{L"HIDDEN", 2, 2, 4, 6}, Placed{L"HIDDEN", 3, 2, 12, 6}, Placed{L"ICE", 2, 3, 4, 6},
+        Placed{L"HIDDEN", 40, 40, 45, 40}, Placed{L"FAR", 50, 50, 60, 50}}) {
+    auto* l = new AcDbLine(AcGePoint3d(p.x0, p.y0, 0), AcGePoint3d(p.x1, p.y1, 0));
+    l->setLayer(p.layer);
+    append(l);
+  }
+  const std::string in = save("in.dxf");
+  const std::string out = dir + "/out.dxf";
+  ToolRun r = runTool({"clip", "--layer", "BOUNDARY", in, out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("varnox: warning: 3 entities on off or frozen layers left out: HIDDEN (2), ICE (1)\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("arc segments"), std::string::npos) << r.err;
+  Drawing got(out);
+  ASSERT_TRUE(got.db) << got.error;
+  EXPECT_EQ(got.counts()["LINE"], 1);
+  // The layers stay as they were in a whole copy of the source.
+  r = runTool({"clip", "--keep-source", "--layer", "BOUNDARY", in, out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  Drawing whole(out);
+  ASSERT_TRUE(whole.db) << whole.error;
+  for (const ACHAR* name : {L"HIDDEN", L"ICE"}) {
+    AcDbLayerTable* lt = nullptr;
+    ASSERT_EQ(whole.db->getLayerTable(lt, AcDb::kForRead), Acad::eOk);
+    AcDbLayerTableRecord* rec = nullptr;
+    ASSERT_EQ(lt->getAt(name, rec, AcDb::kForRead), Acad::eOk);
+    lt->close();
+    EXPECT_TRUE(name == std::wstring(L"HIDDEN") ? rec->isOff() : rec->isFrozen());
+    rec->close();
+  }
+}
+
+// A whole copy of a mirrored reference is written with the source's own
+// scale factors, normal and position.
+TEST_F(VarnoxTool, MirroredReferencesKeepTheirFactorsInTheOutput) {
+  addLayer(L"BOUNDARY");
+  square(0, 0, 40, 40, L"BOUNDARY");
+  AcDbBlockTable* bt = nullptr;
+  ASSERT_EQ(db->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
+  auto* rec = new AcDbBlockTableRecord();
+  rec->setName(L"ARROW");
+  AcDbObjectId block;
+  ASSERT_EQ(bt->add(block, rec), Acad::eOk);
+  bt->close();
+  auto* l = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(5, 2, 0));
+  rec->appendAcDbEntity(l);
+  l->close();
+  rec->close();
+  auto* ref = new AcDbBlockReference(AcGePoint3d(19, 16, 0), block);
+  ref->setScaleFactors(AcGeScale3d(-1, 1, 1));
+  append(ref);
+  const std::string out = dir + "/out.dxf";
+  ToolRun r = runTool({"clip", "--layer", "BOUNDARY", save("in.dxf"), out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  Drawing got(out);
+  ASSERT_TRUE(got.db) << got.error;
+  int refs = 0;
+  for (AcDbObjectId id : got.modelSpace()) {
+    AcDbBlockReference* copy = nullptr;
+    if (acdbOpenObject(copy, id, AcDb::kForRead) != Acad::eOk) continue;
+    ++refs;
+    EXPECT_EQ(copy->scaleFactors().sx, -1);
+    EXPECT_EQ(copy->scaleFactors().sz, 1);
+    EXPECT_TRUE(copy->normal() == AcGeVector3d::kZAxis);
+    EXPECT_TRUE(copy->position() == AcGePoint3d(19, 16, 0));
+    copy->close();
+  }
+  EXPECT_EQ(refs, 1);
 }
 
 TEST_F(VarnoxTool, EzdxfReadsTheOutputWithoutAuditErrorsAndTheSameCounts) {

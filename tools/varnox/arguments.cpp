@@ -90,6 +90,9 @@ bool parseClipArguments(const std::vector<std::string>& args, ClipOptions& opts,
     } else if (name == "--keep-source") {
       if (!noValue()) return false;
       opts.keepSource = true;
+    } else if (name == "--salvage") {
+      if (!noValue()) return false;
+      opts.salvage = true;
     } else if (name == "--quiet" || name == "-q") {
       if (!noValue()) return false;
       opts.quiet = true;

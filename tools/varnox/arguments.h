@@ -13,6 +13,7 @@ struct ClipOptions {
   bool haveLayer = false;      // --layer was given (an empty name is refused)
   bool keepSource = false;     // --keep-source
   bool quiet = false;          // --quiet
+  bool salvage = false;        // --salvage: clip what a cut-short input holds
   bool help = false;           // --help: print the usage, ignore the rest
   std::string modulePath;      // --module PATH, empty when not given
   std::string input, output;

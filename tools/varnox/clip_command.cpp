@@ -73,12 +73,18 @@ const char* clipUsage() {
          "Options:\n"
          "  --keep-source      write the whole source drawing with the new entities added\n"
          "  --quiet, -q        no progress bar\n"
+         "  --salvage          clip what an input that ends inside a section holds (it is\n"
+         "                     refused otherwise, as a file cut short)\n"
          "  --module PATH      the library module to load (default: VARNOX_MODULE, or the\n"
          "                     module next to the program or where it was built)\n"
          "  --help, -h         print this text\n"
          "\n"
-         "Exit status: 0 done, 1 the drawing or the boundary would not do, 2 wrong usage.\n"
-         "On failure OUTPUT.dxf is neither created nor changed.\n";
+         "A boundary with arc segments is taken as their chords in choosing what lies\n"
+         "inside. Entities on layers that are off or frozen are left out, and said so.\n"
+         "\n"
+         "Exit status: 0 done, 1 the drawing or the boundary would not do, 2 wrong usage\n"
+         "(OUTPUT.dxf naming INPUT.dxf too). On failure OUTPUT.dxf is neither created nor\n"
+         "changed.\n";
 }
 
 int runClip(const std::vector<std::string>& args) {
@@ -93,13 +99,26 @@ int runClip(const std::vector<std::string>& args) {
     std::fputs(clipUsage(), stdout);
     return kExitOk;
   }
+  // The input is never changed: the output may not be the input file
+  // under any name.
+  if (sameFile(opts.input, opts.output)) {
+    std::fprintf(stderr, "varnox: %s is the input file itself; the input is never changed\n",
+                 opts.output.c_str());
+    return kExitUsage;
+  }
   // Checked first so that a long clip does not end in an unwritable path.
   if (!outputWritable(opts.output, error)) return failWith(error);
   if (loadLibraryModule(opts.modulePath, error).empty()) return failWith(error);
 
   std::vector<std::string> warnings;
-  AcDbDatabase* db = readDrawing(opts.input, error, warnings);
+  bool cutShort = false;
+  AcDbDatabase* db = readDrawing(opts.input, error, warnings, cutShort);
   if (!db) return failWith(error);
+  if (cutShort && !opts.salvage) {
+    delete db;
+    return failWith(opts.input +
+                    " ends inside a section: the file was cut short. Pass --salvage to clip what it holds");
+  }
   // The reader's repairs, a few of them: files of other writers hold many
   // objects this host skips.
   const size_t kShown = 3;
@@ -115,6 +134,22 @@ int runClip(const std::vector<std::string>& args) {
                               : boundaryByHandle(db, opts.boundaryHandle, boundary, error);
   if (!found) return failWith(error);
 
+  if (hasArcSegments(boundary.id))
+    std::fprintf(stderr,
+                 "varnox: warning: boundary %s has arc segments; what lies inside is chosen by their "
+                 "chords\n",
+                 boundary.handle.c_str());
+  const std::vector<std::pair<std::string, int>> hidden = hiddenInArea(db, boundary.id);
+  if (!hidden.empty()) {
+    int total = 0;
+    std::string layers;
+    for (const auto& [name, n] : hidden) {
+      total += n;
+      layers += (layers.empty() ? "" : ", ") + name + " (" + std::to_string(n) + ")";
+    }
+    std::fprintf(stderr, "varnox: warning: %d entit%s on off or frozen layers left out: %s\n", total,
+                 total == 1 ? "y" : "ies", layers.c_str());
+  }
   int inArea = entitiesInArea(boundary);
   AcDbObjectIdArray result;
   {

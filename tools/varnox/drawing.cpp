@@ -153,8 +153,10 @@ std::string loadLibraryModule(const std::string& explicitPath, std::string& erro
   return std::string();
 }
 
-AcDbDatabase* readDrawing(const std::string& path, std::string& error, std::vector<std::string>& warnings) {
+AcDbDatabase* readDrawing(const std::string& path, std::string& error, std::vector<std::string>& warnings,
+                          bool& cutShort) {
   warnings.clear();
+  cutShort = false;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     error = "cannot read " + path + ": " + std::strerror(errno);
@@ -178,7 +180,81 @@ AcDbDatabase* readDrawing(const std::string& path, std::string& error, std::vect
     return nullptr;
   }
   warnings = report.warnings;
+  cutShort = report.endsInsideSection;
   return db;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::vector<std::pair<std::string, int>> hiddenInArea(AcDbDatabase* db, AcDbObjectId boundary) {
+  std::vector<std::pair<std::string, int>> out;
+  // The off and frozen layers, and what each was.
+  struct Hidden {
+    AcDbObjectId id;
+    std::string name;
+    bool off, frozen;
+    int count;
+  };
+  std::vector<Hidden> hidden;
+  AcDbLayerTable* lt = nullptr;
+  if (db->getLayerTable(lt, AcDb::kForRead) != Acad::eOk) return out;
+  AcDbLayerTableIterator* it = nullptr;
+  lt->newIterator(it);
+  for (; it && !it->done(); it->step()) {
+    AcDbLayerTableRecord* rec = nullptr;
+    if (it->getRecord(rec, AcDb::kForRead) != Acad::eOk) continue;
+    if (rec->isOff() || rec->isFrozen()) {
+      const ACHAR* name = nullptr;
+      rec->getName(name);
+      hidden.push_back({rec->objectId(), utf8(name), rec->isOff(), rec->isFrozen(), 0});
+    }
+    rec->close();
+  }
+  delete it;
+  lt->close();
+  if (hidden.empty()) return out;
+  auto show = [&](bool on) {
+    for (const Hidden& h : hidden) {
+      AcDbLayerTableRecord* rec = nullptr;
+      if (acdbOpenObject(rec, h.id, AcDb::kForWrite) != Acad::eOk) continue;
+      rec->setIsOff(on ? false : h.off);
+      rec->setIsFrozen(on ? false : h.frozen);
+      rec->close();
+    }
+  };
+  show(true);
+  AcGePoint3dArray pts;
+  ArxPolyline::Arx_TakeAllPLinePtArr(boundary, pts);
+  for (int i = 0; i < pts.length(); ++i) pts[i] = ArxTransClass::Arx_WcsToUcsPoint(pts[i]);
+  AcDbObjectIdArray ids;
+  ArxSelectEntity::Arx_SelectEntOfPointArr(pts, ids);
+  show(false);
+  for (const AcDbObjectId& id : ids) {
+    if (id == boundary) continue;
+    AcDbEntity* ent = nullptr;
+    if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+    const AcDbObjectId layer = ent->layerId();
+    ent->close();
+    for (Hidden& h : hidden)
+      if (h.id == layer) ++h.count;
+  }
+  for (const Hidden& h : hidden)
+    if (h.count > 0) out.emplace_back(h.name, h.count);
+  return out;
+}
+
+bool hasArcSegments(AcDbObjectId boundary) {
+  AcGePoint3dArray pts;
+  AcGeDoubleArray bulges;
+  ArxPolyline::Arx_TakeAllPLinePtArr(boundary, pts, bulges);
+  for (double b : bulges)
+    if (b != 0.0) return true;
+  return false;
 }
 
 void makeCurrentDrawing(AcDbDatabase* db) {

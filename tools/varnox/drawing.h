@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host.h"
@@ -26,8 +27,23 @@ std::string loadLibraryModule(const std::string& explicitPath, std::string& erro
 // Reads a DXF drawing. Answers the new database (the caller owns it), or
 // null with a message in error naming the file and, for a damaged file,
 // the line and reason the reader reported. warnings receives the reader's
-// repairs.
-AcDbDatabase* readDrawing(const std::string& path, std::string& error, std::vector<std::string>& warnings);
+// repairs; cutShort tells whether the file ends inside a section (the
+// drawing then holds only what came before the cut).
+AcDbDatabase* readDrawing(const std::string& path, std::string& error, std::vector<std::string>& warnings,
+                          bool& cutShort);
+
+// Whether the two paths name the same file (through links, other
+// spellings and hard links alike). False when either does not exist.
+bool sameFile(const std::string& a, const std::string& b);
+
+// The number of entities of model space on off or frozen layers that lie
+// inside or cross the boundary's chord polygon in the current UCS, by
+// layer (the library's selection leaves them out). The layers are turned
+// on and thawed only for the count and left as they were.
+std::vector<std::pair<std::string, int>> hiddenInArea(AcDbDatabase* db, AcDbObjectId boundary);
+
+// Whether the boundary has a segment with a bulge (an arc).
+bool hasArcSegments(AcDbObjectId boundary);
 
 // Makes db the current document's drawing and the working database, which
 // the library's operations and the editor's selections work on. The

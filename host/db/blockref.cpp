@@ -2,6 +2,9 @@
 #include "db/blockref.h"
 
 #include <cmath>
+#include <functional>
+#include <unordered_set>
+#include <vector>
 
 #include "db/database.h"
 #include "db/entity_geom_internal.h"
@@ -14,37 +17,75 @@ namespace {
     if (!isWriteEnabled()) return Acad::eNotOpenForWrite; \
   } while (0)
 
-// The block's entities transformed by m, in no database (the caller
-// deletes them); with flatten, nested references are expanded into their
-// content (attribute definitions left out), else kept as references.
-void content(AcDbObjectId blockId, const AcGeMatrix3d& m, bool flatten, std::vector<AcDbEntity*>& out,
-             std::vector<AcDbObjectId>& stack) {
-  auto* btr = vxhost::peekObject<AcDbBlockTableRecord>(blockId);
-  if (!btr) return;
-  if (std::find(stack.begin(), stack.end(), blockId) != stack.end()) return;
-  stack.push_back(blockId);
-  for (const AcDbObjectId& id : btr->entityIds()) {
+// Hands the block's entities, transformed by m and in no database, to visit
+// (which takes each); with flatten, nested references are expanded into
+// their content (attribute definitions left out, a reference's attributes
+// after its content), else kept as references. A block already on the way
+// down (owner, the block holding the reference, to begin with) is not
+// entered again. The walk keeps its own stack, so the depth of nesting costs
+// no call depth.
+void content(AcDbObjectId blockId, const AcGeMatrix3d& m, bool flatten, AcDbObjectId owner,
+             const std::function<void(AcDbEntity*)>& visit) {
+  struct Frame {
+    AcDbObjectId block;
+    AcGeMatrix3d m;
+    int next;
+    AcDbObjectId ref;  // the reference whose content this is
+  };
+  std::vector<Frame> stack;
+  std::unordered_set<Adesk::UInt64> onPath;
+  if (!owner.isNull()) onPath.insert(owner.rawValue());
+  auto enter = [&](AcDbObjectId block, const AcGeMatrix3d& bm, AcDbObjectId ref) {
+    if (!vxhost::peekObject<AcDbBlockTableRecord>(block) || !onPath.insert(block.rawValue()).second)
+      return false;
+    stack.push_back({block, bm, 0, ref});
+    return true;
+  };
+  auto attributes = [&](AcDbObjectId refId, const AcGeMatrix3d& am) {
+    auto* ref = vxhost::peekObject<AcDbBlockReference>(refId);
+    if (!ref) return;
+    vxhost::PeekRead peek(ref);
+    AcDbObjectIterator* it = ref->attributeIterator();
+    for (; !it->done(); it->step()) {
+      vxhost::PeekRead pa(it->entity());
+      AcDbEntity* copy = nullptr;
+      if (it->entity()->getTransformedCopy(am, copy) == Acad::eOk && copy) visit(copy);
+    }
+    delete it;
+  };
+  enter(blockId, m, AcDbObjectId());
+  while (!stack.empty()) {
+    auto* btr = vxhost::peekObject<AcDbBlockTableRecord>(stack.back().block);
+    if (!btr || stack.back().next >= btr->entityIds().length()) {
+      Frame done = stack.back();
+      stack.pop_back();
+      onPath.erase(done.block.rawValue());
+      if (!done.ref.isNull() && !stack.empty()) attributes(done.ref, stack.back().m);
+      continue;
+    }
+    AcDbObjectId id = btr->entityIds()[stack.back().next++];
+    const AcGeMatrix3d fm = stack.back().m;
     auto* ent = vxhost::peekObject<AcDbEntity>(id);
     if (!ent) continue;
-    vxhost::PeekRead peek(ent);
     if (flatten) {
       if (AcDbAttributeDefinition::cast(ent)) continue;
       if (auto* ref = AcDbBlockReference::cast(ent)) {
-        content(ref->blockTableRecord(), m * ref->blockTransform(), true, out, stack);
-        AcDbObjectIterator* it = ref->attributeIterator();
-        for (; !it->done(); it->step()) {
-          vxhost::PeekRead pa(it->entity());
-          AcDbEntity* copy = nullptr;
-          if (it->entity()->getTransformedCopy(m, copy) == Acad::eOk) out.push_back(copy);
+        AcDbObjectId inner;
+        AcGeMatrix3d im;
+        {
+          vxhost::PeekRead peek(ent);
+          inner = ref->blockTableRecord();
+          im = fm * ref->blockTransform();
         }
-        delete it;
+        // A block that cannot be entered gives only the attributes.
+        if (!enter(inner, im, id)) attributes(id, fm);
         continue;
       }
     }
+    vxhost::PeekRead peek(ent);
     AcDbEntity* copy = nullptr;
-    if (ent->getTransformedCopy(m, copy) == Acad::eOk && copy) out.push_back(copy);
+    if (ent->getTransformedCopy(fm, copy) == Acad::eOk && copy) visit(copy);
   }
-  stack.pop_back();
 }
 
 }  // namespace
@@ -52,13 +93,13 @@ void content(AcDbObjectId blockId, const AcGeMatrix3d& m, bool flatten, std::vec
 namespace vxhost {
 
 bool blockReaches(AcDbObjectId block, AcDbObjectId target) {
-  std::vector<AcDbObjectId> todo{block}, seen;
+  std::vector<AcDbObjectId> todo{block};
+  std::unordered_set<Adesk::UInt64> seen;
   while (!todo.empty()) {
     AcDbObjectId b = todo.back();
     todo.pop_back();
     if (b == target) return true;
-    if (std::find(seen.begin(), seen.end(), b) != seen.end()) continue;
-    seen.push_back(b);
+    if (!seen.insert(b.rawValue()).second) continue;
     auto* btr = peekObject<AcDbBlockTableRecord>(b);
     if (!btr) continue;
     for (const AcDbObjectId& id : btr->entityIds())
@@ -183,19 +224,15 @@ AcDbObjectIterator* AcDbBlockReference::attributeIterator() const {
 Acad::ErrorStatus AcDbBlockReference::getGeomExtents(AcDbExtents& extents) const {
   assertReadEnabled();
   extents = AcDbExtents();
-  std::vector<AcDbEntity*> ents;
-  std::vector<AcDbObjectId> stack;
-  if (!ownerId().isNull()) stack.push_back(ownerId());
-  content(block_, blockTransform(), true, ents, stack);
+  content(block_, blockTransform(), true, ownerId(), [&](AcDbEntity* e) {
+    AcDbExtents ee;
+    if (e->getGeomExtents(ee) == Acad::eOk) extents.addExt(ee);
+    delete e;
+  });
   for (AcDbEntity* e : subs_->entities()) {
     vxhost::PeekRead peek(e);
     AcDbExtents ae;
     if (e->getGeomExtents(ae) == Acad::eOk) extents.addExt(ae);
-  }
-  for (AcDbEntity* e : ents) {
-    AcDbExtents ee;
-    if (e->getGeomExtents(ee) == Acad::eOk) extents.addExt(ee);
-    delete e;
   }
   if (!extents.isValidExtents()) {
     extents.addPoint(position_);
@@ -261,25 +298,17 @@ Acad::ErrorStatus AcDbBlockReference::transformBy(const AcGeMatrix3d& xform) {
 
 Acad::ErrorStatus AcDbBlockReference::explode(AcDbVoidPtrArray& entitySet) const {
   assertReadEnabled();
-  std::vector<AcDbEntity*> ents;
-  std::vector<AcDbObjectId> stack;
-  if (!ownerId().isNull()) stack.push_back(ownerId());
-  content(block_, blockTransform(), false, ents, stack);
-  for (AcDbEntity* e : ents) entitySet.append(e);
+  content(block_, blockTransform(), false, ownerId(), [&](AcDbEntity* e) { entitySet.append(e); });
   return Acad::eOk;
 }
 
 void AcDbBlockReference::vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool) const {
-  std::vector<AcDbEntity*> ents;
-  std::vector<AcDbObjectId> stack;
-  if (!ownerId().isNull()) stack.push_back(ownerId());
-  content(block_, blockTransform(), true, ents, stack);
-  for (AcDbEntity* e : ents) {
+  content(block_, blockTransform(), true, ownerId(), [&](AcDbEntity* e) {
     vxhost::IntersectGeometry g;
     e->vxIntersectGeometry(g, false);
     geom.append(std::move(g));
     delete e;
-  }
+  });
   for (AcDbEntity* e : subs_->entities()) {
     vxhost::IntersectGeometry g;
     e->vxIntersectGeometry(g, false);

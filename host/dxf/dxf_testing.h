@@ -49,4 +49,11 @@ VXHOST_API Acad::ErrorStatus readDxf(AcDbDatabase* db, const char* data, size_t 
 // Writes the drawing as R2007 text DXF (UTF-8) into out.
 VXHOST_API Acad::ErrorStatus writeDxf(AcDbDatabase* db, std::string& out);
 
+// For tests of saving: hook is called at each step of a save ("open",
+// "head", "synced", "named", "renamed"; a test may end the process there),
+// and the next saves take the given suffixes for their temporary files'
+// names, in order, before random ones. nullptr and {} restore the usual.
+using SaveStepHook = void (*)(const char* step);
+VXHOST_API void setSaveTestHooks(SaveStepHook hook, const std::vector<std::string>& suffixes = {});
+
 }  // namespace vxhost

@@ -2,9 +2,15 @@
 // hold spaces and Chinese characters, saving through a temporary file,
 // wblock and insert.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <string>
 
 #include "db/blockref.h"
@@ -81,6 +87,115 @@ TEST_F(DxfFiles, ReadingAMissingOrBadFileGivesAStatus) {
   EXPECT_EQ(d->readDwgFile(CString::fromUtf8(dxftest::tempDir() + "/none.dxf")), Acad::eFileNotFound);
   EXPECT_EQ(d->readDwgFile(L""), Acad::eInvalidFileName);
   delete d;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VX_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VX_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Runs fn in a child process whose address space is limited to limitMb
+// (where the sanitizer, which reserves much address space, allows it) and
+// returns the status it gave, or -signal when it died.
+template <class F>
+int inLimitedChild(long limitMb, F fn) {
+  pid_t child = fork();
+  if (child == 0) {
+#ifndef VX_TEST_ADDRESS_SANITIZER
+    rlimit lim{static_cast<rlim_t>(limitMb) << 20, static_cast<rlim_t>(limitMb) << 20};
+    if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(98);
+#else
+    (void)limitMb;
+#endif
+    _exit(fn());
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1000;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+std::string sparseFile(const std::string& name, std::uint64_t size) {
+  std::string path = dxftest::tempDir() + "/" + name;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
+  close(fd);
+  return path;
+}
+
+TEST_F(DxfFiles, AFileTooLargeIsRefusedBeforeItIsTakenIn) {
+  // At and past the limit of 4 GB, whatever the memory: a sparse file of
+  // 100 GB is refused by its size, in a process that may not have 1 GB.
+  for (std::uint64_t size : {std::uint64_t{100} << 30, std::uint64_t{5} << 30, std::uint64_t{0xFFFFFFF0u}}) {
+    SCOPED_TRACE(size);
+    std::string path = sparseFile("huge.dxf", size);
+    int es = inLimitedChild(1024, [&] {
+      auto* d = new AcDbDatabase(true, true);
+      Acad::ErrorStatus r = d->readDwgFile(CString::fromUtf8(path));
+      bool said =
+          dxftest::joinMessages(vxhost::lastDxfReport().errors).find("larger than 4 GB") != std::string::npos;
+      delete d;
+      return said ? static_cast<int>(r) : 99;
+    });
+    EXPECT_EQ(es, Acad::eBadDwgFile);
+    unlink(path.c_str());
+  }
+}
+
+TEST_F(DxfFiles, MemoryThatRunsOutGivesAStatus) {
+#ifdef VX_TEST_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address space cannot be limited under the address sanitizer";
+#endif
+  // A file below the limit whose buffer the process may not have.
+  std::string path = sparseFile("large.dxf", std::uint64_t{3} << 30);
+  int es = inLimitedChild(1024, [&] {
+    auto* d = new AcDbDatabase(true, true);
+    Acad::ErrorStatus r = d->readDwgFile(CString::fromUtf8(path));
+    delete d;
+    return static_cast<int>(r);
+  });
+  EXPECT_EQ(es, Acad::eOutOfMemory);
+  unlink(path.c_str());
+}
+
+TEST_F(DxfFiles, WhatIsReadFromAFileThatIsNotRegularIsBounded) {
+  auto* d = new AcDbDatabase(true, true);
+  // A device of zeros is no text, seen at its start.
+  EXPECT_EQ(d->readDwgFile(L"/dev/zero"), Acad::eBadDwgFile);
+  delete d;
+  // A pipe whose writer never stops: taken up to the bound of 256 MB.
+  std::string fifo = dxftest::tempDir() + "/endless";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Both ends open before the read, so that it does not find the pipe
+  // without a writer (which reads as empty).
+  int keep = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  int fd = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(keep, 0);
+  ASSERT_GE(fd, 0);
+  pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    std::string chunk;
+    for (int i = 0; i < 4096; ++i) chunk += "999\nendless\n";
+    while (fd >= 0 && write(fd, chunk.data(), chunk.size()) > 0) {
+    }
+    _exit(0);
+  }
+  close(fd);
+  int es = inLimitedChild(2048, [&] {
+    auto* r = new AcDbDatabase(true, true);
+    Acad::ErrorStatus got = r->readDwgFile(CString::fromUtf8(fifo));
+    bool said = dxftest::joinMessages(vxhost::lastDxfReport().errors).find("256 MB") != std::string::npos;
+    delete r;
+    return said ? static_cast<int>(got) : 99;
+  });
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+  close(keep);
+  EXPECT_EQ(es, Acad::eBadDwgFile);
 }
 
 TEST_F(DxfFiles, WblockMakesADrawingOfCopiesWithTheBasePoint) {

@@ -26,6 +26,7 @@
 #include "db/spatial_index.h"
 #include "db/symtab.h"
 #include "db/text_metrics.h"
+#include "db/text_style.h"
 #include "db/texts.h"
 #include "db/transaction.h"
 #include "ed/ed.h"

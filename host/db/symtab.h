@@ -284,6 +284,15 @@ class VXHOST_API AcDbTextStyleTableRecord : public AcDbSymbolTableRecord {
   Acad::ErrorStatus setFileName(const ACHAR* name);
   Acad::ErrorStatus bigFontFileName(const ACHAR*& name) const;
   Acad::ErrorStatus setBigFontFileName(const ACHAR* name);
+  // The typeface of a style drawn with a system font: its name (a copy the
+  // caller frees with acutDelString, empty when the style has none), bold,
+  // italic, character set and pitch and family. The record keeps it as its
+  // extended data of the application "ACAD": {1000 typeface} {1071 flags},
+  // the flags holding pitch and family in bits 0-7, the character set in
+  // bits 8-15, bold as 0x1000000 and italic as 0x2000000. An empty or null
+  // typeface removes it.
+  Acad::ErrorStatus font(ACHAR*& typeface, bool& bold, bool& italic, int& charset, int& pitchAndFamily) const;
+  Acad::ErrorStatus setFont(const ACHAR* typeface, bool bold, bool italic, int charset, int pitchAndFamily);
   bool isShapeFile() const { return false; }
   bool isVertical() const { return vertical_; }
   void setIsVertical(bool vertical);

@@ -322,6 +322,10 @@ void AcDbText::vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool) const 
   outlineOf(c, geom);
 }
 
+void AcDbText::vxAddedToDatabase() {
+  if (database() && (style_.isNull() || style_.database() != database())) style_ = database()->textstyle();
+}
+
 void AcDbText::vxCollectReferences(AcDbObjectIdArray& ids) const {
   AcDbEntity::vxCollectReferences(ids);
   if (!style_.isNull()) ids.append(style_);
@@ -933,6 +937,10 @@ void AcDbMText::vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool) const
   AcGePoint3d c[4];
   boxCorners(c);
   outlineOf(c, geom);
+}
+
+void AcDbMText::vxAddedToDatabase() {
+  if (database() && (style_.isNull() || style_.database() != database())) style_ = database()->textstyle();
 }
 
 void AcDbMText::vxCollectReferences(AcDbObjectIdArray& ids) const {

@@ -84,6 +84,8 @@ class VXHOST_API AcDbText : public AcDbEntity {
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
   void vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool extend) const override;
   void vxCollectReferences(AcDbObjectIdArray& ids) const override;
+  // A text appended without a style of its drawing takes the current one.
+  void vxAddedToDatabase() override;
   Acad::ErrorStatus vxDwgOutGeometry(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus vxDwgInGeometry(AcDbDwgFiler* filer) override;
   Acad::ErrorStatus vxDxfOutGeometry(AcDbDxfFiler* filer) const override;
@@ -229,6 +231,7 @@ class VXHOST_API AcDbMText : public AcDbEntity {
   Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
   void vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool extend) const override;
   void vxCollectReferences(AcDbObjectIdArray& ids) const override;
+  void vxAddedToDatabase() override;
   Acad::ErrorStatus vxDwgOutGeometry(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus vxDwgInGeometry(AcDbDwgFiler* filer) override;
   Acad::ErrorStatus vxDxfOutGeometry(AcDbDxfFiler* filer) const override;

@@ -140,4 +140,124 @@ TEST_F(PluginFormsTest, TheCurrentViewTakesANullViewport) {
   EXPECT_DOUBLE_EQ(rb.resval.rreal, 40);
 }
 
+// Database and geometry calls written as plug-ins write them: default
+// arguments left out, Adesk::Boolean flags, literal zeros for markers.
+TEST_F(PluginFormsTest, DatabaseAndGeometryCallsInTheirUsualForms) {
+  auto* pl = new AcDbPolyline(3);
+  pl->addVertexAt(0, AcGePoint2d(0, 0));
+  pl->addVertexAt(1, AcGePoint2d(10, 0), 1.0);
+  pl->addVertexAt(2, AcGePoint2d(10, 10), 0.0, -1, -1);
+  pl->setClosed(Adesk::kFalse);
+  pl->setElevation(0.0);
+  pl->setColorIndex(1);
+  pl->setLayer(L"0");
+  pl->setLineWeight(AcDb::kLnWt025);
+  AcDbObjectId plId = append(pl);
+
+  AcDbPolyline* open = nullptr;
+  ASSERT_EQ(acdbOpenObject(open, plId, AcDb::kForRead), Acad::eOk);
+  AcGePoint3d p3;
+  AcGePoint2d p2;
+  AcGeLineSeg2d seg2;
+  AcGeCircArc2d arc2;
+  double start = 0, end = 0, dist = 0, area = 0, param = 0;
+  EXPECT_EQ(open->getPointAt(1, p3), Acad::eOk);
+  EXPECT_EQ(open->getPointAt(1, p2), Acad::eOk);
+  EXPECT_EQ(open->getWidthsAt(0, start, end), Acad::eOk);
+  EXPECT_EQ(open->getLineSegAt(0, seg2), Acad::eOk);
+  EXPECT_EQ(open->getArcSegAt(1, arc2), Acad::eOk);
+  EXPECT_EQ(open->segType(1), AcDbPolyline::kArc);
+  EXPECT_FALSE(open->isClosed());
+  AcDbCurve* curve = open;
+  EXPECT_EQ(curve->getEndParam(param), Acad::eOk);
+  EXPECT_EQ(curve->getDistAtParam(param, dist), Acad::eOk);
+  EXPECT_EQ(curve->getPointAtDist(dist * 0.5, p3), Acad::eOk);
+  EXPECT_EQ(curve->getDistAtPoint(p3, dist), Acad::eOk);
+  EXPECT_EQ(curve->getStartPoint(p3), Acad::eOk);
+  EXPECT_EQ(curve->getEndPoint(p3), Acad::eOk);
+  EXPECT_EQ(curve->getClosestPointTo(AcGePoint3d(5, -3, 0), p3), Acad::eOk);
+  EXPECT_EQ(curve->getClosestPointTo(AcGePoint3d(5, -3, 0), p3, Adesk::kFalse), Acad::eOk);
+  EXPECT_EQ(curve->getArea(area), Acad::eOk);
+  AcDbExtents ext;
+  EXPECT_EQ(open->getGeomExtents(ext), Acad::eOk);
+  AcDbHandle handle;
+  open->getAcDbHandle(handle);
+  EXPECT_EQ(open->ownerId(), db->currentSpaceId());
+  AcDb::AcDbDwgVersion ver;
+  AcDb::MaintenanceReleaseVersion maint;
+  EXPECT_EQ(open->getObjectBirthVersion(ver, maint), Acad::eOk);
+
+  AcDbLine line(AcGePoint3d(5, -5, 0), AcGePoint3d(5, 20, 0));
+  AcGePoint3dArray hits;
+  EXPECT_EQ(open->intersectWith(&line, AcDb::kOnBothOperands, hits, 0, 0), Acad::eOk);
+  EXPECT_EQ(open->intersectWith(&line, AcDb::kOnBothOperands, AcGePlane::kXYPlane, hits, 0, 0), Acad::eOk);
+  EXPECT_FALSE(hits.isEmpty());
+  AcDbVoidPtrArray pieces;
+  EXPECT_EQ(open->explode(pieces), Acad::eOk);
+  for (int i = 0; i < pieces.length(); ++i) delete static_cast<AcDbEntity*>(pieces[i]);
+  AcDb2dPolyline* old = nullptr;
+  EXPECT_EQ(open->convertTo(old, Adesk::kFalse), Acad::eOk);
+  delete old;
+  open->close();
+
+  // Tables, dictionaries, the sort table and the line type file.
+  AcDbBlockTable* bt = nullptr;
+  ASSERT_EQ(db->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForWrite), Acad::eOk);
+  AcDbObjectId msId;
+  EXPECT_EQ(bt->getAt(ACDB_MODEL_SPACE, msId), Acad::eOk);
+  bt->close();
+  AcDbSortentsTable* sort = nullptr;
+  ASSERT_EQ(ms->getSortentsTable(sort, AcDb::kForWrite, true), Acad::eOk);
+  ms->close();
+  AcDbObjectIdArray top;
+  top.append(plId);
+  EXPECT_EQ(sort->moveToTop(top), Acad::eOk);
+  sort->close();
+  EXPECT_EQ(acdbLoadLineTypeFile(L"DASHED", L"acad.lin", acdbHostApplicationServices()->workingDatabase()),
+            Acad::eOk);
+  AcDbLinetypeTable* lt = nullptr;
+  ASSERT_EQ(db->getLinetypeTable(lt, AcDb::kForRead), Acad::eOk);
+  AcDbObjectId dashed;
+  EXPECT_EQ(lt->getAt(L"DASHED", dashed), Acad::eOk);
+  lt->close();
+  AcDbDictionary* nod = nullptr;
+  ASSERT_EQ(db->getNamedObjectsDictionary(nod, AcDb::kForWrite), Acad::eOk);
+  auto* xrec = new AcDbXrecord();
+  AcDbObjectId xrecId;
+  EXPECT_EQ(nod->setAt(L"VX_FORMS", xrec, xrecId), Acad::eOk);
+  xrec->close();
+  AcDbObjectId found;
+  EXPECT_EQ(nod->getAt(L"VX_FORMS", found), Acad::eOk);
+  EXPECT_EQ(found, xrecId);
+  nod->close();
+
+  // A block written out and inserted again.
+  AcDbObjectIdArray ids;
+  ids.append(plId);
+  AcDbDatabase* out = nullptr;
+  ASSERT_EQ(db->wblock(out, ids, AcGePoint3d::kOrigin), Acad::eOk);
+  AcDbObjectId blockId;
+  EXPECT_EQ(db->insert(blockId, L"VX_FORMS_BLOCK", out, true), Acad::eOk);
+  delete out;
+
+  // Geometry.
+  AcGeVector2d v(1, 1);
+  EXPECT_NEAR(v.angle(), M_PI / 4, 1e-15);
+  AcGeCircArc2d c(AcGePoint2d(0, 0), 2.0);
+  c.setRadius(3.0);
+  EXPECT_FALSE(c.isClockWise());
+  EXPECT_TRUE(c.isOn(AcGePoint2d(3, 0)));
+  EXPECT_NEAR(c.distanceTo(AcGePoint2d(5, 0)), 2.0, 1e-12);
+  EXPECT_TRUE(c.closestPointTo(AcGePoint2d(5, 0)).isEqualTo(AcGePoint2d(3, 0)));
+  AcGePointOnCurve2d onCurve;
+  c.getClosestPointTo(AcGePoint2d(5, 0), onCurve);
+  EXPECT_TRUE(onCurve.point().isEqualTo(AcGePoint2d(3, 0)));
+  EXPECT_TRUE(seg2.isKindOf(AcGe::kLineSeg2d));
+  AcGeMatrix3d m;
+  m.setTranslation(AcGeVector3d(1, 2, 3));
+  EXPECT_TRUE(AcGePoint3d(1, 2, 3) == m * AcGePoint3d::kOrigin);
+}
+
 }  // namespace

@@ -645,56 +645,84 @@ Acad::ErrorStatus AcDbLine::vxDxfInGeometry(AcDbDxfFiler* filer) {
   });
 }
 
-// ---- AcDbRay ----
+// ---- AcDbRay and AcDbXline ----
+
+// The members the ray and the construction line share: a base point and a
+// unit direction, filed under the class's subclass marker.
+#define VX_UNBOUNDED_LINE_MEMBERS(CLASS)                                                                \
+  CLASS::CLASS() = default;                                                                             \
+  CLASS::~CLASS() = default;                                                                            \
+  AcGePoint3d CLASS::basePoint() const {                                                                \
+    assertReadEnabled();                                                                                \
+    return base_;                                                                                       \
+  }                                                                                                     \
+  Acad::ErrorStatus CLASS::setBasePoint(const AcGePoint3d& p) {                                         \
+    return vxhost::writeChange(this, [&] { base_ = p; });                                               \
+  }                                                                                                     \
+  AcGeVector3d CLASS::unitDir() const {                                                                 \
+    assertReadEnabled();                                                                                \
+    return dir_;                                                                                        \
+  }                                                                                                     \
+  Acad::ErrorStatus CLASS::setUnitDir(const AcGeVector3d& v) {                                          \
+    return vxhost::writeChange(this, v.isZeroLength(), [&] { dir_ = v.normal(); });                     \
+  }                                                                                                     \
+  AcGePoint3d CLASS::secondPoint() const {                                                              \
+    assertReadEnabled();                                                                                \
+    return base_ + dir_;                                                                                \
+  }                                                                                                     \
+  Acad::ErrorStatus CLASS::setSecondPoint(const AcGePoint3d& p) {                                       \
+    return vxhost::writeChange(this, (p - base_).isZeroLength(), [&] { dir_ = (p - base_).normal(); }); \
+  }                                                                                                     \
+  Acad::ErrorStatus CLASS::transformBy(const AcGeMatrix3d& xform) {                                     \
+    AcGeVector3d d = xform * dir_;                                                                      \
+    return vxhost::writeChange(this, d.isZeroLength(), [&] {                                            \
+      base_.transformBy(xform);                                                                         \
+      dir_ = d.normal();                                                                                \
+    });                                                                                                 \
+  }                                                                                                     \
+  Acad::ErrorStatus CLASS::getGeomExtents(AcDbExtents& extents) const {                                 \
+    assertReadEnabled();                                                                                \
+    extents = AcDbExtents();                                                                            \
+    return Acad::eInvalidExtents;                                                                       \
+  }                                                                                                     \
+  Acad::ErrorStatus CLASS::getArea(double& area) const {                                                \
+    assertReadEnabled();                                                                                \
+    area = 0.0;                                                                                         \
+    return Acad::eOk;                                                                                   \
+  }                                                                                                     \
+  Acad::ErrorStatus CLASS::vxDwgOutGeometry(AcDbDwgFiler* filer) const {                                \
+    filer->writePoint3d(base_);                                                                         \
+    filer->writeVector3d(dir_);                                                                         \
+    return filer->filerStatus();                                                                        \
+  }                                                                                                     \
+  Acad::ErrorStatus CLASS::vxDwgInGeometry(AcDbDwgFiler* filer) {                                       \
+    filer->readPoint3d(&base_);                                                                         \
+    filer->readVector3d(&dir_);                                                                         \
+    return filer->filerStatus();                                                                        \
+  }                                                                                                     \
+  Acad::ErrorStatus CLASS::vxDxfOutGeometry(AcDbDxfFiler* filer) const {                                \
+    filer->writeSubclassMarker(L## #CLASS);                                                             \
+    filer->writePoint3d(AcDb::kDxfXCoord, base_);                                                       \
+    filer->writeVector3d(static_cast<AcDb::DxfCode>(11), dir_);                                         \
+    return filer->filerStatus();                                                                        \
+  }                                                                                                     \
+  Acad::ErrorStatus CLASS::vxDxfInGeometry(AcDbDxfFiler* filer) {                                       \
+    return vxhost::readDxfSubclass(filer, L## #CLASS, [&](const resbuf& rb) {                           \
+      switch (rb.restype) {                                                                             \
+        case 10:                                                                                        \
+          base_ = vxhost::rbPoint(rb);                                                                  \
+          return true;                                                                                  \
+        case 11:                                                                                        \
+          dir_ = safeUnit(vxhost::rbVector(rb));                                                        \
+          return true;                                                                                  \
+        default:                                                                                        \
+          return false;                                                                                 \
+      }                                                                                                 \
+    });                                                                                                 \
+  }
 
 VXHOST_DEFINE_MEMBERS(AcDbRay, AcDbCurve, L"RAY", VXHOST_CREATOR(AcDbRay))
-
-AcDbRay::AcDbRay() = default;
-AcDbRay::~AcDbRay() = default;
-
-AcGePoint3d AcDbRay::basePoint() const {
-  assertReadEnabled();
-  return base_;
-}
-Acad::ErrorStatus AcDbRay::setBasePoint(const AcGePoint3d& p) {
-  return vxhost::writeChange(this, [&] { base_ = p; });
-}
-AcGeVector3d AcDbRay::unitDir() const {
-  assertReadEnabled();
-  return dir_;
-}
-Acad::ErrorStatus AcDbRay::setUnitDir(const AcGeVector3d& v) {
-  return vxhost::writeChange(this, v.isZeroLength(), [&] { dir_ = v.normal(); });
-}
-AcGePoint3d AcDbRay::secondPoint() const {
-  assertReadEnabled();
-  return base_ + dir_;
-}
-Acad::ErrorStatus AcDbRay::setSecondPoint(const AcGePoint3d& p) {
-  return vxhost::writeChange(this, (p - base_).isZeroLength(), [&] { dir_ = (p - base_).normal(); });
-}
-
-Acad::ErrorStatus AcDbRay::transformBy(const AcGeMatrix3d& xform) {
-  VX_WRITE_GUARD();
-  AcGeVector3d d = xform * dir_;
-  if (d.isZeroLength()) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  base_.transformBy(xform);
-  dir_ = d.normal();
-  return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbRay::getGeomExtents(AcDbExtents& extents) const {
-  assertReadEnabled();
-  extents = AcDbExtents();
-  return Acad::eInvalidExtents;
-}
-
-Acad::ErrorStatus AcDbRay::getArea(double& area) const {
-  assertReadEnabled();
-  area = 0.0;
-  return Acad::eOk;
-}
+VX_UNBOUNDED_LINE_MEMBERS(AcDbRay)
 
 bool AcDbRay::vxCurveModel(CurveModel& m) const {
   m.add(new AcGeRay3d(base_, dir_), 0.0, kInf, 0.0, kInf);
@@ -706,118 +734,13 @@ void AcDbRay::vxExtendedGeometry(vxhost::IntersectGeometry& geom) const {
   geom.add(new AcGeLine3d(base_, dir_));
 }
 
-Acad::ErrorStatus AcDbRay::vxDwgOutGeometry(AcDbDwgFiler* filer) const {
-  filer->writePoint3d(base_);
-  filer->writeVector3d(dir_);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbRay::vxDwgInGeometry(AcDbDwgFiler* filer) {
-  filer->readPoint3d(&base_);
-  filer->readVector3d(&dir_);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbRay::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
-  filer->writeSubclassMarker(L"AcDbRay");
-  filer->writePoint3d(AcDb::kDxfXCoord, base_);
-  filer->writeVector3d(static_cast<AcDb::DxfCode>(11), dir_);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbRay::vxDxfInGeometry(AcDbDxfFiler* filer) {
-  return vxhost::readDxfSubclass(filer, L"AcDbRay", [&](const resbuf& rb) {
-    switch (rb.restype) {
-      case 10:
-        base_ = vxhost::rbPoint(rb);
-        return true;
-      case 11:
-        dir_ = safeUnit(vxhost::rbVector(rb));
-        return true;
-      default:
-        return false;
-    }
-  });
-}
-
-// ---- AcDbXline ----
-
 VXHOST_DEFINE_MEMBERS(AcDbXline, AcDbCurve, L"XLINE", VXHOST_CREATOR(AcDbXline))
+VX_UNBOUNDED_LINE_MEMBERS(AcDbXline)
 
-AcDbXline::AcDbXline() = default;
-AcDbXline::~AcDbXline() = default;
-
-AcGePoint3d AcDbXline::basePoint() const {
-  assertReadEnabled();
-  return base_;
-}
-Acad::ErrorStatus AcDbXline::setBasePoint(const AcGePoint3d& p) {
-  return vxhost::writeChange(this, [&] { base_ = p; });
-}
-AcGeVector3d AcDbXline::unitDir() const {
-  assertReadEnabled();
-  return dir_;
-}
-Acad::ErrorStatus AcDbXline::setUnitDir(const AcGeVector3d& v) {
-  return vxhost::writeChange(this, v.isZeroLength(), [&] { dir_ = v.normal(); });
-}
-AcGePoint3d AcDbXline::secondPoint() const {
-  assertReadEnabled();
-  return base_ + dir_;
-}
-Acad::ErrorStatus AcDbXline::setSecondPoint(const AcGePoint3d& p) {
-  return vxhost::writeChange(this, (p - base_).isZeroLength(), [&] { dir_ = (p - base_).normal(); });
-}
-Acad::ErrorStatus AcDbXline::transformBy(const AcGeMatrix3d& xform) {
-  VX_WRITE_GUARD();
-  AcGeVector3d d = xform * dir_;
-  if (d.isZeroLength()) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  base_.transformBy(xform);
-  dir_ = d.normal();
-  return Acad::eOk;
-}
-Acad::ErrorStatus AcDbXline::getGeomExtents(AcDbExtents& extents) const {
-  assertReadEnabled();
-  extents = AcDbExtents();
-  return Acad::eInvalidExtents;
-}
-Acad::ErrorStatus AcDbXline::getArea(double& area) const {
-  assertReadEnabled();
-  area = 0.0;
-  return Acad::eOk;
-}
 bool AcDbXline::vxCurveModel(CurveModel& m) const {
   m.add(new AcGeLine3d(base_, dir_), -kInf, kInf, -kInf, kInf);
   m.unboundedStart = m.unboundedEnd = true;
   return true;
-}
-Acad::ErrorStatus AcDbXline::vxDwgOutGeometry(AcDbDwgFiler* filer) const {
-  filer->writePoint3d(base_);
-  filer->writeVector3d(dir_);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbXline::vxDwgInGeometry(AcDbDwgFiler* filer) {
-  filer->readPoint3d(&base_);
-  filer->readVector3d(&dir_);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbXline::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
-  filer->writeSubclassMarker(L"AcDbXline");
-  filer->writePoint3d(AcDb::kDxfXCoord, base_);
-  filer->writeVector3d(static_cast<AcDb::DxfCode>(11), dir_);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbXline::vxDxfInGeometry(AcDbDxfFiler* filer) {
-  return vxhost::readDxfSubclass(filer, L"AcDbXline", [&](const resbuf& rb) {
-    switch (rb.restype) {
-      case 10:
-        base_ = vxhost::rbPoint(rb);
-        return true;
-      case 11:
-        dir_ = safeUnit(vxhost::rbVector(rb));
-        return true;
-      default:
-        return false;
-    }
-  });
 }
 
 // ---- AcDbCircle ----

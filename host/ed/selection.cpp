@@ -343,16 +343,6 @@ Filter parseFilter(const resbuf* rb) {
   return f;
 }
 
-std::wstring recordName(AcDbObjectId id) {
-  AcDbSymbolTableRecord* rec = nullptr;
-  std::wstring out;
-  if (acdbOpenObject(rec, id, AcDb::kForRead) != Acad::eOk) return out;
-  const ACHAR* n = nullptr;
-  if (rec->getName(n) == Acad::eOk && n) out = n;
-  rec->close();
-  return out;
-}
-
 // What one selection call needs to know of layers, cached per call.
 struct LayerInfo {
   std::wstring name;

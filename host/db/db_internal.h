@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/ads_internal.h"
 #include "db/database.h"
+#include "db/db_testing.h"
 #include "db/dbobject.h"
 #include "db/transaction.h"
 

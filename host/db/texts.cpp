@@ -7,7 +7,7 @@
 #include "db/database.h"
 #include "db/entity_geom_internal.h"
 #include "db/symtab.h"
-#include "db/text_metrics.h"
+#include "db/text_metrics_internal.h"
 
 namespace {
 

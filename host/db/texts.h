@@ -3,7 +3,7 @@
 // template a block holds) and AcDbAttribute (the value a block reference
 // owns).
 //
-// Sizes come from the metric model of text_metrics.h. A text is laid out in
+// Sizes come from the metric model of text_metrics_internal.h. A text is laid out in
 // its own plane (normal), turned by rotation about its position, slanted by
 // the oblique angle, and placed by its alignment: with the default
 // alignment (left, baseline) the position is the insertion point; with any

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "db/database.h"
+#include "db/db_testing.h"
 #include "db/entity.h"
 #include "db/entity_geom_internal.h"
-#include "db/spatial_index.h"
 #include "db/symtab.h"
 #include "ed/ed_internal.h"
 #include "ed/input.h"

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "db/database.h"
-#include "db/spatial_index.h"
+#include "db/db_testing.h"
 #include "db/symtab.h"
-#include "dxf/dxf_internal.h"
+#include "dxf/dxf_testing.h"
 #include "peer_workload.h"
 
 namespace {

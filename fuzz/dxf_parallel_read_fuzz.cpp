@@ -11,7 +11,6 @@
 #include <string>
 
 #include "db/database.h"
-#include "dxf/dxf_internal.h"
 #include "dxf/dxf_testing.h"
 
 namespace {

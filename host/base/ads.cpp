@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "base/ads_internal.h"
 #include "base/cstring.h"
 
 namespace vxhost {

@@ -12,11 +12,6 @@
 
 namespace {
 
-#define VX_WRITE_GUARD()                                  \
-  do {                                                    \
-    if (!isWriteEnabled()) return Acad::eNotOpenForWrite; \
-  } while (0)
-
 // Hands the block's entities, transformed by m and in no database, to visit
 // (which takes each); with flatten, nested references are expanded into
 // their content (attribute definitions left out, a reference's attributes
@@ -137,21 +132,14 @@ AcGePoint3d AcDbBlockReference::position() const {
   return position_;
 }
 Acad::ErrorStatus AcDbBlockReference::setPosition(const AcGePoint3d& p) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  position_ = p;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { position_ = p; });
 }
 double AcDbBlockReference::rotation() const {
   assertReadEnabled();
   return rotation_;
 }
 Acad::ErrorStatus AcDbBlockReference::setRotation(double r) {
-  VX_WRITE_GUARD();
-  if (!std::isfinite(r)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  rotation_ = r;
-  return Acad::eOk;
+  return vxhost::writeChange(this, !std::isfinite(r), [&] { rotation_ = r; });
 }
 AcGeScale3d AcDbBlockReference::scaleFactors() const {
   assertReadEnabled();
@@ -170,11 +158,7 @@ AcGeVector3d AcDbBlockReference::normal() const {
   return normal_;
 }
 Acad::ErrorStatus AcDbBlockReference::setNormal(const AcGeVector3d& n) {
-  VX_WRITE_GUARD();
-  if (n.isZeroLength()) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  normal_ = n.normal();
-  return Acad::eOk;
+  return vxhost::writeChange(this, n.isZeroLength(), [&] { normal_ = n.normal(); });
 }
 
 AcGeMatrix3d AcDbBlockReference::blockTransform() const {

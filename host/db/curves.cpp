@@ -541,54 +541,40 @@ AcGePoint3d AcDbLine::startPoint() const {
   return start_;
 }
 Acad::ErrorStatus AcDbLine::setStartPoint(const AcGePoint3d& p) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  start_ = p;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { start_ = p; });
 }
 AcGePoint3d AcDbLine::endPoint() const {
   assertReadEnabled();
   return end_;
 }
 Acad::ErrorStatus AcDbLine::setEndPoint(const AcGePoint3d& p) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  end_ = p;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { end_ = p; });
 }
 double AcDbLine::thickness() const {
   assertReadEnabled();
   return thickness_;
 }
 Acad::ErrorStatus AcDbLine::setThickness(double t) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  thickness_ = t;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { thickness_ = t; });
 }
 AcGeVector3d AcDbLine::normal() const {
   assertReadEnabled();
   return normal_;
 }
 Acad::ErrorStatus AcDbLine::setNormal(const AcGeVector3d& n) {
-  VX_WRITE_GUARD();
-  if (n.isZeroLength()) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  normal_ = n.normal();
-  return Acad::eOk;
+  return vxhost::writeChange(this, n.isZeroLength(), [&] { normal_ = n.normal(); });
 }
 
 Acad::ErrorStatus AcDbLine::transformBy(const AcGeMatrix3d& xform) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  start_.transformBy(xform);
-  end_.transformBy(xform);
-  AcGeVector3d n = xform * normal_;
-  if (!n.isZeroLength()) {
-    thickness_ *= n.length();
-    normal_ = n.normal();
-  }
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] {
+    start_.transformBy(xform);
+    end_.transformBy(xform);
+    AcGeVector3d n = xform * normal_;
+    if (!n.isZeroLength()) {
+      thickness_ *= n.length();
+      normal_ = n.normal();
+    }
+  });
 }
 
 Acad::ErrorStatus AcDbLine::getGeomExtents(AcDbExtents& extents) const {
@@ -659,67 +645,84 @@ Acad::ErrorStatus AcDbLine::vxDxfInGeometry(AcDbDxfFiler* filer) {
   });
 }
 
-// ---- AcDbRay ----
+// ---- AcDbRay and AcDbXline ----
+
+// The members the ray and the construction line share: a base point and a
+// unit direction, filed under the class's subclass marker.
+#define VX_UNBOUNDED_LINE_MEMBERS(CLASS)                                                                \
+  CLASS::CLASS() = default;                                                                             \
+  CLASS::~CLASS() = default;                                                                            \
+  AcGePoint3d CLASS::basePoint() const {                                                                \
+    assertReadEnabled();                                                                                \
+    return base_;                                                                                       \
+  }                                                                                                     \
+  Acad::ErrorStatus CLASS::setBasePoint(const AcGePoint3d& p) {                                         \
+    return vxhost::writeChange(this, [&] { base_ = p; });                                               \
+  }                                                                                                     \
+  AcGeVector3d CLASS::unitDir() const {                                                                 \
+    assertReadEnabled();                                                                                \
+    return dir_;                                                                                        \
+  }                                                                                                     \
+  Acad::ErrorStatus CLASS::setUnitDir(const AcGeVector3d& v) {                                          \
+    return vxhost::writeChange(this, v.isZeroLength(), [&] { dir_ = v.normal(); });                     \
+  }                                                                                                     \
+  AcGePoint3d CLASS::secondPoint() const {                                                              \
+    assertReadEnabled();                                                                                \
+    return base_ + dir_;                                                                                \
+  }                                                                                                     \
+  Acad::ErrorStatus CLASS::setSecondPoint(const AcGePoint3d& p) {                                       \
+    return vxhost::writeChange(this, (p - base_).isZeroLength(), [&] { dir_ = (p - base_).normal(); }); \
+  }                                                                                                     \
+  Acad::ErrorStatus CLASS::transformBy(const AcGeMatrix3d& xform) {                                     \
+    AcGeVector3d d = xform * dir_;                                                                      \
+    return vxhost::writeChange(this, d.isZeroLength(), [&] {                                            \
+      base_.transformBy(xform);                                                                         \
+      dir_ = d.normal();                                                                                \
+    });                                                                                                 \
+  }                                                                                                     \
+  Acad::ErrorStatus CLASS::getGeomExtents(AcDbExtents& extents) const {                                 \
+    assertReadEnabled();                                                                                \
+    extents = AcDbExtents();                                                                            \
+    return Acad::eInvalidExtents;                                                                       \
+  }                                                                                                     \
+  Acad::ErrorStatus CLASS::getArea(double& area) const {                                                \
+    assertReadEnabled();                                                                                \
+    area = 0.0;                                                                                         \
+    return Acad::eOk;                                                                                   \
+  }                                                                                                     \
+  Acad::ErrorStatus CLASS::vxDwgOutGeometry(AcDbDwgFiler* filer) const {                                \
+    filer->writePoint3d(base_);                                                                         \
+    filer->writeVector3d(dir_);                                                                         \
+    return filer->filerStatus();                                                                        \
+  }                                                                                                     \
+  Acad::ErrorStatus CLASS::vxDwgInGeometry(AcDbDwgFiler* filer) {                                       \
+    filer->readPoint3d(&base_);                                                                         \
+    filer->readVector3d(&dir_);                                                                         \
+    return filer->filerStatus();                                                                        \
+  }                                                                                                     \
+  Acad::ErrorStatus CLASS::vxDxfOutGeometry(AcDbDxfFiler* filer) const {                                \
+    filer->writeSubclassMarker(L## #CLASS);                                                             \
+    filer->writePoint3d(AcDb::kDxfXCoord, base_);                                                       \
+    filer->writeVector3d(static_cast<AcDb::DxfCode>(11), dir_);                                         \
+    return filer->filerStatus();                                                                        \
+  }                                                                                                     \
+  Acad::ErrorStatus CLASS::vxDxfInGeometry(AcDbDxfFiler* filer) {                                       \
+    return vxhost::readDxfSubclass(filer, L## #CLASS, [&](const resbuf& rb) {                           \
+      switch (rb.restype) {                                                                             \
+        case 10:                                                                                        \
+          base_ = vxhost::rbPoint(rb);                                                                  \
+          return true;                                                                                  \
+        case 11:                                                                                        \
+          dir_ = safeUnit(vxhost::rbVector(rb));                                                        \
+          return true;                                                                                  \
+        default:                                                                                        \
+          return false;                                                                                 \
+      }                                                                                                 \
+    });                                                                                                 \
+  }
 
 VXHOST_DEFINE_MEMBERS(AcDbRay, AcDbCurve, L"RAY", VXHOST_CREATOR(AcDbRay))
-
-AcDbRay::AcDbRay() = default;
-AcDbRay::~AcDbRay() = default;
-
-AcGePoint3d AcDbRay::basePoint() const {
-  assertReadEnabled();
-  return base_;
-}
-Acad::ErrorStatus AcDbRay::setBasePoint(const AcGePoint3d& p) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  base_ = p;
-  return Acad::eOk;
-}
-AcGeVector3d AcDbRay::unitDir() const {
-  assertReadEnabled();
-  return dir_;
-}
-Acad::ErrorStatus AcDbRay::setUnitDir(const AcGeVector3d& v) {
-  VX_WRITE_GUARD();
-  if (v.isZeroLength()) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  dir_ = v.normal();
-  return Acad::eOk;
-}
-AcGePoint3d AcDbRay::secondPoint() const {
-  assertReadEnabled();
-  return base_ + dir_;
-}
-Acad::ErrorStatus AcDbRay::setSecondPoint(const AcGePoint3d& p) {
-  VX_WRITE_GUARD();
-  if ((p - base_).isZeroLength()) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  dir_ = (p - base_).normal();
-  return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbRay::transformBy(const AcGeMatrix3d& xform) {
-  VX_WRITE_GUARD();
-  AcGeVector3d d = xform * dir_;
-  if (d.isZeroLength()) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  base_.transformBy(xform);
-  dir_ = d.normal();
-  return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbRay::getGeomExtents(AcDbExtents& extents) const {
-  assertReadEnabled();
-  extents = AcDbExtents();
-  return Acad::eInvalidExtents;
-}
-
-Acad::ErrorStatus AcDbRay::getArea(double& area) const {
-  assertReadEnabled();
-  area = 0.0;
-  return Acad::eOk;
-}
+VX_UNBOUNDED_LINE_MEMBERS(AcDbRay)
 
 bool AcDbRay::vxCurveModel(CurveModel& m) const {
   m.add(new AcGeRay3d(base_, dir_), 0.0, kInf, 0.0, kInf);
@@ -731,129 +734,13 @@ void AcDbRay::vxExtendedGeometry(vxhost::IntersectGeometry& geom) const {
   geom.add(new AcGeLine3d(base_, dir_));
 }
 
-Acad::ErrorStatus AcDbRay::vxDwgOutGeometry(AcDbDwgFiler* filer) const {
-  filer->writePoint3d(base_);
-  filer->writeVector3d(dir_);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbRay::vxDwgInGeometry(AcDbDwgFiler* filer) {
-  filer->readPoint3d(&base_);
-  filer->readVector3d(&dir_);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbRay::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
-  filer->writeSubclassMarker(L"AcDbRay");
-  filer->writePoint3d(AcDb::kDxfXCoord, base_);
-  filer->writeVector3d(static_cast<AcDb::DxfCode>(11), dir_);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbRay::vxDxfInGeometry(AcDbDxfFiler* filer) {
-  return vxhost::readDxfSubclass(filer, L"AcDbRay", [&](const resbuf& rb) {
-    switch (rb.restype) {
-      case 10:
-        base_ = vxhost::rbPoint(rb);
-        return true;
-      case 11:
-        dir_ = safeUnit(vxhost::rbVector(rb));
-        return true;
-      default:
-        return false;
-    }
-  });
-}
-
-// ---- AcDbXline ----
-
 VXHOST_DEFINE_MEMBERS(AcDbXline, AcDbCurve, L"XLINE", VXHOST_CREATOR(AcDbXline))
+VX_UNBOUNDED_LINE_MEMBERS(AcDbXline)
 
-AcDbXline::AcDbXline() = default;
-AcDbXline::~AcDbXline() = default;
-
-AcGePoint3d AcDbXline::basePoint() const {
-  assertReadEnabled();
-  return base_;
-}
-Acad::ErrorStatus AcDbXline::setBasePoint(const AcGePoint3d& p) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  base_ = p;
-  return Acad::eOk;
-}
-AcGeVector3d AcDbXline::unitDir() const {
-  assertReadEnabled();
-  return dir_;
-}
-Acad::ErrorStatus AcDbXline::setUnitDir(const AcGeVector3d& v) {
-  VX_WRITE_GUARD();
-  if (v.isZeroLength()) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  dir_ = v.normal();
-  return Acad::eOk;
-}
-AcGePoint3d AcDbXline::secondPoint() const {
-  assertReadEnabled();
-  return base_ + dir_;
-}
-Acad::ErrorStatus AcDbXline::setSecondPoint(const AcGePoint3d& p) {
-  VX_WRITE_GUARD();
-  if ((p - base_).isZeroLength()) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  dir_ = (p - base_).normal();
-  return Acad::eOk;
-}
-Acad::ErrorStatus AcDbXline::transformBy(const AcGeMatrix3d& xform) {
-  VX_WRITE_GUARD();
-  AcGeVector3d d = xform * dir_;
-  if (d.isZeroLength()) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  base_.transformBy(xform);
-  dir_ = d.normal();
-  return Acad::eOk;
-}
-Acad::ErrorStatus AcDbXline::getGeomExtents(AcDbExtents& extents) const {
-  assertReadEnabled();
-  extents = AcDbExtents();
-  return Acad::eInvalidExtents;
-}
-Acad::ErrorStatus AcDbXline::getArea(double& area) const {
-  assertReadEnabled();
-  area = 0.0;
-  return Acad::eOk;
-}
 bool AcDbXline::vxCurveModel(CurveModel& m) const {
   m.add(new AcGeLine3d(base_, dir_), -kInf, kInf, -kInf, kInf);
   m.unboundedStart = m.unboundedEnd = true;
   return true;
-}
-Acad::ErrorStatus AcDbXline::vxDwgOutGeometry(AcDbDwgFiler* filer) const {
-  filer->writePoint3d(base_);
-  filer->writeVector3d(dir_);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbXline::vxDwgInGeometry(AcDbDwgFiler* filer) {
-  filer->readPoint3d(&base_);
-  filer->readVector3d(&dir_);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbXline::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
-  filer->writeSubclassMarker(L"AcDbXline");
-  filer->writePoint3d(AcDb::kDxfXCoord, base_);
-  filer->writeVector3d(static_cast<AcDb::DxfCode>(11), dir_);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbXline::vxDxfInGeometry(AcDbDxfFiler* filer) {
-  return vxhost::readDxfSubclass(filer, L"AcDbXline", [&](const resbuf& rb) {
-    switch (rb.restype) {
-      case 10:
-        base_ = vxhost::rbPoint(rb);
-        return true;
-      case 11:
-        dir_ = safeUnit(vxhost::rbVector(rb));
-        return true;
-      default:
-        return false;
-    }
-  });
 }
 
 // ---- AcDbCircle ----
@@ -870,42 +757,28 @@ AcGePoint3d AcDbCircle::center() const {
   return center_;
 }
 Acad::ErrorStatus AcDbCircle::setCenter(const AcGePoint3d& c) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  center_ = c;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { center_ = c; });
 }
 double AcDbCircle::radius() const {
   assertReadEnabled();
   return radius_;
 }
 Acad::ErrorStatus AcDbCircle::setRadius(double r) {
-  VX_WRITE_GUARD();
-  if (!(r > 0.0) || !std::isfinite(r)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  radius_ = r;
-  return Acad::eOk;
+  return vxhost::writeChange(this, !(r > 0.0) || !std::isfinite(r), [&] { radius_ = r; });
 }
 double AcDbCircle::thickness() const {
   assertReadEnabled();
   return thickness_;
 }
 Acad::ErrorStatus AcDbCircle::setThickness(double t) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  thickness_ = t;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { thickness_ = t; });
 }
 AcGeVector3d AcDbCircle::normal() const {
   assertReadEnabled();
   return normal_;
 }
 Acad::ErrorStatus AcDbCircle::setNormal(const AcGeVector3d& n) {
-  VX_WRITE_GUARD();
-  if (n.isZeroLength()) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  normal_ = n.normal();
-  return Acad::eOk;
+  return vxhost::writeChange(this, n.isZeroLength(), [&] { normal_ = n.normal(); });
 }
 double AcDbCircle::circumference() const {
   assertReadEnabled();
@@ -1025,43 +898,28 @@ AcGePoint3d AcDbArc::center() const {
   return center_;
 }
 Acad::ErrorStatus AcDbArc::setCenter(const AcGePoint3d& c) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  center_ = c;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { center_ = c; });
 }
 double AcDbArc::radius() const {
   assertReadEnabled();
   return radius_;
 }
 Acad::ErrorStatus AcDbArc::setRadius(double r) {
-  VX_WRITE_GUARD();
-  if (!(r > 0.0) || !std::isfinite(r)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  radius_ = r;
-  return Acad::eOk;
+  return vxhost::writeChange(this, !(r > 0.0) || !std::isfinite(r), [&] { radius_ = r; });
 }
 double AcDbArc::startAngle() const {
   assertReadEnabled();
   return start_;
 }
 Acad::ErrorStatus AcDbArc::setStartAngle(double a) {
-  VX_WRITE_GUARD();
-  if (!std::isfinite(a)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  start_ = normAngle(a);
-  return Acad::eOk;
+  return vxhost::writeChange(this, !std::isfinite(a), [&] { start_ = normAngle(a); });
 }
 double AcDbArc::endAngle() const {
   assertReadEnabled();
   return end_;
 }
 Acad::ErrorStatus AcDbArc::setEndAngle(double a) {
-  VX_WRITE_GUARD();
-  if (!std::isfinite(a)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  end_ = normAngle(a);
-  return Acad::eOk;
+  return vxhost::writeChange(this, !std::isfinite(a), [&] { end_ = normAngle(a); });
 }
 double AcDbArc::totalAngle() const {
   assertReadEnabled();
@@ -1074,21 +932,14 @@ double AcDbArc::thickness() const {
   return thickness_;
 }
 Acad::ErrorStatus AcDbArc::setThickness(double t) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  thickness_ = t;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { thickness_ = t; });
 }
 AcGeVector3d AcDbArc::normal() const {
   assertReadEnabled();
   return normal_;
 }
 Acad::ErrorStatus AcDbArc::setNormal(const AcGeVector3d& n) {
-  VX_WRITE_GUARD();
-  if (n.isZeroLength()) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  normal_ = n.normal();
-  return Acad::eOk;
+  return vxhost::writeChange(this, n.isZeroLength(), [&] { normal_ = n.normal(); });
 }
 
 Acad::ErrorStatus AcDbArc::transformBy(const AcGeMatrix3d& xform) {
@@ -1239,10 +1090,7 @@ AcGePoint3d AcDbEllipse::center() const {
   return center_;
 }
 Acad::ErrorStatus AcDbEllipse::setCenter(const AcGePoint3d& c) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  center_ = c;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { center_ = c; });
 }
 AcGeVector3d AcDbEllipse::normal() const {
   assertReadEnabled();
@@ -1261,11 +1109,7 @@ double AcDbEllipse::radiusRatio() const {
   return ratio_;
 }
 Acad::ErrorStatus AcDbEllipse::setRadiusRatio(double ratio) {
-  VX_WRITE_GUARD();
-  if (!(ratio > 0.0 && ratio <= 1.0)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  ratio_ = ratio;
-  return Acad::eOk;
+  return vxhost::writeChange(this, !(ratio > 0.0 && ratio <= 1.0), [&] { ratio_ = ratio; });
 }
 Acad::ErrorStatus AcDbEllipse::set(const AcGePoint3d& center, const AcGeVector3d& unitNormal,
                                    const AcGeVector3d& majorAxis, double radiusRatio, double startAngle,
@@ -1307,20 +1151,16 @@ double AcDbEllipse::endAngle() const {
 }
 Acad::ErrorStatus AcDbEllipse::setEndAngle(double a) { return setEndParam(paramAtAngle(a)); }
 Acad::ErrorStatus AcDbEllipse::setStartParam(double p) {
-  VX_WRITE_GUARD();
-  if (!std::isfinite(p)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  startParam_ = normAngle(p);
-  endParam_ = startParam_ + std::max(1e-12, normAngle(endParam_ - startParam_));
-  return Acad::eOk;
+  return vxhost::writeChange(this, !std::isfinite(p), [&] {
+    startParam_ = normAngle(p);
+    endParam_ = startParam_ + std::max(1e-12, normAngle(endParam_ - startParam_));
+  });
 }
 Acad::ErrorStatus AcDbEllipse::setEndParam(double p) {
-  VX_WRITE_GUARD();
-  if (!std::isfinite(p)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  double d = normAngle(p - startParam_);
-  endParam_ = startParam_ + (d == 0.0 ? kTwoPi : d);
-  return Acad::eOk;
+  return vxhost::writeChange(this, !std::isfinite(p), [&] {
+    double d = normAngle(p - startParam_);
+    endParam_ = startParam_ + (d == 0.0 ? kTwoPi : d);
+  });
 }
 bool AcDbEllipse::isNull() const {
   assertReadEnabled();

@@ -7,20 +7,42 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "base/ads_internal.h"
 #include "db/database.h"
+#include "db/db_testing.h"
 #include "db/dbobject.h"
 #include "db/transaction.h"
 
 // In a member of an object that changes it: returns eNotOpenForWrite unless
-// the object is open for write.
+// the object is open for write. A member that checks its arguments and
+// makes one change uses vxhost::writeChange instead.
 #define VX_WRITE_GUARD()                                  \
   do {                                                    \
     if (!isWriteEnabled()) return Acad::eNotOpenForWrite; \
   } while (0)
 
 namespace vxhost {
+
+// A member that changes an object, in one step: eNotOpenForWrite when the
+// object is not open for write, then eInvalidInput when invalid (nothing
+// changes either way); otherwise the change is recorded for undo and
+// notification (assertWriteEnabled), made, and eOk returned. invalid is
+// computed before the call, so it reads only the arguments and fields.
+template <typename Change>
+Acad::ErrorStatus writeChange(AcDbObject* obj, bool invalid, Change&& change) {
+  if (!obj->isWriteEnabled()) return Acad::eNotOpenForWrite;
+  if (invalid) return Acad::eInvalidInput;
+  obj->assertWriteEnabled();
+  change();
+  return Acad::eOk;
+}
+template <typename Change>
+Acad::ErrorStatus writeChange(AcDbObject* obj, Change&& change) {
+  return writeChange(obj, false, std::forward<Change>(change));
+}
 
 struct Slot {
   AcDbObject* obj = nullptr;

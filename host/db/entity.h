@@ -175,18 +175,3 @@ class VXHOST_API AcDbPoint : public AcDbEntity {
   AcGeVector3d normal_ = AcGeVector3d::kZAxis;
   double ecsRotation_ = 0.0;
 };
-
-namespace vxhost {
-
-// One recorded AcDbEntity::draw: the entity (null for one in no database),
-// its class name and the number of outline curves and points drawn.
-struct DrawRecord {
-  AcDbObjectId id;
-  std::wstring className;
-  int pieces = 0;
-};
-// The draws recorded since the last clearDrawLog, oldest first.
-VXHOST_API const std::vector<DrawRecord>& drawLog();
-VXHOST_API void clearDrawLog();
-
-}  // namespace vxhost

@@ -44,7 +44,7 @@ struct PreparedOperandImpl;
 // intersections with it: intersect(first, ...) answers exactly what
 // first->intersectWith(entity, ...) answers with the entity as it was when
 // prepared, neither extended.
-class VXHOST_API PreparedOutline {
+class PreparedOutline {
  public:
   explicit PreparedOutline(const AcDbEntity* entity);
   ~PreparedOutline();

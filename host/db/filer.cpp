@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/ads_internal.h"
+#include "db/db_testing.h"
+
 VXHOST_DEFINE_MEMBERS(AcDbDwgFiler, AcRxObject, nullptr, nullptr)
 VXHOST_DEFINE_MEMBERS(AcDbDxfFiler, AcRxObject, nullptr, nullptr)
 AcDbDwgFiler::~AcDbDwgFiler() = default;

@@ -244,21 +244,17 @@ Acad::ErrorStatus AcDbSortentsTable::moveToTop(const AcDbObjectIdArray& ids) {
 }
 
 Acad::ErrorStatus AcDbSortentsTable::moveBelow(const AcDbObjectIdArray& ids, AcDbObjectId target) {
-  if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
-  AcDbObjectIdArray all = ids;
-  all.append(target);
-  Acad::ErrorStatus es = checkMembers(all);
-  if (es != Acad::eOk || ids.contains(target)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  std::vector<AcDbObjectId> order = fullOrder();
-  std::vector<AcDbObjectId> moved = extract(order, ids);
-  auto at = std::find(order.begin(), order.end(), target);
-  order.insert(at, moved.begin(), moved.end());
-  order_ = order;
-  return Acad::eOk;
+  return moveNextTo(ids, target, false);
 }
 
 Acad::ErrorStatus AcDbSortentsTable::moveAbove(const AcDbObjectIdArray& ids, AcDbObjectId target) {
+  return moveNextTo(ids, target, true);
+}
+
+// ids moved, in their order, to just before target (drawn below it) or
+// just after it (above).
+Acad::ErrorStatus AcDbSortentsTable::moveNextTo(const AcDbObjectIdArray& ids, AcDbObjectId target,
+                                                bool above) {
   if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
   AcDbObjectIdArray all = ids;
   all.append(target);
@@ -268,7 +264,7 @@ Acad::ErrorStatus AcDbSortentsTable::moveAbove(const AcDbObjectIdArray& ids, AcD
   std::vector<AcDbObjectId> order = fullOrder();
   std::vector<AcDbObjectId> moved = extract(order, ids);
   auto at = std::find(order.begin(), order.end(), target);
-  order.insert(at + 1, moved.begin(), moved.end());
+  order.insert(above ? at + 1 : at, moved.begin(), moved.end());
   order_ = order;
   return Acad::eOk;
 }

@@ -83,6 +83,7 @@ class VXHOST_API AcDbSortentsTable : public AcDbObject {
  private:
   std::vector<AcDbObjectId> fullOrder() const;
   Acad::ErrorStatus checkMembers(const AcDbObjectIdArray& ids) const;
+  Acad::ErrorStatus moveNextTo(const AcDbObjectIdArray& ids, AcDbObjectId target, bool above);
   AcDbObjectId block_;
   std::vector<AcDbObjectId> order_;
 };

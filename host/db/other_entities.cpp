@@ -8,11 +8,6 @@
 
 namespace {
 
-#define VX_WRITE_GUARD()                                  \
-  do {                                                    \
-    if (!isWriteEnabled()) return Acad::eNotOpenForWrite; \
-  } while (0)
-
 void addPolyline(const std::vector<AcGePoint3d>& pts, bool closed, vxhost::IntersectGeometry& g) {
   size_t n = pts.size();
   for (size_t i = 0; i + 1 < n || (closed && i < n && n > 2); ++i)
@@ -51,21 +46,14 @@ double AcDbSolid::thickness() const {
   return thickness_;
 }
 Acad::ErrorStatus AcDbSolid::setThickness(double t) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  thickness_ = t;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { thickness_ = t; });
 }
 AcGeVector3d AcDbSolid::normal() const {
   assertReadEnabled();
   return normal_;
 }
 Acad::ErrorStatus AcDbSolid::setNormal(const AcGeVector3d& n) {
-  VX_WRITE_GUARD();
-  if (n.isZeroLength()) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  normal_ = n.normal();
-  return Acad::eOk;
+  return vxhost::writeChange(this, n.isZeroLength(), [&] { normal_ = n.normal(); });
 }
 Acad::ErrorStatus AcDbSolid::getGeomExtents(AcDbExtents& extents) const {
   assertReadEnabled();
@@ -77,12 +65,11 @@ Acad::ErrorStatus AcDbSolid::getGeomExtents(AcDbExtents& extents) const {
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbSolid::transformBy(const AcGeMatrix3d& xform) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  for (AcGePoint3d& p : pts_) p.transformBy(xform);
-  thickness_ *= (xform * normal_).length();
-  normal_ = vxhost::transformNormal(xform, normal_);
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] {
+    for (AcGePoint3d& p : pts_) p.transformBy(xform);
+    thickness_ *= (xform * normal_).length();
+    normal_ = vxhost::transformNormal(xform, normal_);
+  });
 }
 void AcDbSolid::vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool) const {
   std::vector<AcGePoint3d> ring{pts_[0], pts_[1], pts_[3], pts_[2]};
@@ -140,15 +127,13 @@ AcDb3dSolid::AcDb3dSolid() = default;
 AcDb3dSolid::~AcDb3dSolid() = default;
 
 Acad::ErrorStatus AcDb3dSolid::createBox(double xLen, double yLen, double zLen) {
-  VX_WRITE_GUARD();
-  if (!(xLen > 0.0 && yLen > 0.0 && zLen > 0.0)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  shape_ = AcGeMatrix3d();
-  shape_.entry[0][0] = xLen;
-  shape_.entry[1][1] = yLen;
-  shape_.entry[2][2] = zLen;
-  hasShape_ = true;
-  return Acad::eOk;
+  return vxhost::writeChange(this, !(xLen > 0.0 && yLen > 0.0 && zLen > 0.0), [&] {
+    shape_ = AcGeMatrix3d();
+    shape_.entry[0][0] = xLen;
+    shape_.entry[1][1] = yLen;
+    shape_.entry[2][2] = zLen;
+    hasShape_ = true;
+  });
 }
 Adesk::Boolean AcDb3dSolid::isNull() const {
   assertReadEnabled();
@@ -183,10 +168,7 @@ Acad::ErrorStatus AcDb3dSolid::getGeomExtents(AcDbExtents& extents) const {
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDb3dSolid::transformBy(const AcGeMatrix3d& xform) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  shape_ = xform * shape_;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { shape_ = xform * shape_; });
 }
 void AcDb3dSolid::vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool) const {
   if (!hasShape_) return;
@@ -246,10 +228,7 @@ AcDbMline::AcDbMline() = default;
 AcDbMline::~AcDbMline() = default;
 
 Acad::ErrorStatus AcDbMline::appendSeg(const AcGePoint3d& p) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  verts_.append(p);
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { verts_.append(p); });
 }
 Acad::ErrorStatus AcDbMline::removeLastSeg(AcGePoint3d& lastPoint) {
   VX_WRITE_GUARD();
@@ -279,43 +258,28 @@ double AcDbMline::scale() const {
   return scale_;
 }
 Acad::ErrorStatus AcDbMline::setScale(double s) {
-  VX_WRITE_GUARD();
-  if (!std::isfinite(s)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  scale_ = s;
-  return Acad::eOk;
+  return vxhost::writeChange(this, !std::isfinite(s), [&] { scale_ = s; });
 }
 AcDbMline::Justification AcDbMline::justification() const {
   assertReadEnabled();
   return just_;
 }
 Acad::ErrorStatus AcDbMline::setJustification(Justification j) {
-  VX_WRITE_GUARD();
-  if (j < kTop || j > kBottom) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  just_ = j;
-  return Acad::eOk;
+  return vxhost::writeChange(this, j < kTop || j > kBottom, [&] { just_ = j; });
 }
 Adesk::Boolean AcDbMline::closedMline() const {
   assertReadEnabled();
   return closed_;
 }
 Acad::ErrorStatus AcDbMline::setClosedMline(Adesk::Boolean closed) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  closed_ = closed;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { closed_ = closed; });
 }
 AcGeVector3d AcDbMline::normal() const {
   assertReadEnabled();
   return normal_;
 }
 Acad::ErrorStatus AcDbMline::setNormal(const AcGeVector3d& n) {
-  VX_WRITE_GUARD();
-  if (n.isZeroLength()) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  normal_ = n.normal();
-  return Acad::eOk;
+  return vxhost::writeChange(this, n.isZeroLength(), [&] { normal_ = n.normal(); });
 }
 
 std::vector<std::vector<AcGePoint3d>> AcDbMline::elements() const {
@@ -470,13 +434,11 @@ AcDbRasterImage::~AcDbRasterImage() = default;
 
 Acad::ErrorStatus AcDbRasterImage::setOrientation(const AcGePoint3d& origin, const AcGeVector3d& u,
                                                   const AcGeVector3d& v) {
-  VX_WRITE_GUARD();
-  if (u.isZeroLength() || v.isZeroLength() || u.isParallelTo(v)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  origin_ = origin;
-  u_ = u;
-  v_ = v;
-  return Acad::eOk;
+  return vxhost::writeChange(this, u.isZeroLength() || v.isZeroLength() || u.isParallelTo(v), [&] {
+    origin_ = origin;
+    u_ = u;
+    v_ = v;
+  });
 }
 void AcDbRasterImage::getOrientation(AcGePoint3d& origin, AcGeVector3d& u, AcGeVector3d& v) const {
   assertReadEnabled();
@@ -489,10 +451,7 @@ AcDbObjectId AcDbRasterImage::imageDefId() const {
   return imageDef_;
 }
 Acad::ErrorStatus AcDbRasterImage::setImageDefId(AcDbObjectId id) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  imageDef_ = id;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { imageDef_ = id; });
 }
 Acad::ErrorStatus AcDbRasterImage::getVertices(AcGePoint3dArray& verts) const {
   assertReadEnabled();

@@ -12,11 +12,6 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-#define VX_WRITE_GUARD()                                  \
-  do {                                                    \
-    if (!isWriteEnabled()) return Acad::eNotOpenForWrite; \
-  } while (0)
-
 // Segments of a polyline through world points with bulges (about normal).
 void segmentModel(const std::vector<AcGePoint3d>& pts, const std::vector<double>& bulges, bool closed,
                   const AcGeVector3d& normal, CurveModel& m) {
@@ -203,16 +198,15 @@ Acad::ErrorStatus AcDbPolyline::removeVertexAt(unsigned int index) {
 }
 
 Acad::ErrorStatus AcDbPolyline::reset(Adesk::Boolean reuse, unsigned int numVerts) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  if (!reuse) {
-    pts_.removeAll();
-    attrs_.removeAll();
-  } else if (static_cast<unsigned int>(pts_.length()) > numVerts) {
-    pts_.setLogicalLength(static_cast<int>(numVerts));
-    attrs_.setLogicalLength(static_cast<int>(numVerts));
-  }
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] {
+    if (!reuse) {
+      pts_.removeAll();
+      attrs_.removeAll();
+    } else if (static_cast<unsigned int>(pts_.length()) > numVerts) {
+      pts_.setLogicalLength(static_cast<int>(numVerts));
+      attrs_.setLogicalLength(static_cast<int>(numVerts));
+    }
+  });
 }
 
 Acad::ErrorStatus AcDbPolyline::getPointAt(unsigned int index, AcGePoint3d& pt) const {
@@ -285,12 +279,10 @@ Acad::ErrorStatus AcDbPolyline::getConstantWidth(double& width) const {
 }
 
 Acad::ErrorStatus AcDbPolyline::setConstantWidth(double width) {
-  VX_WRITE_GUARD();
-  if (width < 0.0 || !std::isfinite(width)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  constantWidth_ = width;
-  for (Attr& v : attrs_) v.startWidth = v.endWidth = width;
-  return Acad::eOk;
+  return vxhost::writeChange(this, width < 0.0 || !std::isfinite(width), [&] {
+    constantWidth_ = width;
+    for (Attr& v : attrs_) v.startWidth = v.endWidth = width;
+  });
 }
 
 AcDbPolyline::SegType AcDbPolyline::segType(unsigned int index) const {
@@ -370,10 +362,7 @@ Adesk::Boolean AcDbPolyline::isClosed() const {
 }
 void AcDbPolyline::setClosed(Adesk::Boolean closed) { setClosedChecked(closed); }
 Acad::ErrorStatus AcDbPolyline::setClosedChecked(Adesk::Boolean closed) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  closed_ = closed;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { closed_ = closed; });
 }
 Adesk::Boolean AcDbPolyline::isOnlyLines() const { return !hasBulges(); }
 Adesk::Boolean AcDbPolyline::hasBulges() const {
@@ -402,21 +391,14 @@ double AcDbPolyline::thickness() const {
   return thickness_;
 }
 Acad::ErrorStatus AcDbPolyline::setThickness(double thickness) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  thickness_ = thickness;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { thickness_ = thickness; });
 }
 AcGeVector3d AcDbPolyline::normal() const {
   assertReadEnabled();
   return normal_;
 }
 Acad::ErrorStatus AcDbPolyline::setNormal(const AcGeVector3d& normal) {
-  VX_WRITE_GUARD();
-  if (normal.isZeroLength()) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  normal_ = normal.normal();
-  return Acad::eOk;
+  return vxhost::writeChange(this, normal.isZeroLength(), [&] { normal_ = normal.normal(); });
 }
 
 Acad::ErrorStatus AcDbPolyline::convertTo(AcDb2dPolyline*& newPolyline, Adesk::Boolean transferId) {
@@ -719,53 +701,35 @@ AcGePoint3d AcDb2dVertex::position() const {
   return position_;
 }
 Acad::ErrorStatus AcDb2dVertex::setPosition(const AcGePoint3d& p) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  position_ = p;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { position_ = p; });
 }
 double AcDb2dVertex::bulge() const {
   assertReadEnabled();
   return bulge_;
 }
 Acad::ErrorStatus AcDb2dVertex::setBulge(double b) {
-  VX_WRITE_GUARD();
-  if (!std::isfinite(b)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  bulge_ = b;
-  return Acad::eOk;
+  return vxhost::writeChange(this, !std::isfinite(b), [&] { bulge_ = b; });
 }
 double AcDb2dVertex::startWidth() const {
   assertReadEnabled();
   return startWidth_;
 }
 Acad::ErrorStatus AcDb2dVertex::setStartWidth(double w) {
-  VX_WRITE_GUARD();
-  if (w < 0.0) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  startWidth_ = w;
-  return Acad::eOk;
+  return vxhost::writeChange(this, w < 0.0, [&] { startWidth_ = w; });
 }
 double AcDb2dVertex::endWidth() const {
   assertReadEnabled();
   return endWidth_;
 }
 Acad::ErrorStatus AcDb2dVertex::setEndWidth(double w) {
-  VX_WRITE_GUARD();
-  if (w < 0.0) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  endWidth_ = w;
-  return Acad::eOk;
+  return vxhost::writeChange(this, w < 0.0, [&] { endWidth_ = w; });
 }
 double AcDb2dVertex::tangent() const {
   assertReadEnabled();
   return tangent_;
 }
 Acad::ErrorStatus AcDb2dVertex::setTangent(double t) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  tangent_ = t;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { tangent_ = t; });
 }
 Acad::ErrorStatus AcDb2dVertex::transformBy(const AcGeMatrix3d&) {
   // A vertex moves with its polyline (the polyline's transformBy).
@@ -845,16 +809,10 @@ AcGePoint3d AcDb3dPolylineVertex::position() const {
   return position_;
 }
 Acad::ErrorStatus AcDb3dPolylineVertex::setPosition(const AcGePoint3d& p) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  position_ = p;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { position_ = p; });
 }
 Acad::ErrorStatus AcDb3dPolylineVertex::transformBy(const AcGeMatrix3d& xform) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  position_.transformBy(xform);
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { position_.transformBy(xform); });
 }
 Acad::ErrorStatus AcDb3dPolylineVertex::vxDwgOutGeometry(AcDbDwgFiler* filer) const {
   filer->writePoint3d(position_);
@@ -999,73 +957,49 @@ AcDb::Poly2dType AcDb2dPolyline::polyType() const {
   return type_;
 }
 Acad::ErrorStatus AcDb2dPolyline::setPolyType(AcDb::Poly2dType type) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  type_ = type;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { type_ = type; });
 }
 Adesk::Boolean AcDb2dPolyline::isClosed() const {
   assertReadEnabled();
   return closed_;
 }
 Acad::ErrorStatus AcDb2dPolyline::setClosed(Adesk::Boolean closed) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  closed_ = closed;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { closed_ = closed; });
 }
 double AcDb2dPolyline::elevation() const {
   assertReadEnabled();
   return elevation_;
 }
 Acad::ErrorStatus AcDb2dPolyline::setElevation(double elevation) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  elevation_ = elevation;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { elevation_ = elevation; });
 }
 AcGeVector3d AcDb2dPolyline::normal() const {
   assertReadEnabled();
   return normal_;
 }
 Acad::ErrorStatus AcDb2dPolyline::setNormal(const AcGeVector3d& normal) {
-  VX_WRITE_GUARD();
-  if (normal.isZeroLength()) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  normal_ = normal.normal();
-  return Acad::eOk;
+  return vxhost::writeChange(this, normal.isZeroLength(), [&] { normal_ = normal.normal(); });
 }
 double AcDb2dPolyline::thickness() const {
   assertReadEnabled();
   return thickness_;
 }
 Acad::ErrorStatus AcDb2dPolyline::setThickness(double thickness) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  thickness_ = thickness;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { thickness_ = thickness; });
 }
 double AcDb2dPolyline::defaultStartWidth() const {
   assertReadEnabled();
   return defStart_;
 }
 Acad::ErrorStatus AcDb2dPolyline::setDefaultStartWidth(double w) {
-  VX_WRITE_GUARD();
-  if (w < 0.0) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  defStart_ = w;
-  return Acad::eOk;
+  return vxhost::writeChange(this, w < 0.0, [&] { defStart_ = w; });
 }
 double AcDb2dPolyline::defaultEndWidth() const {
   assertReadEnabled();
   return defEnd_;
 }
 Acad::ErrorStatus AcDb2dPolyline::setDefaultEndWidth(double w) {
-  VX_WRITE_GUARD();
-  if (w < 0.0) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  defEnd_ = w;
-  return Acad::eOk;
+  return vxhost::writeChange(this, w < 0.0, [&] { defEnd_ = w; });
 }
 
 Acad::ErrorStatus AcDb2dPolyline::transformBy(const AcGeMatrix3d& xform) {
@@ -1260,20 +1194,14 @@ AcDb::Poly3dType AcDb3dPolyline::polyType() const {
   return type_;
 }
 Acad::ErrorStatus AcDb3dPolyline::setPolyType(AcDb::Poly3dType type) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  type_ = type;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { type_ = type; });
 }
 Adesk::Boolean AcDb3dPolyline::isClosed() const {
   assertReadEnabled();
   return closed_;
 }
 Acad::ErrorStatus AcDb3dPolyline::setClosed(Adesk::Boolean closed) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  closed_ = closed;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { closed_ = closed; });
 }
 
 Acad::ErrorStatus AcDb3dPolyline::transformBy(const AcGeMatrix3d& xform) {

@@ -3,8 +3,6 @@
 // Lopez and Edgington, "STR: A Simple and Efficient Algorithm for R-Tree
 // Packing", 1997), plus the boxes changed since, which queries scan until
 // there are enough of them to make rebuilding worthwhile.
-#include "db/spatial_index.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +10,7 @@
 #include <unordered_set>
 
 #include "db/db_internal.h"
+#include "db/db_testing.h"
 #include "db/entity.h"
 #include "db/entity_geom_internal.h"
 #include "db/symtab.h"

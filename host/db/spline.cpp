@@ -228,11 +228,10 @@ Acad::ErrorStatus AcDbSpline::setFitData(const AcGePoint3dArray& fitPoints, int 
 }
 
 Acad::ErrorStatus AcDbSpline::transformBy(const AcGeMatrix3d& xform) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  for (int i = 0; i < ctrl_.length(); ++i) ctrl_[i].transformBy(xform);
-  for (int i = 0; i < fit_.length(); ++i) fit_[i].transformBy(xform);
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] {
+    for (int i = 0; i < ctrl_.length(); ++i) ctrl_[i].transformBy(xform);
+    for (int i = 0; i < fit_.length(); ++i) fit_[i].transformBy(xform);
+  });
 }
 
 bool AcDbSpline::vxCurveModel(CurveModel& m) const {

@@ -1,5 +1,5 @@
 // The text metric model.
-#include "db/text_metrics.h"
+#include "db/text_metrics_internal.h"
 
 namespace vxhost {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "db/symtab.h"
-#include "db/text_metrics.h"
+#include "db/text_metrics_internal.h"
 
 namespace {
 

@@ -7,14 +7,9 @@
 #include "db/database.h"
 #include "db/entity_geom_internal.h"
 #include "db/symtab.h"
-#include "db/text_metrics.h"
+#include "db/text_metrics_internal.h"
 
 namespace {
-
-#define VX_WRITE_GUARD()                                  \
-  do {                                                    \
-    if (!isWriteEnabled()) return Acad::eNotOpenForWrite; \
-  } while (0)
 
 std::wstring str(const ACHAR* s) { return s ? std::wstring(s) : std::wstring(); }
 
@@ -105,22 +100,20 @@ AcGePoint3d AcDbText::position() const {
   return position_;
 }
 Acad::ErrorStatus AcDbText::setPosition(const AcGePoint3d& p) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  position_ = p;
-  if (hmode_ == AcDb::kTextAlign || hmode_ == AcDb::kTextFit) layout();
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] {
+    position_ = p;
+    if (hmode_ == AcDb::kTextAlign || hmode_ == AcDb::kTextFit) layout();
+  });
 }
 AcGePoint3d AcDbText::alignmentPoint() const {
   assertReadEnabled();
   return alignment_;
 }
 Acad::ErrorStatus AcDbText::setAlignmentPoint(const AcGePoint3d& p) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  alignment_ = p;
-  layout();
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] {
+    alignment_ = p;
+    layout();
+  });
 }
 Adesk::Boolean AcDbText::isDefaultAlignment() const {
   assertReadEnabled();
@@ -131,30 +124,23 @@ AcDb::TextHorzMode AcDbText::horizontalMode() const {
   return hmode_;
 }
 Acad::ErrorStatus AcDbText::setHorizontalMode(AcDb::TextHorzMode mode) {
-  VX_WRITE_GUARD();
-  if (mode < AcDb::kTextLeft || mode > AcDb::kTextFit) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  hmode_ = mode;
-  layout();
-  return Acad::eOk;
+  return vxhost::writeChange(this, mode < AcDb::kTextLeft || mode > AcDb::kTextFit, [&] {
+    hmode_ = mode;
+    layout();
+  });
 }
 AcDb::TextVertMode AcDbText::verticalMode() const {
   assertReadEnabled();
   return vmode_;
 }
 Acad::ErrorStatus AcDbText::setVerticalMode(AcDb::TextVertMode mode) {
-  VX_WRITE_GUARD();
-  if (mode < AcDb::kTextBase || mode > AcDb::kTextTop) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  vmode_ = mode;
-  layout();
-  return Acad::eOk;
+  return vxhost::writeChange(this, mode < AcDb::kTextBase || mode > AcDb::kTextTop, [&] {
+    vmode_ = mode;
+    layout();
+  });
 }
 Acad::ErrorStatus AcDbText::adjustAlignment(const AcDbDatabase*) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  layout();
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { layout(); });
 }
 ACHAR* AcDbText::textString() const {
   assertReadEnabled();
@@ -165,58 +151,48 @@ const ACHAR* AcDbText::textStringConst() const {
   return text_.c_str();
 }
 Acad::ErrorStatus AcDbText::setTextString(const ACHAR* text) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  text_ = str(text);
-  layout();
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] {
+    text_ = str(text);
+    layout();
+  });
 }
 AcDbObjectId AcDbText::textStyle() const {
   assertReadEnabled();
   return style_;
 }
 Acad::ErrorStatus AcDbText::setTextStyle(AcDbObjectId style) {
-  VX_WRITE_GUARD();
-  if (!vxhost::peekObject<AcDbTextStyleTableRecord>(style)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  style_ = style;
-  return Acad::eOk;
+  return vxhost::writeChange(this, !vxhost::peekObject<AcDbTextStyleTableRecord>(style),
+                             [&] { style_ = style; });
 }
 double AcDbText::height() const {
   assertReadEnabled();
   return height_;
 }
 Acad::ErrorStatus AcDbText::setHeight(double h) {
-  VX_WRITE_GUARD();
-  if (!(h > 0.0) || !std::isfinite(h)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  height_ = h;
-  layout();
-  return Acad::eOk;
+  return vxhost::writeChange(this, !(h > 0.0) || !std::isfinite(h), [&] {
+    height_ = h;
+    layout();
+  });
 }
 double AcDbText::widthFactor() const {
   assertReadEnabled();
   return widthFactor_;
 }
 Acad::ErrorStatus AcDbText::setWidthFactor(double f) {
-  VX_WRITE_GUARD();
-  if (!(f > 0.0) || !std::isfinite(f)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  widthFactor_ = f;
-  layout();
-  return Acad::eOk;
+  return vxhost::writeChange(this, !(f > 0.0) || !std::isfinite(f), [&] {
+    widthFactor_ = f;
+    layout();
+  });
 }
 double AcDbText::rotation() const {
   assertReadEnabled();
   return rotation_;
 }
 Acad::ErrorStatus AcDbText::setRotation(double r) {
-  VX_WRITE_GUARD();
-  if (!std::isfinite(r)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  rotation_ = r;
-  layout();
-  return Acad::eOk;
+  return vxhost::writeChange(this, !std::isfinite(r), [&] {
+    rotation_ = r;
+    layout();
+  });
 }
 double AcDbText::oblique() const {
   assertReadEnabled();
@@ -234,44 +210,37 @@ double AcDbText::thickness() const {
   return thickness_;
 }
 Acad::ErrorStatus AcDbText::setThickness(double t) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  thickness_ = t;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { thickness_ = t; });
 }
 AcGeVector3d AcDbText::normal() const {
   assertReadEnabled();
   return normal_;
 }
 Acad::ErrorStatus AcDbText::setNormal(const AcGeVector3d& n) {
-  VX_WRITE_GUARD();
-  if (n.isZeroLength()) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  normal_ = n.normal();
-  layout();
-  return Acad::eOk;
+  return vxhost::writeChange(this, n.isZeroLength(), [&] {
+    normal_ = n.normal();
+    layout();
+  });
 }
 Adesk::Boolean AcDbText::isMirroredInX() const {
   assertReadEnabled();
   return (generation_ & 2) != 0;
 }
 Acad::ErrorStatus AcDbText::mirrorInX(Adesk::Boolean mirror) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  generation_ = mirror ? (generation_ | 2) : (generation_ & ~2);
-  layout();
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] {
+    generation_ = mirror ? (generation_ | 2) : (generation_ & ~2);
+    layout();
+  });
 }
 Adesk::Boolean AcDbText::isMirroredInY() const {
   assertReadEnabled();
   return (generation_ & 4) != 0;
 }
 Acad::ErrorStatus AcDbText::mirrorInY(Adesk::Boolean mirror) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  generation_ = mirror ? (generation_ | 4) : (generation_ & ~4);
-  layout();
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] {
+    generation_ = mirror ? (generation_ | 4) : (generation_ & ~4);
+    layout();
+  });
 }
 
 Acad::ErrorStatus AcDbText::getBoundingPoints(AcGePoint3dArray& points) const {
@@ -477,35 +446,110 @@ Acad::ErrorStatus AcDbText::vxDxfInGeometry(AcDbDxfFiler* filer) {
   });
 }
 
-// ---- AcDbAttributeDefinition ----
+// ---- AcDbAttributeDefinition and AcDbAttribute ----
 
 VXHOST_DEFINE_MEMBERS(AcDbAttributeDefinition, AcDbText, L"ATTDEF", VXHOST_CREATOR(AcDbAttributeDefinition))
+VXHOST_DEFINE_MEMBERS(AcDbAttribute, AcDbText, L"ATTRIB", VXHOST_CREATOR(AcDbAttribute))
 
 namespace {
+
 bool validTag(const ACHAR* tag) { return tag && *tag && !std::wcschr(tag, L' '); }
+
+void dwgOutAttribute(AcDbDwgFiler* filer, const vxhost::AttributeFields& a) {
+  filer->writeString(a.tag.c_str());
+  filer->writeInt16(static_cast<Adesk::Int16>(a.flags));
+  filer->writeUInt16(a.fieldLength);
+}
+
+void dwgInAttribute(AcDbDwgFiler* filer, vxhost::AttributeFields& a) {
+  CString t;
+  filer->readString(t);
+  a.tag = static_cast<const ACHAR*>(t);
+  Adesk::Int16 f = 0;
+  filer->readInt16(&f);
+  a.flags = f;
+  filer->readUInt16(&a.fieldLength);
+}
+
+// The groups after the subclass marker (and the definition's prompt).
+void dxfOutAttribute(AcDbDxfFiler* filer, const vxhost::AttributeFields& a, AcDb::TextVertMode v) {
+  filer->writeString(AcDb::kDxfAttributeTag, a.tag.c_str());
+  filer->writeInt16(AcDb::kDxfInt16, static_cast<Adesk::Int16>(a.flags));
+  if (a.fieldLength)
+    filer->writeInt16(static_cast<AcDb::DxfCode>(73), static_cast<Adesk::Int16>(a.fieldLength));
+  if (v != AcDb::kTextBase) filer->writeInt16(static_cast<AcDb::DxfCode>(74), static_cast<Adesk::Int16>(v));
+}
+
+// One group of the attribute's subclass into a (the vertical mode, 74,
+// into vmode); false for a group that is not one of them.
+bool dxfInAttributeItem(const resbuf& rb, vxhost::AttributeFields& a, int& vmode) {
+  switch (rb.restype) {
+    case 2:
+      a.tag = str(rb.resval.rstring);
+      return true;
+    case 70:
+      a.flags = rb.resval.rint;
+      return true;
+    case 73:
+      a.fieldLength = static_cast<Adesk::UInt16>(rb.resval.rint);
+      return true;
+    case 74:
+      vmode = rb.resval.rint;
+      return true;
+    case 280:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+// The members both classes have, on their attr_.
+#define VX_ATTRIBUTE_ACCESSORS(CLASS)                                           \
+  ACHAR* CLASS::tag() const {                                                   \
+    assertReadEnabled();                                                        \
+    return acutNewString(attr_.tag.c_str());                                    \
+  }                                                                             \
+  const ACHAR* CLASS::tagConst() const {                                        \
+    assertReadEnabled();                                                        \
+    return attr_.tag.c_str();                                                   \
+  }                                                                             \
+  Acad::ErrorStatus CLASS::setTag(const ACHAR* tag) {                           \
+    return vxhost::writeChange(this, !validTag(tag), [&] { attr_.tag = tag; }); \
+  }                                                                             \
+  Adesk::UInt16 CLASS::fieldLength() const {                                    \
+    assertReadEnabled();                                                        \
+    return attr_.fieldLength;                                                   \
+  }                                                                             \
+  Acad::ErrorStatus CLASS::setFieldLength(Adesk::UInt16 len) {                  \
+    return vxhost::writeChange(this, [&] { attr_.fieldLength = len; });         \
+  }
+#define VX_FLAG_GETTER(CLASS, GET, BIT) \
+  Adesk::Boolean CLASS::GET() const {   \
+    assertReadEnabled();                \
+    return (attr_.flags & (BIT)) != 0;  \
+  }
+#define VX_FLAG_ACCESSORS(CLASS, GET, SET, BIT)                                                            \
+  VX_FLAG_GETTER(CLASS, GET, BIT)                                                                          \
+  Acad::ErrorStatus CLASS::SET(Adesk::Boolean v) {                                                         \
+    return vxhost::writeChange(this,                                                                       \
+                               [&] { attr_.flags = v ? (attr_.flags | (BIT)) : (attr_.flags & ~(BIT)); }); \
+  }
 
 AcDbAttributeDefinition::AcDbAttributeDefinition() = default;
 AcDbAttributeDefinition::AcDbAttributeDefinition(const AcGePoint3d& position, const ACHAR* text,
                                                  const ACHAR* tag, const ACHAR* prompt, AcDbObjectId style)
-    : AcDbText(position, text, style), tag_(str(tag)), prompt_(str(prompt)) {}
+    : AcDbText(position, text, style), prompt_(str(prompt)) {
+  attr_.tag = str(tag);
+}
 AcDbAttributeDefinition::~AcDbAttributeDefinition() = default;
 
-ACHAR* AcDbAttributeDefinition::tag() const {
-  assertReadEnabled();
-  return acutNewString(tag_.c_str());
-}
-const ACHAR* AcDbAttributeDefinition::tagConst() const {
-  assertReadEnabled();
-  return tag_.c_str();
-}
-Acad::ErrorStatus AcDbAttributeDefinition::setTag(const ACHAR* tag) {
-  VX_WRITE_GUARD();
-  if (!validTag(tag)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  tag_ = tag;
-  return Acad::eOk;
-}
+VX_ATTRIBUTE_ACCESSORS(AcDbAttributeDefinition)
+VX_FLAG_ACCESSORS(AcDbAttributeDefinition, isInvisible, setInvisible, 1)
+VX_FLAG_ACCESSORS(AcDbAttributeDefinition, isConstant, setConstant, 2)
+VX_FLAG_ACCESSORS(AcDbAttributeDefinition, isVerifiable, setVerifiable, 4)
+VX_FLAG_ACCESSORS(AcDbAttributeDefinition, isPreset, setPreset, 8)
 ACHAR* AcDbAttributeDefinition::prompt() const {
   assertReadEnabled();
   return acutNewString(prompt_.c_str());
@@ -515,67 +559,27 @@ const ACHAR* AcDbAttributeDefinition::promptConst() const {
   return prompt_.c_str();
 }
 Acad::ErrorStatus AcDbAttributeDefinition::setPrompt(const ACHAR* prompt) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  prompt_ = str(prompt);
-  return Acad::eOk;
-}
-#define VX_FLAG_ACCESSORS(CLASS, GET, SET, BIT)        \
-  Adesk::Boolean CLASS::GET() const {                  \
-    assertReadEnabled();                               \
-    return (flags_ & (BIT)) != 0;                      \
-  }                                                    \
-  Acad::ErrorStatus CLASS::SET(Adesk::Boolean v) {     \
-    VX_WRITE_GUARD();                                  \
-    assertWriteEnabled();                              \
-    flags_ = v ? (flags_ | (BIT)) : (flags_ & ~(BIT)); \
-    return Acad::eOk;                                  \
-  }
-VX_FLAG_ACCESSORS(AcDbAttributeDefinition, isInvisible, setInvisible, 1)
-VX_FLAG_ACCESSORS(AcDbAttributeDefinition, isConstant, setConstant, 2)
-VX_FLAG_ACCESSORS(AcDbAttributeDefinition, isVerifiable, setVerifiable, 4)
-VX_FLAG_ACCESSORS(AcDbAttributeDefinition, isPreset, setPreset, 8)
-Adesk::UInt16 AcDbAttributeDefinition::fieldLength() const {
-  assertReadEnabled();
-  return fieldLength_;
-}
-Acad::ErrorStatus AcDbAttributeDefinition::setFieldLength(Adesk::UInt16 len) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  fieldLength_ = len;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { prompt_ = str(prompt); });
 }
 Acad::ErrorStatus AcDbAttributeDefinition::vxDwgOutGeometry(AcDbDwgFiler* filer) const {
   dwgOutText(filer);
-  filer->writeString(tag_.c_str());
+  dwgOutAttribute(filer, attr_);
   filer->writeString(prompt_.c_str());
-  filer->writeInt16(static_cast<Adesk::Int16>(flags_));
-  filer->writeUInt16(fieldLength_);
   return filer->filerStatus();
 }
 Acad::ErrorStatus AcDbAttributeDefinition::vxDwgInGeometry(AcDbDwgFiler* filer) {
   dwgInText(filer);
-  CString t, p;
-  filer->readString(t);
+  dwgInAttribute(filer, attr_);
+  CString p;
   filer->readString(p);
-  tag_ = static_cast<const ACHAR*>(t);
   prompt_ = static_cast<const ACHAR*>(p);
-  Adesk::Int16 f = 0;
-  filer->readInt16(&f);
-  flags_ = f;
-  filer->readUInt16(&fieldLength_);
   return filer->filerStatus();
 }
 Acad::ErrorStatus AcDbAttributeDefinition::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
   dxfOutText(filer);
   filer->writeSubclassMarker(L"AcDbAttributeDefinition");
   filer->writeString(AcDb::kDxfAttributePrompt, prompt_.c_str());
-  filer->writeString(AcDb::kDxfAttributeTag, tag_.c_str());
-  filer->writeInt16(AcDb::kDxfInt16, static_cast<Adesk::Int16>(flags_));
-  if (fieldLength_)
-    filer->writeInt16(static_cast<AcDb::DxfCode>(73), static_cast<Adesk::Int16>(fieldLength_));
-  AcDb::TextVertMode v = verticalMode();
-  if (v != AcDb::kTextBase) filer->writeInt16(static_cast<AcDb::DxfCode>(74), static_cast<Adesk::Int16>(v));
+  dxfOutAttribute(filer, attr_, verticalMode());
   return filer->filerStatus();
 }
 Acad::ErrorStatus AcDbAttributeDefinition::vxDxfInGeometry(AcDbDxfFiler* filer) {
@@ -583,80 +587,29 @@ Acad::ErrorStatus AcDbAttributeDefinition::vxDxfInGeometry(AcDbDxfFiler* filer) 
   if (es != Acad::eOk) return es;
   int vmode = -1;
   es = vxhost::readDxfSubclass(filer, L"AcDbAttributeDefinition", [&](const resbuf& rb) {
-    switch (rb.restype) {
-      case 3:
-        prompt_ = str(rb.resval.rstring);
-        return true;
-      case 2:
-        tag_ = str(rb.resval.rstring);
-        return true;
-      case 70:
-        flags_ = rb.resval.rint;
-        return true;
-      case 73:
-        fieldLength_ = static_cast<Adesk::UInt16>(rb.resval.rint);
-        return true;
-      case 74:
-        vmode = rb.resval.rint;
-        return true;
-      case 280:
-        return true;
-      default:
-        return false;
+    if (rb.restype == 3) {
+      prompt_ = str(rb.resval.rstring);
+      return true;
     }
+    return dxfInAttributeItem(rb, attr_, vmode);
   });
   if (vmode >= 0 && vmode <= 3) setVerticalMode(static_cast<AcDb::TextVertMode>(vmode));
   return es;
 }
 
-// ---- AcDbAttribute ----
-
-VXHOST_DEFINE_MEMBERS(AcDbAttribute, AcDbText, L"ATTRIB", VXHOST_CREATOR(AcDbAttribute))
-
 AcDbAttribute::AcDbAttribute() = default;
 AcDbAttribute::AcDbAttribute(const AcGePoint3d& position, const ACHAR* text, const ACHAR* tag,
                              AcDbObjectId style)
-    : AcDbText(position, text, style), tag_(str(tag)) {}
+    : AcDbText(position, text, style) {
+  attr_.tag = str(tag);
+}
 AcDbAttribute::~AcDbAttribute() = default;
 
-ACHAR* AcDbAttribute::tag() const {
-  assertReadEnabled();
-  return acutNewString(tag_.c_str());
-}
-const ACHAR* AcDbAttribute::tagConst() const {
-  assertReadEnabled();
-  return tag_.c_str();
-}
-Acad::ErrorStatus AcDbAttribute::setTag(const ACHAR* tag) {
-  VX_WRITE_GUARD();
-  if (!validTag(tag)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  tag_ = tag;
-  return Acad::eOk;
-}
+VX_ATTRIBUTE_ACCESSORS(AcDbAttribute)
 VX_FLAG_ACCESSORS(AcDbAttribute, isInvisible, setInvisible, 1)
-Adesk::Boolean AcDbAttribute::isConstant() const {
-  assertReadEnabled();
-  return (flags_ & 2) != 0;
-}
-Adesk::Boolean AcDbAttribute::isVerifiable() const {
-  assertReadEnabled();
-  return (flags_ & 4) != 0;
-}
-Adesk::Boolean AcDbAttribute::isPreset() const {
-  assertReadEnabled();
-  return (flags_ & 8) != 0;
-}
-Adesk::UInt16 AcDbAttribute::fieldLength() const {
-  assertReadEnabled();
-  return fieldLength_;
-}
-Acad::ErrorStatus AcDbAttribute::setFieldLength(Adesk::UInt16 len) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  fieldLength_ = len;
-  return Acad::eOk;
-}
+VX_FLAG_GETTER(AcDbAttribute, isConstant, 2)
+VX_FLAG_GETTER(AcDbAttribute, isVerifiable, 4)
+VX_FLAG_GETTER(AcDbAttribute, isPreset, 8)
 Acad::ErrorStatus AcDbAttribute::setAttributeFromBlock(const AcDbAttributeDefinition* def,
                                                        const AcGeMatrix3d& blkXform) {
   VX_WRITE_GUARD();
@@ -668,66 +621,35 @@ Acad::ErrorStatus AcDbAttribute::setAttributeFromBlock(const AcDbAttributeDefini
   def->AcDbText::vxDwgOutGeometry(&f);
   f.rewind();
   AcDbText::vxDwgInGeometry(&f);
-  tag_ = def->tagConst();
-  flags_ = (def->isInvisible() ? 1 : 0) | (def->isConstant() ? 2 : 0) | (def->isVerifiable() ? 4 : 0) |
-           (def->isPreset() ? 8 : 0);
-  fieldLength_ = def->fieldLength();
+  attr_.tag = def->tagConst();
+  attr_.flags = (def->isInvisible() ? 1 : 0) | (def->isConstant() ? 2 : 0) | (def->isVerifiable() ? 4 : 0) |
+                (def->isPreset() ? 8 : 0);
+  attr_.fieldLength = def->fieldLength();
   setPropertiesFrom(def);
   return transformBy(blkXform);
 }
 Acad::ErrorStatus AcDbAttribute::vxDwgOutGeometry(AcDbDwgFiler* filer) const {
   dwgOutText(filer);
-  filer->writeString(tag_.c_str());
-  filer->writeInt16(static_cast<Adesk::Int16>(flags_));
-  filer->writeUInt16(fieldLength_);
+  dwgOutAttribute(filer, attr_);
   return filer->filerStatus();
 }
 Acad::ErrorStatus AcDbAttribute::vxDwgInGeometry(AcDbDwgFiler* filer) {
   dwgInText(filer);
-  CString t;
-  filer->readString(t);
-  tag_ = static_cast<const ACHAR*>(t);
-  Adesk::Int16 f = 0;
-  filer->readInt16(&f);
-  flags_ = f;
-  filer->readUInt16(&fieldLength_);
+  dwgInAttribute(filer, attr_);
   return filer->filerStatus();
 }
 Acad::ErrorStatus AcDbAttribute::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
   dxfOutText(filer);
   filer->writeSubclassMarker(L"AcDbAttribute");
-  filer->writeString(AcDb::kDxfAttributeTag, tag_.c_str());
-  filer->writeInt16(AcDb::kDxfInt16, static_cast<Adesk::Int16>(flags_));
-  if (fieldLength_)
-    filer->writeInt16(static_cast<AcDb::DxfCode>(73), static_cast<Adesk::Int16>(fieldLength_));
-  AcDb::TextVertMode v = verticalMode();
-  if (v != AcDb::kTextBase) filer->writeInt16(static_cast<AcDb::DxfCode>(74), static_cast<Adesk::Int16>(v));
+  dxfOutAttribute(filer, attr_, verticalMode());
   return filer->filerStatus();
 }
 Acad::ErrorStatus AcDbAttribute::vxDxfInGeometry(AcDbDxfFiler* filer) {
   Acad::ErrorStatus es = dxfInText(filer);
   if (es != Acad::eOk) return es;
   int vmode = -1;
-  es = vxhost::readDxfSubclass(filer, L"AcDbAttribute", [&](const resbuf& rb) {
-    switch (rb.restype) {
-      case 2:
-        tag_ = str(rb.resval.rstring);
-        return true;
-      case 70:
-        flags_ = rb.resval.rint;
-        return true;
-      case 73:
-        fieldLength_ = static_cast<Adesk::UInt16>(rb.resval.rint);
-        return true;
-      case 74:
-        vmode = rb.resval.rint;
-        return true;
-      case 280:
-        return true;
-      default:
-        return false;
-    }
-  });
+  es = vxhost::readDxfSubclass(filer, L"AcDbAttribute",
+                               [&](const resbuf& rb) { return dxfInAttributeItem(rb, attr_, vmode); });
   if (vmode >= 0 && vmode <= 3) setVerticalMode(static_cast<AcDb::TextVertMode>(vmode));
   return es;
 }
@@ -744,20 +666,14 @@ AcGePoint3d AcDbMText::location() const {
   return location_;
 }
 Acad::ErrorStatus AcDbMText::setLocation(const AcGePoint3d& p) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  location_ = p;
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { location_ = p; });
 }
 ACHAR* AcDbMText::contents() const {
   assertReadEnabled();
   return acutNewString(contents_.c_str());
 }
 Acad::ErrorStatus AcDbMText::setContents(const ACHAR* text) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  contents_ = str(text);
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { contents_ = str(text); });
 }
 ACHAR* AcDbMText::text() const {
   assertReadEnabled();
@@ -771,33 +687,21 @@ double AcDbMText::textHeight() const {
   return height_;
 }
 Acad::ErrorStatus AcDbMText::setTextHeight(double h) {
-  VX_WRITE_GUARD();
-  if (!(h > 0.0) || !std::isfinite(h)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  height_ = h;
-  return Acad::eOk;
+  return vxhost::writeChange(this, !(h > 0.0) || !std::isfinite(h), [&] { height_ = h; });
 }
 double AcDbMText::width() const {
   assertReadEnabled();
   return width_;
 }
 Acad::ErrorStatus AcDbMText::setWidth(double w) {
-  VX_WRITE_GUARD();
-  if (!(w >= 0.0) || !std::isfinite(w)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  width_ = w;
-  return Acad::eOk;
+  return vxhost::writeChange(this, !(w >= 0.0) || !std::isfinite(w), [&] { width_ = w; });
 }
 double AcDbMText::rotation() const {
   assertReadEnabled();
   return angleInOcs(normal_, direction_);
 }
 Acad::ErrorStatus AcDbMText::setRotation(double r) {
-  VX_WRITE_GUARD();
-  if (!std::isfinite(r)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  direction_ = textXDir(normal_, r);
-  return Acad::eOk;
+  return vxhost::writeChange(this, !std::isfinite(r), [&] { direction_ = textXDir(normal_, r); });
 }
 AcGeVector3d AcDbMText::direction() const {
   assertReadEnabled();
@@ -816,46 +720,33 @@ AcGeVector3d AcDbMText::normal() const {
   return normal_;
 }
 Acad::ErrorStatus AcDbMText::setNormal(const AcGeVector3d& n) {
-  VX_WRITE_GUARD();
-  if (n.isZeroLength()) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  double r = angleInOcs(normal_, direction_);
-  normal_ = n.normal();
-  direction_ = textXDir(normal_, r);
-  return Acad::eOk;
+  return vxhost::writeChange(this, n.isZeroLength(), [&] {
+    double r = angleInOcs(normal_, direction_);
+    normal_ = n.normal();
+    direction_ = textXDir(normal_, r);
+  });
 }
 AcDbMText::AttachmentPoint AcDbMText::attachment() const {
   assertReadEnabled();
   return attach_;
 }
 Acad::ErrorStatus AcDbMText::setAttachment(AttachmentPoint a) {
-  VX_WRITE_GUARD();
-  if (a < kTopLeft || a > kBottomRight) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  attach_ = a;
-  return Acad::eOk;
+  return vxhost::writeChange(this, a < kTopLeft || a > kBottomRight, [&] { attach_ = a; });
 }
 AcDbObjectId AcDbMText::textStyle() const {
   assertReadEnabled();
   return style_;
 }
 Acad::ErrorStatus AcDbMText::setTextStyle(AcDbObjectId style) {
-  VX_WRITE_GUARD();
-  if (!vxhost::peekObject<AcDbTextStyleTableRecord>(style)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  style_ = style;
-  return Acad::eOk;
+  return vxhost::writeChange(this, !vxhost::peekObject<AcDbTextStyleTableRecord>(style),
+                             [&] { style_ = style; });
 }
 double AcDbMText::lineSpacingFactor() const {
   assertReadEnabled();
   return spacing_;
 }
 Acad::ErrorStatus AcDbMText::setLineSpacingFactor(double f) {
-  VX_WRITE_GUARD();
-  if (!(f >= 0.25 && f <= 4.0)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  spacing_ = f;
-  return Acad::eOk;
+  return vxhost::writeChange(this, !(f >= 0.25 && f <= 4.0), [&] { spacing_ = f; });
 }
 double AcDbMText::actualHeight() const {
   assertReadEnabled();

@@ -3,7 +3,7 @@
 // template a block holds) and AcDbAttribute (the value a block reference
 // owns).
 //
-// Sizes come from the metric model of text_metrics.h. A text is laid out in
+// Sizes come from the metric model of text_metrics_internal.h. A text is laid out in
 // its own plane (normal), turned by rotation about its position, slanted by
 // the oblique angle, and placed by its alignment: with the default
 // alignment (left, baseline) the position is the insertion point; with any
@@ -112,6 +112,15 @@ class VXHOST_API AcDbText : public AcDbEntity {
   int generation_ = 0;  // 2 mirrored in x, 4 in y
 };
 
+namespace vxhost {
+// What an attribute and its definition both hold (host internal).
+struct AttributeFields {
+  std::wstring tag;
+  int flags = 0;  // 1 invisible, 2 constant, 4 verify, 8 preset
+  Adesk::UInt16 fieldLength = 0;
+};
+}  // namespace vxhost
+
 class VXHOST_API AcDbAttributeDefinition : public AcDbText {
  public:
   ACRX_DECLARE_MEMBERS(AcDbAttributeDefinition);
@@ -143,9 +152,8 @@ class VXHOST_API AcDbAttributeDefinition : public AcDbText {
   Acad::ErrorStatus vxDxfInGeometry(AcDbDxfFiler* filer) override;
 
  private:
-  std::wstring tag_, prompt_;
-  int flags_ = 0;  // 1 invisible, 2 constant, 4 verify, 8 preset
-  Adesk::UInt16 fieldLength_ = 0;
+  vxhost::AttributeFields attr_;
+  std::wstring prompt_;
 };
 
 class VXHOST_API AcDbAttribute : public AcDbText {
@@ -176,9 +184,7 @@ class VXHOST_API AcDbAttribute : public AcDbText {
   Acad::ErrorStatus vxDxfInGeometry(AcDbDxfFiler* filer) override;
 
  private:
-  std::wstring tag_;
-  int flags_ = 0;
-  Adesk::UInt16 fieldLength_ = 0;
+  vxhost::AttributeFields attr_;
 };
 
 class VXHOST_API AcDbMText : public AcDbEntity {

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "base/ads.h"
+#include "base/ads_internal.h"
 #include "base/export.h"
 #include "base/utf8_internal.h"
+#include "db/db_testing.h"
 #include "db/filer.h"
 #include "dxf/dxf_testing.h"
 
@@ -215,27 +217,6 @@ Acad::ErrorStatus writeDxfText(AcDbDatabase* db, std::string& out, const WriteOp
 // to a file without joining them.
 Acad::ErrorStatus writeDxfText(AcDbDatabase* db, std::string& head, std::string& body,
                                const WriteOptions* opt);
-
-// Reading another drawing into this one as the block blockName: records
-// this drawing has keep their definitions, the other drawing's model space
-// becomes the block, its paper space, objects and header are not read, and
-// every object gets a new handle.
-//
-// threads: how many threads read at once, the caller's included; 0 lets the
-// reader choose (up to 8, by the machine, and one for small drawings). Any
-// other count reads in parallel whatever the drawing's size: for tests,
-// which compare it with threads = 1. batchRecords: how many entities the
-// workers read before the reader finishes them in file order (0: 65536).
-// The result is the same for every count.
-struct ReadOptions {
-  const wchar_t* insertAsBlock = nullptr;
-  AcDbObjectId* blockId = nullptr;
-  int threads = 0;
-  size_t batchRecords = 0;
-};
-// Exported for the tests that set the thread count.
-VXHOST_API Acad::ErrorStatus readDxfText(AcDbDatabase* db, const char* data, size_t size,
-                                         const ReadOptions* opt);
 
 // Pauses the spatial index upkeep of db for the life of the scope; the
 // index of the blocks changed meanwhile is built when the outermost scope

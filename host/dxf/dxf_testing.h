@@ -25,6 +25,7 @@
 
 #include "base/acad_status.h"
 #include "base/export.h"
+#include "db/dbid.h"
 
 class AcDbDatabase;
 
@@ -55,5 +56,30 @@ VXHOST_API Acad::ErrorStatus writeDxf(AcDbDatabase* db, std::string& out);
 // names, in order, before random ones. nullptr and {} restore the usual.
 using SaveStepHook = void (*)(const char* step);
 VXHOST_API void setSaveTestHooks(SaveStepHook hook, const std::vector<std::string>& suffixes = {});
+
+namespace dxf {
+
+// Reading another drawing into this one as the block blockName: records
+// this drawing has keep their definitions, the other drawing's model space
+// becomes the block, its paper space, objects and header are not read, and
+// every object gets a new handle.
+//
+// threads: how many threads read at once, the caller's included; 0 lets the
+// reader choose (up to 8, by the machine, and one for small drawings). Any
+// other count reads in parallel whatever the drawing's size: for tests,
+// which compare it with threads = 1. batchRecords: how many entities the
+// workers read before the reader finishes them in file order (0: 65536).
+// The result is the same for every count.
+struct ReadOptions {
+  const wchar_t* insertAsBlock = nullptr;
+  AcDbObjectId* blockId = nullptr;
+  int threads = 0;
+  size_t batchRecords = 0;
+};
+// readDxf with options: the thread count (for tests) or a block to read into.
+VXHOST_API Acad::ErrorStatus readDxfText(AcDbDatabase* db, const char* data, size_t size,
+                                         const ReadOptions* opt);
+
+}  // namespace dxf
 
 }  // namespace vxhost

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/utf8_internal.h"
+#include "db/db_testing.h"
 #include "db/dbobject.h"
 #include "db/entity.h"
 #include "ed/ed_internal.h"

@@ -52,6 +52,9 @@ std::wstring matchKeyword(const InitGet& ig, const std::wstring& reply);
 void setLastKeyword(const std::wstring& kw);
 bool equalsNoCase(const std::wstring& a, const std::wstring& b);
 std::wstring trim(const std::wstring& s);
+// The name of a symbol table record (a layer, a linetype, a UCS ...); "" when
+// id is null or does not open.
+std::wstring recordName(AcDbObjectId id);
 bool takeScriptedBreak();
 
 // Parsing typed text.

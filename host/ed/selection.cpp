@@ -8,9 +8,9 @@
 #include <string>
 
 #include "db/database.h"
+#include "db/db_testing.h"
 #include "db/entity.h"
 #include "db/entity_geom_internal.h"
-#include "db/spatial_index.h"
 #include "db/symtab.h"
 #include "ed/ed_internal.h"
 #include "ed/input.h"
@@ -341,16 +341,6 @@ Filter parseFilter(const resbuf* rb) {
     }
   }
   return f;
-}
-
-std::wstring recordName(AcDbObjectId id) {
-  AcDbSymbolTableRecord* rec = nullptr;
-  std::wstring out;
-  if (acdbOpenObject(rec, id, AcDb::kForRead) != Acad::eOk) return out;
-  const ACHAR* n = nullptr;
-  if (rec->getName(n) == Acad::eOk && n) out = n;
-  rec->close();
-  return out;
 }
 
 // What one selection call needs to know of layers, cached per call.

@@ -133,27 +133,6 @@ Value& tableValue(const VarDef& d) {
   return it->second;
 }
 
-std::wstring layerName(AcDbObjectId id) {
-  AcDbLayerTableRecord* rec = nullptr;
-  std::wstring out;
-  if (acdbOpenObject(rec, id, AcDb::kForRead) != Acad::eOk) return out;
-  const ACHAR* n = nullptr;
-  if (rec->getName(n) == Acad::eOk && n) out = n;
-  rec->close();
-  return out;
-}
-
-std::wstring ucsName(AcDbObjectId id) {
-  if (id.isNull()) return L"";
-  AcDbSymbolTableRecord* rec = nullptr;
-  std::wstring out;
-  if (acdbOpenObject(rec, id, AcDb::kForRead) != Acad::eOk) return out;
-  const ACHAR* n = nullptr;
-  if (rec->getName(n) == Acad::eOk && n) out = n;
-  rec->close();
-  return out;
-}
-
 // The current value of a variable; false when the drawing cannot give it.
 bool currentValue(const VarDef& d, Value& v) {
   AcDbDatabase* db = workingDb();
@@ -173,7 +152,7 @@ bool currentValue(const VarDef& d, Value& v) {
       v.num = db->tilemode() ? 1 : 0;
       return true;
     case Bind::kClayer:
-      v.str = layerName(db->clayer());
+      v.str = recordName(db->clayer());
       return true;
     case Bind::kUcsOrg:
       v.pt = db->ucsorg();
@@ -185,7 +164,7 @@ bool currentValue(const VarDef& d, Value& v) {
       v.pt = AcGePoint3d::kOrigin + db->ucsydir();
       return true;
     case Bind::kUcsName:
-      v.str = ucsName(db->ucsname());
+      v.str = recordName(db->ucsname());
       return true;
     case Bind::kWorldUcs:
       v.num = (db->ucsorg() == AcGePoint3d::kOrigin && db->ucsxdir() == AcGeVector3d::kXAxis &&
@@ -317,6 +296,16 @@ AcGePoint2d& screen() {
 }
 
 }  // namespace
+
+std::wstring recordName(AcDbObjectId id) {
+  AcDbSymbolTableRecord* rec = nullptr;
+  std::wstring out;
+  if (acdbOpenObject(rec, id, AcDb::kForRead) != Acad::eOk) return out;
+  const ACHAR* n = nullptr;
+  if (rec->getName(n) == Acad::eOk && n) out = n;
+  rec->close();
+  return out;
+}
 
 AcGePoint2d screenSize() { return screen(); }
 void setScreenSize(double width, double height) {

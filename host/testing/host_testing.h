@@ -1,11 +1,15 @@
 // What the host offers beyond the platform's names, for tests and tools:
 // a fresh drawing, the open-object diagnostics, the birth version of
-// objects and the virtual clock.
+// objects and the virtual clock; and, from the layers' own testing
+// headers, result-buffer kinds, filers in memory, the draw log and the
+// spatial index's query.
 #pragma once
 
 #include <string>
 
+#include "base/base_testing.h"
 #include "base/export.h"
+#include "db/db_testing.h"
 #include "db/dbid.h"
 
 class AcDbObject;

@@ -1,6 +1,7 @@
 # Fails when a source includes a folder above its own, in the order of the
-# host's and of the library's layers that CONTRIBUTING.md gives, or when
-# the library includes a host header other than host.h.
+# host's and of the library's layers that CONTRIBUTING.md gives, when the
+# library includes a host header other than host.h, or when host.h ships a
+# host-internal or testing header (*_internal.h, *_testing.h) to plug-ins.
 # Run as: cmake -DROOT=<source dir> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.16)
 set(HOST_LAYERS base ge rx db dxf ap ed)
@@ -45,9 +46,30 @@ function(check_tree prefix layers top_files host_folders)
 endfunction()
 
 check_tree("host/" "${HOST_LAYERS}" "" "")
+
+# Every header host.h reaches.
+set(todo "host.h")
+set(shipped "")
+while(todo)
+  list(POP_FRONT todo h)
+  if(h IN_LIST shipped)
+    continue()
+  endif()
+  list(APPEND shipped ${h})
+  if(h MATCHES "_(internal|testing)\\.h$")
+    list(APPEND faults "host/host.h ships ${h} to plug-ins")
+  endif()
+  file(STRINGS ${ROOT}/host/${h} lines REGEX "^#include \"[a-z_0-9/]+\\.h\"")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^#include \"([a-z_0-9/]+\\.h)\".*" "\\1" to "${line}")
+    if(EXISTS ${ROOT}/host/${to})
+      list(APPEND todo ${to})
+    endif()
+  endforeach()
+endwhile()
 check_tree("" "${LIB_LAYERS}" "frame/acrxEntryPoint.cpp" "${HOST_LAYERS};testing")
 if(faults)
   string(REPLACE ";" "\n" text "${faults}")
-  message(FATAL_ERROR "includes against the order of the layers:\n${text}")
+  message(FATAL_ERROR "includes against the rules of the layers:\n${text}")
 endif()
-message(STATUS "every include follows the order of the layers")
+message(STATUS "every include follows the rules of the layers")

@@ -7,6 +7,8 @@
 #include <cwchar>
 #include <string>
 
+#include "base/base_testing.h"
+
 namespace {
 
 // The chain as one line of text, so a table row can say what it expects.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dxf/dxf_internal.h"
+#include "dxf/dxf_testing.h"
 #include "dxf_test_util.h"
 #include "support/host_fixture.h"
 

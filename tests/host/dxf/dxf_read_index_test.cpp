@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "db/curves.h"
-#include "db/spatial_index.h"
+#include "db/db_testing.h"
 #include "dxf_test_util.h"
 #include "support/host_fixture.h"
 

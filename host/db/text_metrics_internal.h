@@ -1,4 +1,4 @@
-// The text metric model of the host. There are no fonts: every character
+// Host internals: the text metric model. There are no fonts: every character
 // advances by a fixed share of the text height, so that widths are
 // deterministic and good enough for extents and table layout.
 //
@@ -21,15 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "base/export.h"
-
 namespace vxhost {
 
-VXHOST_API bool isFullWidth(wchar_t c);
+bool isFullWidth(wchar_t c);
 // The advance of one character in units of height * widthFactor.
-VXHOST_API double charAdvance(wchar_t c);
+double charAdvance(wchar_t c);
 // The width of a single line of (TEXT) content.
-VXHOST_API double textWidth(const std::wstring& text, double height, double widthFactor);
+double textWidth(const std::wstring& text, double height, double widthFactor);
 
 constexpr double kNarrowAdvance = 0.6;
 constexpr double kLinePitch = 5.0 / 3.0;
@@ -39,6 +37,6 @@ constexpr double kLinePitch = 5.0 / 3.0;
 // \L \l \O \o \K \k and braces) are dropped; \\ \{ \} give the character.
 // With width > 0 lines wrap at spaces, or between full-width characters,
 // so that no line is wider than width unless a single word is.
-VXHOST_API std::vector<std::wstring> mtextLines(const std::wstring& contents, double height, double width);
+std::vector<std::wstring> mtextLines(const std::wstring& contents, double height, double width);
 
 }  // namespace vxhost

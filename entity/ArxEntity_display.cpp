@@ -28,7 +28,20 @@ Acad::ErrorStatus ArxEntity::findSortTable(AcDbEntity* entity, AcDbSortentsTable
   block->close();
   if (es != Acad::eOk) return es;
   AcDbObject* obj = nullptr;
-  if (dict->getAt(L"ACAD_SORTENTS", obj, AcDb::kForWrite) != Acad::eOk) {
+  AcDbObjectId existing;
+  es = dict->getAt(L"ACAD_SORTENTS", existing);
+  if (es == Acad::eOk) {
+    // A table that is there but cannot be opened for write (open elsewhere)
+    // is a failure; making a new one would lose the order it holds.
+    es = acdbOpenObject(obj, existing, AcDb::kForWrite);
+    if (es != Acad::eOk) {
+      dict->close();
+      return es;
+    }
+  } else if (es != Acad::eKeyNotFound) {
+    dict->close();
+    return es;
+  } else {
     es = dict->upgradeOpen();
     if (es != Acad::eOk) {
       dict->close();

@@ -42,9 +42,12 @@ long ArkFind::Arx_FindstrInstrArr(CString s, CStringArray& arr) {
 
 namespace {
 
-// A folder the process could make its current directory.
+// A folder the process could make its current directory; a backslash
+// separates folders, as it does for the host's calls.
 bool canEnter(const CString& folder) {
-  std::string path = folder.toUtf8();
+  CString p = folder;
+  p.Replace(L'\\', L'/');
+  std::string path = p.toUtf8();
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }

@@ -141,14 +141,17 @@ int ArxCalculate::Arx_GetPointOutRegion(AcDbObjectId boundary, AcGePoint3d& pt) 
   if (Arx_GetPointInRegion(boundary, q) == 0) return 0;
   pt.x = q.x;
   pt.y = q.y;
-  // A tool ray straight down from q; it never enters the drawing.
+  // A tool ray straight down from q; it never enters the drawing. It meets
+  // the boundary in plan (both projected onto the world XY plane), as the
+  // containment test sees it: a boundary at any elevation, or with vertices
+  // at several heights, is crossed whatever the caller's z.
   auto* ray = new AcDbRay();
   ray->setBasePoint(q);
   ray->setUnitDir(AcGeVector3d(0.0, -1.0, 0.0));
   AcGePoint3dArray crossings;
   AcDbEntity* ent = nullptr;
   if (acdbOpenAcDbEntity(ent, boundary, AcDb::kForRead, false) == Acad::eOk) {
-    ray->intersectWith(ent, AcDb::kOnBothOperands, crossings);
+    ray->intersectWith(ent, AcDb::kOnBothOperands, AcGePlane::kXYPlane, crossings);
     ent->close();
   }
   ray->close();

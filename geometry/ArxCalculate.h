@@ -63,8 +63,9 @@ class VARNOX_ARX_API ArxCalculate {
   // order), the candidate q + (s - q) * (|s - q| + 10), which lies beyond
   // s; the first one that the containment test rejects, 1. 0 when there is
   // no inner point (pt unchanged), or no crossing or no candidate outside
-  // (pt then holds the inner point or the last candidate). The ray starts
-  // at the caller's pt.z and the crossings are found in space, so a
-  // boundary at another height is never met and gives 0.
+  // (pt then holds the inner point or the last candidate). The crossings
+  // are found in plan (ray and boundary projected onto the world XY
+  // plane), so the boundary's elevation and the caller's pt.z play no
+  // part; pt.z is never written.
   static int Arx_GetPointOutRegion(AcDbObjectId boundary, AcGePoint3d& pt);
 };

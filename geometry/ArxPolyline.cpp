@@ -233,6 +233,8 @@ int ArxPolyline::Arx_Take2dPolylinePtArr(AcDbObjectId id, AcGePoint3dArray& pts,
 }
 
 int ArxPolyline::Arx_TakeAllPLinePtArr(AcDbObjectId id, AcGePoint3dArray& pts, AcGeDoubleArray& bulges) {
+  pts.setLogicalLength(0);
+  bulges.setLogicalLength(0);
   switch (kindOf(id, Kind::k2d, Kind::kLight)) {
     case Kind::k2d:
       return Arx_Take2dPolylinePtArr(id, pts, bulges);

@@ -68,7 +68,8 @@ class VARNOX_ARX_API ArxPolyline {
   // skipped.
   static int Arx_TakePolylinePtArr(AcDbObjectId id, AcGePoint3dArray& pts, AcGeDoubleArray& bulges);
   static int Arx_Take2dPolylinePtArr(AcDbObjectId id, AcGePoint3dArray& pts, AcGeDoubleArray& bulges);
-  // Old-style 2d, then lightweight; 0 for anything else (3d included).
+  // Old-style 2d, then lightweight; 0 for anything else (3d included). Both
+  // outputs are emptied first, whatever the answer.
   static int Arx_TakeAllPLinePtArr(AcDbObjectId id, AcGePoint3dArray& pts, AcGeDoubleArray& bulges);
   static int Arx_TakePolylinePtArr(AcDbObjectId id, AcGePoint3dArray& pts);
   static int Arx_Take2dPolylinePtArr(AcDbObjectId id, AcGePoint3dArray& pts);

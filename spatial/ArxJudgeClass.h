@@ -82,7 +82,8 @@ class VARNOX_ARX_API ArxJudgeClass {
   // given open or closed). Fewer than three vertices give 0. A point within
   // 1e-7 of a vertex, or on an edge by the length test |c - a - b| < 1e-7
   // (a, b the distances to the edge's ends, c the edge's length), or within
-  // 1e-7 of the edge itself gives 1. Otherwise rays are cast from pt in
+  // 1e-7 of the edge itself gives 1. A point with x or y NaN gives 0.
+  // Otherwise rays are cast from pt in
   // fixed directions, crossings closer than 1e-7 to each other counting
   // once: one crossing along the first ray answers 1; an odd count of three
   // or more is confirmed by a ray at a right angle to it; failing that, the

@@ -725,6 +725,9 @@ void forMarkedRuns(int runs, const std::uint64_t* const* marks, int nMarks, Visi
 template <typename Src>
 int judge(const Src& src, double x0, double y0) {
   if (src.n < 3) return 0;
+  // A point that is not a number is inside nothing (the distance tests
+  // would otherwise meet a closing edge of no length).
+  if (std::isnan(x0) || std::isnan(y0)) return 0;
   const varnox::detail::RayDir* dirs = varnox::detail::vertexFormDirections();
   const Dir d1{dirs[0].x, dirs[0].y}, c1{dirs[1].x, dirs[1].y};
   const Dir d2{dirs[2].x, dirs[2].y}, c2{dirs[3].x, dirs[3].y};

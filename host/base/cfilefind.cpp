@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "base/path_internal.h"
+
 namespace {
 
 wchar_t fold(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c; }
@@ -44,13 +46,14 @@ bool CFileFind::matchesPattern(const CString& name, const CString& pattern) {
 
 BOOL CFileFind::FindFile(const wchar_t* pattern, DWORD) {
   Close();
-  CString p = pattern && *pattern ? pattern : L"*.*";
+  const CString given = pattern && *pattern ? pattern : L"*.*";
+  CString p = given;
   p.Replace(L'\\', L'/');
   int slash = p.ReverseFind(L'/');
-  CString folder = slash >= 0 ? p.Left(slash + 1) : CString();
   CString namePattern = slash >= 0 ? p.Mid(slash + 1) : p;
-  root_ = folder;
-  std::string dirPath = folder.IsEmpty() ? std::string(".") : folder.toUtf8();
+  // The root keeps the separators as the caller wrote them.
+  root_ = slash >= 0 ? given.Left(slash + 1) : CString();
+  std::string dirPath = slash >= 0 ? vxhost::systemPath(root_) : std::string(".");
   DIR* dir = opendir(dirPath.c_str());
   if (!dir) return FALSE;
   while (dirent* e = readdir(dir)) {

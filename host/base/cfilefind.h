@@ -3,7 +3,8 @@
 // FindFile takes a pattern whose last component may hold the wildcards *
 // and ? (matched without regard to case, "*.*" matching every name, also
 // names without a dot); the part before the last separator (/ or \) is the
-// folder, relative to the current directory when it is not absolute.
+// folder, relative to the current directory when it is not absolute, and
+// the root of the entries' paths as written (backslashes stay).
 // Entries are yielded in name order (case-blind), "." and ".." included as
 // the original yields them. FindFile answers whether anything matched;
 // FindNextFile moves to the next entry and answers whether another follows,

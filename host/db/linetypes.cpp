@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/cstring.h"
+#include "base/path_internal.h"
 #include "db/symtab.h"
 
 namespace {
@@ -128,7 +129,7 @@ bool wildMatch(const wchar_t* p, const wchar_t* s) {
 }
 
 bool readFile(const std::wstring& name, std::wstring& text) {
-  std::ifstream f(CString(name.c_str()).toUtf8(), std::ios::binary);
+  std::ifstream f(vxhost::systemPath(name.c_str()), std::ios::binary);
   if (!f) return false;
   std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   text = static_cast<const ACHAR*>(CString::fromUtf8(bytes.c_str()));

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "base/cstring.h"
+#include "base/path_internal.h"
 #include "db/entity.h"
 #include "dxf/dxf_files_internal.h"
 #include "dxf/dxf_internal.h"
@@ -34,7 +35,7 @@ DxfReport& mutableDxfReport();
 namespace dxf {
 namespace {
 
-std::string systemName(const ACHAR* name) { return CString(name ? name : L"").toUtf8(); }
+std::string systemName(const ACHAR* name) { return vxhost::systemPath(name); }
 
 void fail(const std::string& why) {
   auto& r = mutableDxfReport();

@@ -12,6 +12,7 @@
 
 #include "base/ac_array.h"
 #include "base/cstring.h"
+#include "base/path_internal.h"
 #include "rx/rx_internal.h"
 
 namespace {
@@ -39,8 +40,9 @@ LinkerState& state() {
 
 Module* findByPath(const ACHAR* path) {
   if (!path) return nullptr;
+  const std::string wanted = vxhost::systemPath(path);
   for (auto& m : state().modules)
-    if (m->path == path) return m.get();
+    if (vxhost::systemPath(m->path.c_str()) == wanted) return m.get();
   return nullptr;
 }
 
@@ -70,7 +72,7 @@ AcRxDynamicLinker* dynamicLinker() {
 bool AcRxDynamicLinker::loadModule(const ACHAR* fileName, bool printit, bool) {
   if (!fileName || !*fileName) return fail(printit, L"no module name given");
   if (findByPath(fileName)) return true;
-  const std::string path = CString(fileName).toUtf8();
+  const std::string path = vxhost::systemPath(fileName);
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* err = dlerror();

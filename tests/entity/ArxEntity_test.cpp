@@ -181,6 +181,35 @@ TEST_F(ArxEntityTest, DrawOrderThroughTheSortTable) {
   EXPECT_EQ(sortents(), 3);
 }
 
+// A sort table that is open elsewhere (so it cannot be opened for write)
+// is a failure: the order and the table under its key stay as they were.
+TEST_F(ArxEntityTest, DrawOrderKeepsASortTableItCannotOpen) {
+  AcDbObjectId a = line(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+  AcDbObjectId b = line(AcGePoint3d(0, 1, 0), AcGePoint3d(1, 1, 0));
+  ArxSystemVar::Arx_setSysVar(L"SORTENTS", 3);
+  ASSERT_EQ(ArxEntity::Arx_MoveEntToTop(a), 1);
+  ASSERT_EQ(drawOrder(), (AcDbObjectIdArray{b, a}));
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db->currentSpaceId(), AcDb::kForRead), Acad::eOk);
+  AcDbSortentsTable* reader = nullptr;
+  ASSERT_EQ(ms->getSortentsTable(reader, AcDb::kForRead), Acad::eOk);
+  ms->close();
+  const AcDbObjectId tableId = reader->objectId();
+  EXPECT_EQ(ArxEntity::Arx_MoveEntToBottom(a), 0);
+  EXPECT_EQ(ArxEntity::Arx_MoveEntToTop(AcDbObjectIdArray{b}), 0);
+  EXPECT_EQ(sortents(), 3);
+  reader->close();
+  EXPECT_EQ(drawOrder(), (AcDbObjectIdArray{b, a}));
+  ASSERT_EQ(acdbOpenObject(ms, db->currentSpaceId(), AcDb::kForRead), Acad::eOk);
+  AcDbDictionary* ext = nullptr;
+  ASSERT_EQ(acdbOpenObject(ext, ms->extensionDictionary(), AcDb::kForRead), Acad::eOk);
+  ms->close();
+  AcDbObjectId under;
+  EXPECT_EQ(ext->getAt(L"ACAD_SORTENTS", under), Acad::eOk);
+  EXPECT_EQ(under, tableId);
+  ext->close();
+}
+
 TEST_F(ArxEntityTest, DrawOrderThroughTheCommand) {
   AcDbObjectId a = line(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
   AcDbObjectId b = line(AcGePoint3d(0, 1, 0), AcGePoint3d(1, 1, 0));

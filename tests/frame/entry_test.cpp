@@ -51,6 +51,19 @@ TEST_F(ModuleTest, LoadRegistersThePointClassAndUnloadRemovesIt) {
   ASSERT_TRUE(linker->unloadModule(path, false));
 }
 
+// A module path written with backslashes names the same module.
+TEST_F(ModuleTest, ModulePathsWithBackslashes) {
+  CString path = modulePath("VARNOX_MODULE", VARNOX_MODULE_PATH);
+  CString back = path;
+  back.Replace(L'/', L'\\');
+  AcRxDynamicLinker* linker = AcRxDynamicLinker::cast(acrxSysRegistry()->at(ACRX_DYNAMIC_LINKER));
+  ASSERT_TRUE(linker->loadModule(back, false)) << CString(linker->lastError()).toUtf8();
+  EXPECT_TRUE(linker->isModuleLoaded(path));
+  EXPECT_TRUE(pointEleRegistered());
+  ASSERT_TRUE(linker->unloadModule(path, false));
+  EXPECT_FALSE(linker->isModuleLoaded(back));
+}
+
 TEST_F(ModuleTest, OtherMessagesAnswerZeroAndChangeNothing) {
   const AcRx::AppMsgCode others[] = {AcRx::kNullMsg, AcRx::kLoadDwgMsg, AcRx::kUnloadDwgMsg,
                                      AcRx::kQuitMsg, AcRx::kSaveMsg,    AcRx::kPreQuitMsg};

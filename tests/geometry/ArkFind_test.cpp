@@ -94,4 +94,20 @@ TEST_F(ArkFindFilesTest, PrefixMustBeStrictlyShorterThanTheName) {
   EXPECT_EQ(names.GetSize(), 0);
 }
 
+// A folder written with backslashes, with or without a closing one, is the
+// same folder.
+TEST_F(ArkFindFilesTest, FoldersWrittenWithBackslashesAreFound) {
+  CString back = folder();
+  back.Replace(L'/', L'\\');
+  for (const CString& f : {back, back + L"\\"}) {
+    SCOPED_TRACE(f.toUtf8());
+    CStringArray names;
+    ArkFind::Arx_FindFile(f, L"*.dwg", names);
+    ASSERT_EQ(names.GetSize(), 2);
+    EXPECT_EQ(names[0], L"ABc.dwg");
+    EXPECT_TRUE(ArkFind::Arx_FindFile(f, L"ab", L"*", names));
+    EXPECT_EQ(names.GetSize(), 2);
+  }
+}
+
 }  // namespace

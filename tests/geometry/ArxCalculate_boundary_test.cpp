@@ -1,6 +1,7 @@
 // Points inside and outside a closed boundary.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "VarnoxArxBase.h"
@@ -66,13 +67,46 @@ TEST_F(BoundaryPointTest, FindsAPointOutsideBelowTheInnerPoint) {
   }
 }
 
-// The ray starts at the caller's z: above the boundary's plane it meets
-// nothing, and z is still never written.
-TEST_F(BoundaryPointTest, OutsideSearchRunsAtTheCallersHeight) {
-  AcDbObjectId square = lw({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-  AcGePoint3d pt(0, 0, -3);
-  EXPECT_EQ(ArxCalculate::Arx_GetPointOutRegion(square, pt), 0);
-  EXPECT_EQ(pt.z, -3.0);
+// The ray runs in the boundary's plane whatever the caller's z (which is
+// never written): boundaries at an elevation, upside down, and a 3d
+// polyline whose vertices are at several heights.
+TEST_F(BoundaryPointTest, OutsideSearchRunsInTheBoundarysPlane) {
+  const std::vector<XY> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  auto elevated = [&](double elevation, bool upsideDown) {
+    auto* pl = new AcDbPolyline();
+    for (size_t i = 0; i < square.size(); ++i)
+      pl->addVertexAt(static_cast<unsigned int>(i),
+                      AcGePoint2d(upsideDown ? -square[i].x : square[i].x, square[i].y));
+    pl->setClosed(true);
+    pl->setElevation(elevation);
+    if (upsideDown) pl->setNormal(AcGeVector3d(0, 0, -1));
+    return append(pl);
+  };
+  AcGePoint3dArray old;
+  for (const XY& p : square) old.append(AcGePoint3d(p.x, p.y, -4));
+  AcGePoint3dArray steps;
+  for (size_t i = 0; i < square.size(); ++i) steps.append(AcGePoint3d(square[i].x, square[i].y, 2.0 * i));
+  const struct {
+    const char* name;
+    AcDbObjectId id;
+  } cases[] = {
+      {"plan, elevation 0", elevated(0, false)},
+      {"plan, elevation 10", elevated(10, false)},
+      {"upside down, elevation 6", elevated(6, true)},
+      {"old-style at -4", append(new AcDb2dPolyline(AcDb::k2dSimplePoly, old, -4, true))},
+      {"3d polyline at several heights", append(new AcDb3dPolyline(AcDb::k3dSimplePoly, steps, true))},
+  };
+  for (const auto& c : cases) {
+    for (double z : {0.0, -3.0, 10.0}) {
+      SCOPED_TRACE(std::string(c.name) + ", caller's z " + std::to_string(z));
+      AcGePoint3d pt(0, 0, z);
+      EXPECT_EQ(ArxCalculate::Arx_GetPointOutRegion(c.id, pt), 1);
+      EXPECT_DOUBLE_EQ(pt.x, 5.0);
+      EXPECT_DOUBLE_EQ(pt.y, -70.0);
+      EXPECT_EQ(pt.z, z);
+      EXPECT_EQ(inside(pt, c.id), 0);
+    }
+  }
 }
 
 TEST_F(BoundaryPointTest, RefusesWhatIsNoBoundary) {

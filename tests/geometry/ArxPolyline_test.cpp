@@ -147,6 +147,36 @@ TEST_F(PolylineTest, ReadersTakeTheirFamilyOnly) {
   EXPECT_EQ(ArxPolyline::Arx_TakeAllPLinePtArr(line, pts), 0);
 }
 
+// The point readers of any polyline empty their outputs first, also when
+// they answer 0 for an entity they do not read (a line, a 3d polyline where
+// bulges are asked for, an erased entity, the null identifier).
+TEST_F(PolylineTest, AllPointReadersEmptyTheirOutputsOnFailure) {
+  AcDbObjectId line = append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+  AcDbObjectId three = add3d(AcGePoint3dArray{AcGePoint3d(0, 0, 1), AcGePoint3d(1, 2, 3)});
+  AcDbObjectId erased = addLight(square());
+  ArxEntity::Arx_EraseEntity(erased);
+  const struct {
+    const char* name;
+    AcDbObjectId id;
+    bool pointsOnly;  // the two-argument form reads it
+  } ids[] = {{"line", line, false},
+             {"3d polyline", three, true},
+             {"erased", erased, false},
+             {"null", AcDbObjectId(), false}};
+  for (const auto& e : ids) {
+    SCOPED_TRACE(e.name);
+    AcGePoint3dArray pts{AcGePoint3d(9, 9, 9)};
+    AcGeDoubleArray bulges{9.0};
+    EXPECT_EQ(ArxPolyline::Arx_TakeAllPLinePtArr(e.id, pts, bulges), 0);
+    EXPECT_TRUE(pts.isEmpty());
+    EXPECT_TRUE(bulges.isEmpty());
+    if (e.pointsOnly) continue;
+    pts.append(AcGePoint3d(9, 9, 9));
+    EXPECT_EQ(ArxPolyline::Arx_TakeAllPLinePtArr(e.id, pts), 0);
+    EXPECT_TRUE(pts.isEmpty());
+  }
+}
+
 TEST_F(PolylineTest, WidthRulesOfBothFamilies) {
   AcDbObjectId light = addLight(square());
   AcDbObjectId old = add2d(square3d(), AcGeDoubleArray());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -570,6 +571,29 @@ TEST_F(JudgeTest, RegionByPolylineAnswersAsTheVertexFormOnItsVertices) {
   // No vertex at all: the entity form, which finds nothing to cross.
   const AcDbObjectId empty = append(new AcDbPolyline());
   EXPECT_EQ(ArxJudgeClass::Arx_JudgePointInRegion(AcGePoint3d(0, 0, 0), empty), 0);
+}
+
+// A point with a coordinate that is not a number is inside nothing: the
+// ring given open or closed, by identifier (a polyline in plan, a 3d one, a
+// circle), or by the entity form.
+TEST_F(JudgeTest, ANaNPointIsInsideNoBoundary) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  AcGePoint3dArray closed = kSquare;
+  closed.append(kSquare[0]);
+  const AcDbObjectId light = append(lwPolyline(kSquare, true));
+  const AcDbObjectId lightRepeated = append(lwPolyline(closed, false));
+  const AcDbObjectId three = append(new AcDb3dPolyline(AcDb::k3dSimplePoly, closed, false));
+  const AcDbObjectId circle = append(new AcDbCircle(AcGePoint3d(0.5, 0.5, 0), AcGeVector3d::kZAxis, 1));
+  for (const AcGePoint3d& pt :
+       {AcGePoint3d(nan, 0.5, 0), AcGePoint3d(0.5, nan, 0), AcGePoint3d(nan, nan, 0)}) {
+    SCOPED_TRACE(std::to_string(pt.x) + ", " + std::to_string(pt.y));
+    EXPECT_EQ(ArxJudgeClass::Arx_JudgePointInRegion(pt, kSquare), 0);
+    EXPECT_EQ(ArxJudgeClass::Arx_JudgePointInRegion(pt, closed), 0);
+    for (AcDbObjectId id : {light, lightRepeated, three, circle}) {
+      EXPECT_EQ(ArxJudgeClass::Arx_JudgePointInRegion(pt, id), 0);
+      EXPECT_EQ(ArxJudgeClass::Arx_JudgePointInRegion_ent(pt, id), 0);
+    }
+  }
 }
 
 TEST_F(JudgeTest, RegionByOtherEntitiesCastsRays) {

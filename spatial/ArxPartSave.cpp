@@ -125,11 +125,13 @@ double pointTol(const AcGePoint3d& a, const AcGePoint3d& b) {
 // zero length. a and b themselves stand for the crossings at them.
 std::vector<AcGePoint3d> stopsAlong(const AcGePoint3d& a, const AcGePoint3d& b, const AcGePoint3dArray& x) {
   const double tol = pointTol(a, b);
+  // Upright in plan: one stretch, whatever its crossings.
+  if (planDistance(a, b) <= tol)
+    return a.isEqualTo(b) ? std::vector<AcGePoint3d>{a} : std::vector<AcGePoint3d>{a, b};
   std::vector<AcGePoint3d> stops{a};
   for (const AcGePoint3d& p : x)
     if (planDistance(p, stops.back()) > tol && planDistance(p, b) > tol) stops.push_back(p);
-  if (planDistance(b, stops.back()) > tol || stops.size() > 1) stops.push_back(b);
-  if (stops.size() == 2 && planDistance(stops[0], stops[1]) <= tol) stops.pop_back();
+  stops.push_back(b);
   return stops;
 }
 

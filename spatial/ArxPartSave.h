@@ -17,22 +17,28 @@
 // "正在处理..." of Arx_TrimEntity and Arx_InterceptPark.
 //
 // Where the plain steps would report a wrong result, these are mended:
+// - A curve that meets the boundary is cut at every crossing, and a
+//   stretch between neighbouring crossings is kept when its own midpoint
+//   lies inside or on the boundary; kept neighbours make one piece. So a
+//   crossing at a boundary vertex counts once, a touch does not change
+//   side, a stretch along an edge counts as inside, and no piece has zero
+//   length. For the usual counts (one crossing, or two through the
+//   boundary) these are the pieces the crossings give.
 // - A line that starts and ends inside and leaves the boundary in between
 //   gets two pieces; InterceptLine reports the second (the one that starts
 //   at the line's end), as before, but the driver and InterceptBlockRef
-//   collect both.
-// - A line crossing the boundary three or more times gets a piece for
-//   every stretch between neighbouring crossings (sorted from its start)
-//   that lies inside; InterceptLine reports the last one.
-// - A circle crossed four or more times gets a curved piece for every arc
-//   between neighbouring crossings (sorted by angle) whose midpoint lies
-//   inside; a circle only touched at one point is copied whole when it
-//   lies inside and gives nothing when it lies outside.
-// - A polyline segment whose chord crosses the boundary more often than a
-//   plain entry or exit changes side at every crossing in order along the
-//   segment, so no inside stretch is lost.
+//   collect both. With more crossings, InterceptLine reports the last.
+// - A circle crossed twice keeps the arc whose own midpoint lies inside
+//   (CalCircelBugle signs the bulge by the side of the chord that midpoint
+//   lies on); a circle inside all round, only touched, is copied whole.
+// - A 3D polyline is cut in plan, its pieces are 3D polylines with the
+//   heights along each segment.
 // - Only a closed polyline (closed flag) gets its closing segment walked;
 //   an open one is never given a segment it does not have.
+// - A block reference is copied whole only when its extents lie inside and
+//   no boundary edge reaches into them; nested references are cut as the
+//   top one is, to any depth. The reference's attributes come out as texts
+//   with their values, the block's attribute definitions not at all.
 // - The driver never hands back a null identifier for a failed copy.
 #pragma once
 
@@ -51,9 +57,10 @@ class VARNOX_ARX_API ArxPartSave {
   // The inside parts of an arc as two-vertex polylines, in order from the
   // arc's start; a whole copy when it does not cross the boundary.
   static void InterceptArc(AcDbObjectId arc, AcDbObjectId boundary, AcDbObjectIdArray& newIds);
-  // The inside arc of a circle crossed twice as a two-vertex polyline; a
-  // whole copy when it does not meet the boundary. newId is the last piece
-  // made, null when nothing was made.
+  // The inside arc of a circle crossed twice as a two-vertex polyline from
+  // the first crossing to the second; a whole copy when it does not meet
+  // the boundary or lies inside all round. newId is the last piece made,
+  // null when nothing was made.
   static void InterceptCircle(AcDbObjectId circle, AcDbObjectId boundary, AcDbObjectId& newId);
   // A whole copy of an image that the boundary does not cross; null
   // otherwise.
@@ -66,8 +73,9 @@ class VARNOX_ARX_API ArxPartSave {
   static void CalPLineBugle(AcGePoint3d p0, AcGePoint3d p1, AcDbObjectId curve, double sourceBulge,
                             double& bulge);
   // The bulge of the arc of the circle between p0 and p1 whose midpoint
-  // lies inside the boundary, signed so that the polyline arc from p0 to p1
-  // runs through it. 0 when the circle cannot be read.
+  // lies inside the boundary (the second one when neither does), signed so
+  // that the polyline arc from p0 to p1 runs through that midpoint. 0 when
+  // the circle cannot be read.
   static void CalCircelBugle(AcGePoint3d p0, AcGePoint3d p1, AcDbObjectId circle, AcDbObjectId boundary,
                              double& bulge);
 
@@ -83,13 +91,16 @@ class VARNOX_ARX_API ArxPartSave {
   static void Arx_TrimEntity(AcDbObjectId boundary, AcDbObjectIdArray ents);
 
   // The inside parts of a lightweight or two-dimensional polyline as new
-  // lightweight polylines, in walk order; a whole copy when it does not
-  // cross the boundary.
+  // lightweight polylines, of a 3D polyline as new 3D polylines, in walk
+  // order; a whole copy when it does not cross the boundary.
   static void InterceptPLine(AcDbObjectId pline, AcDbObjectId boundary, AcDbObjectIdArray& newIds);
-  // The inside content of a block reference: one whole copy when both
-  // corners of its extents are inside, otherwise its parts (exploded one
-  // level, moved to the reference's layer) clipped by kind, parts that
-  // cannot be clipped kept whole, parts lying outside dropped.
+  // The inside content of a block reference: one whole copy when its
+  // extents lie inside and no boundary edge reaches into them, otherwise
+  // its parts (exploded one level, moved to the reference's layer) clipped
+  // by kind: nested references the same way, to any depth; the reference's
+  // attributes as texts with their values (the block's attribute
+  // definitions are left out); parts that cannot be clipped kept whole,
+  // parts lying outside dropped.
   static void InterceptBlockRef(AcDbObjectId blockRef, AcDbObjectId boundary, AcDbObjectIdArray& newIds);
   // Multilines are not clipped: does nothing, newId is not touched.
   static void InterceptMline(AcDbObjectId mline, AcDbObjectId boundary, AcDbObjectId& newId);

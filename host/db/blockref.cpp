@@ -373,7 +373,9 @@ Acad::ErrorStatus AcDbBlockReference::vxDxfOutGeometry(AcDbDxfFiler* filer) cons
 Acad::ErrorStatus AcDbBlockReference::vxDxfInGeometry(AcDbDxfFiler* filer) {
   AcGePoint3d ocs = vxhost::toOcs(normal_, position_);
   std::wstring name;
-  Acad::ErrorStatus es = vxhost::readDxfSubclass(filer, L"AcDbBlockReference", [&](const resbuf& rb) {
+  bool any = false;
+  auto item = [&](const resbuf& rb) {
+    any = true;
     switch (rb.restype) {
       case 66:
         return true;
@@ -408,7 +410,11 @@ Acad::ErrorStatus AcDbBlockReference::vxDxfInGeometry(AcDbDxfFiler* filer) {
       default:
         return false;
     }
-  });
+  };
+  Acad::ErrorStatus es = vxhost::readDxfSubclass(filer, L"AcDbBlockReference", item);
+  // A multiple insert (MINSERT) has a marker of its own; it is read as its
+  // first copy, its rows and columns left out.
+  if (!any) es = vxhost::readDxfSubclass(filer, L"AcDbMInsertBlock", item);
   position_ = vxhost::fromOcs(normal_, ocs);
   AcDbDatabase* db = filer->database() ? filer->database() : acdbHostApplicationServices()->workingDatabase();
   if (!name.empty() && db) {

@@ -16,6 +16,7 @@
 #include "db/db_internal.h"
 #include "db/dictionary.h"
 #include "db/entity.h"
+#include "db/entity_geom_internal.h"
 #include "db/group.h"
 #include "db/other_entities.h"
 #include "db/polylines.h"
@@ -42,6 +43,7 @@ bool Reader::readOwn(const Rec& r, AcDbEntity* ent, Prepared& p, InFiler& f, Log
     log.warn(recLine(r),
              std::string(r.type.substr(0, 60)) + ": its data did not read fully (" + statusText(es) + ")");
   if (f.badText()) log.warn(recLine(r), "a text of the entity is not valid in the file's encoding");
+  if (f.nulText()) log.warn(recLine(r), "a text of the entity holds the character U+0000, read as U+FFFD");
   return true;
 }
 
@@ -162,6 +164,47 @@ void Reader::unread(AcDbObject* obj) {
   state.rewind();
   obj->dwgInFields(&state);
   delete fresh;
+}
+
+// Why an entity read whole cannot go into the block: a reference to a
+// block the drawing lacks, to a layout (model or paper space), or to a
+// block that holds the reference's own block; a circle or arc without a
+// positive radius. Empty when it fits.
+std::string Reader::unfitEntity(const Rec& r, AcDbEntity* ent, AcDbObjectId blockId, AcDbObjectId model,
+                                AcDbObjectId paper) {
+  if (auto* c = AcDbCircle::cast(ent)) {
+    if (!(c->radius() > 0.0)) return "a circle without a positive radius is left out";
+    return std::string();
+  }
+  if (auto* a = AcDbArc::cast(ent)) {
+    if (!(a->radius() > 0.0)) return "an arc without a positive radius is left out";
+    return std::string();
+  }
+  auto* ref = AcDbBlockReference::cast(ent);
+  if (!ref) return std::string();
+  AcDbObjectId target = ref->blockTableRecord();
+  std::string name;
+  for (std::uint32_t k = r.begin; k < r.end; ++k)
+    if (raw_[k].code == 2) {
+      appendUtf8(name, text(value(raw_[k])).substr(0, 80).c_str());
+      break;
+    }
+  auto* btr = peekObject<AcDbBlockTableRecord>(target);
+  if (!btr)
+    return name.empty()
+               ? "a block reference without a block name is dropped"
+               : "a reference to block \"" + name + "\", which the drawing does not have, is dropped";
+  bool layout;
+  {
+    PeekRead peek(btr);
+    layout = btr->isLayout();
+  }
+  if (layout) return "a reference to the layout block \"" + name + "\" is dropped";
+  // Cycles among the file's blocks are found before; an entity that its
+  // owner handle puts into another block is checked here.
+  if (r.block < 0 && blockId != model && blockId != paper && blockReaches(target, blockId))
+    return "a reference to block \"" + name + "\" would make its block contain itself; it is dropped";
+  return std::string();
 }
 
 void Reader::fillEntities() {
@@ -299,6 +342,17 @@ void Reader::fillEntities() {
       ent->close();
       r.obj = nullptr;
       continue;
+    }
+    if (block) {
+      std::string why = unfitEntity(r, ent, blockId, model, paper);
+      if (!why.empty()) {
+        warn(recLine(r), why);
+        r.skip = true;
+        ent->erase(true);
+        ent->close();
+        r.obj = nullptr;
+        continue;
+      }
     }
     if (!block) {
       warn(recLine(r), "the entity has no block to go to and is dropped");

@@ -16,7 +16,10 @@
 // ENDSEC/EOF, unknown entities and objects (skipped), a handle used twice
 // (the second object gets a new one), an owner that does not exist, a block
 // that contains itself (the reference that closes the cycle is dropped), a
-// count that does not match its items, texts not valid in their encoding.
+// reference to a block the drawing lacks or to a layout block (dropped), a
+// circle or arc without a positive radius (left out), a count that does
+// not match its items, texts not valid in their encoding, a text holding
+// U+0000 (read as U+FFFD).
 // Every message says the line of the file and the reason.
 #pragma once
 

@@ -55,8 +55,11 @@ VXHOST_API Acad::ErrorStatus writeDxf(AcDbDatabase* db, std::string& out);
 // For tests of saving: hook is called at each step of a save ("open",
 // "head", "synced", "named", "renamed"; a test may end the process there),
 // and the next saves take the given suffixes for their temporary files'
-// names, in order, before random ones. nullptr and {} restore the usual.
+// names, in order, before random ones; with namedOnly, saves write to a
+// named temporary file from the start, as on a file system without
+// unnamed files. nullptr, {} and false restore the usual.
 using SaveStepHook = void (*)(const char* step);
-VXHOST_API void setSaveTestHooks(SaveStepHook hook, const std::vector<std::string>& suffixes = {});
+VXHOST_API void setSaveTestHooks(SaveStepHook hook, const std::vector<std::string>& suffixes = {},
+                                 bool namedOnly = false);
 
 }  // namespace vxhost

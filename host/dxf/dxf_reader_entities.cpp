@@ -2,8 +2,10 @@
 // their classes allow, finished in file order by the reader.
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -98,7 +100,7 @@ void Reader::readBatch(const std::vector<size_t>& batch, std::vector<Filled>& fi
   const size_t blocks = kept.size();
   std::atomic<size_t> next{0};
   std::atomic<size_t> firstFailed{blocks};
-  auto work = [&](TextDecoder& text) {
+  auto readBlocks = [&](TextDecoder& text) {
     Prepared p;
     InFiler f(db_, text, &Reader::resolve, self());
     for (;;) {
@@ -125,6 +127,19 @@ void Reader::readBatch(const std::vector<size_t>& batch, std::vector<Filled>& fi
       }
     }
   };
+  // Every worker is joined; then the first exception of any of them (memory
+  // that ran out) is thrown on.
+  std::mutex failedLock;
+  std::exception_ptr failed;
+  auto work = [&](TextDecoder& text) {
+    try {
+      readBlocks(text);
+    } catch (...) {
+      std::lock_guard<std::mutex> hold(failedLock);
+      if (!failed) failed = std::current_exception();
+      firstFailed.store(0);
+    }
+  };
   unsigned n = static_cast<unsigned>(std::min<size_t>(threads_, blocks));
   std::vector<std::unique_ptr<TextDecoder>> texts;
   for (unsigned t = 1; t < n; ++t) {
@@ -142,12 +157,13 @@ void Reader::readBatch(const std::vector<size_t>& batch, std::vector<Filled>& fi
     // A worker the system will not start leaves its share to the others.
     try {
       pool.emplace_back(work, std::ref(*t));
-    } catch (const std::system_error&) {
+    } catch (...) {
       break;
     }
   }
   work(text_);
   for (auto& t : pool) t.join();
+  if (failed) std::rethrow_exception(failed);
 }
 
 // Puts an entity read by a worker back as it was made, for an entity that

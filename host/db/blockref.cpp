@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -19,7 +20,13 @@ namespace {
 // down (owner, the block holding the reference, to begin with) is not
 // entered again. The walk keeps its own stack, so the depth of nesting costs
 // no call depth.
-void content(AcDbObjectId blockId, const AcGeMatrix3d& m, bool flatten, AcDbObjectId owner,
+//
+// The walk stops after kMaxContentSteps entities (a drawing of a few blocks,
+// each referencing the next twice, holds more copies than any memory) and
+// then answers false.
+constexpr size_t kMaxContentSteps = size_t{1} << 20;
+
+bool content(AcDbObjectId blockId, const AcGeMatrix3d& m, bool flatten, AcDbObjectId owner,
              const std::function<void(AcDbEntity*)>& visit) {
   struct Frame {
     AcDbObjectId block;
@@ -49,7 +56,9 @@ void content(AcDbObjectId blockId, const AcGeMatrix3d& m, bool flatten, AcDbObje
     delete it;
   };
   enter(blockId, m, AcDbObjectId());
+  size_t steps = 0;
   while (!stack.empty()) {
+    if (++steps > kMaxContentSteps) return false;
     auto* btr = vxhost::peekObject<AcDbBlockTableRecord>(stack.back().block);
     if (!btr || stack.back().next >= btr->entityIds().length()) {
       Frame done = stack.back();
@@ -81,6 +90,124 @@ void content(AcDbObjectId blockId, const AcGeMatrix3d& m, bool flatten, AcDbObje
     AcDbEntity* copy = nullptr;
     if (ent->getTransformedCopy(fm, copy) == Acad::eOk && copy) visit(copy);
   }
+  return true;
+}
+
+// How many entities the block's content expanded holds (attribute
+// definitions included, blocks on the way down not entered again), up to
+// cap: each block is counted once, so this costs what the blocks hold, not
+// what their expansion would.
+size_t expandedSize(AcDbObjectId blockId, AcDbObjectId owner, size_t cap) {
+  std::unordered_map<Adesk::UInt64, size_t> counted;
+  std::unordered_set<Adesk::UInt64> onPath;
+  if (!owner.isNull()) onPath.insert(owner.rawValue());
+  struct Frame {
+    AcDbObjectId block;
+    int next;
+    size_t count;
+  };
+  std::vector<Frame> stack;
+  if (!vxhost::peekObject<AcDbBlockTableRecord>(blockId)) return 0;
+  stack.push_back({blockId, 0, 0});
+  onPath.insert(blockId.rawValue());
+  while (!stack.empty()) {
+    auto* btr = vxhost::peekObject<AcDbBlockTableRecord>(stack.back().block);
+    if (!btr || stack.back().next >= btr->entityIds().length()) {
+      Frame done = stack.back();
+      stack.pop_back();
+      onPath.erase(done.block.rawValue());
+      counted[done.block.rawValue()] = done.count;
+      if (stack.empty()) return done.count;
+      // The reference that entered this block is passed now.
+      stack.back().count = std::min(cap, stack.back().count + done.count);
+      ++stack.back().next;
+      continue;
+    }
+    AcDbObjectId id = btr->entityIds()[stack.back().next];
+    auto* ref = vxhost::peekObject<AcDbBlockReference>(id);
+    AcDbObjectId inner;
+    if (ref) {
+      vxhost::PeekRead peek(ref);
+      inner = ref->blockTableRecord();
+    }
+    auto known = counted.find(inner.rawValue());
+    if (ref && known == counted.end() && vxhost::peekObject<AcDbBlockTableRecord>(inner) &&
+        onPath.insert(inner.rawValue()).second) {
+      stack.push_back({inner, 0, 0});
+      continue;
+    }
+    size_t add = 1 + (ref && known != counted.end() ? known->second : 0);
+    stack.back().count = std::min(cap, stack.back().count + add);
+    ++stack.back().next;
+  }
+  return 0;
+}
+
+void addTransformedBox(AcDbExtents& out, const AcDbExtents& box, const AcGeMatrix3d& m) {
+  if (!box.isValidExtents()) return;
+  const AcGePoint3d lo = box.minPoint(), hi = box.maxPoint();
+  for (int k = 0; k < 8; ++k)
+    out.addPoint(AcGePoint3d(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z).transformBy(m));
+}
+
+// A box holding the block's content expanded, in the block's coordinates:
+// each block's box is made once from its entities and the boxes of the
+// blocks it references, transformed. Larger than the content's extents
+// where a reference rotates or shears the box of its block.
+AcDbExtents expandedBox(AcDbObjectId blockId, AcDbObjectId owner) {
+  std::unordered_map<Adesk::UInt64, AcDbExtents> boxes;
+  std::unordered_set<Adesk::UInt64> onPath;
+  if (!owner.isNull()) onPath.insert(owner.rawValue());
+  struct Frame {
+    AcDbObjectId block;
+    int next;
+    AcDbExtents box;
+  };
+  std::vector<Frame> stack;
+  if (!vxhost::peekObject<AcDbBlockTableRecord>(blockId)) return AcDbExtents();
+  stack.push_back({blockId, 0, AcDbExtents()});
+  onPath.insert(blockId.rawValue());
+  while (!stack.empty()) {
+    auto* btr = vxhost::peekObject<AcDbBlockTableRecord>(stack.back().block);
+    if (!btr || stack.back().next >= btr->entityIds().length()) {
+      Frame done = stack.back();
+      stack.pop_back();
+      onPath.erase(done.block.rawValue());
+      boxes[done.block.rawValue()] = done.box;
+      if (stack.empty()) return done.box;
+      continue;  // the reference that entered it is taken again, now known
+    }
+    AcDbObjectId id = btr->entityIds()[stack.back().next];
+    auto* ent = vxhost::peekObject<AcDbEntity>(id);
+    if (!ent || AcDbAttributeDefinition::cast(ent)) {
+      ++stack.back().next;
+      continue;
+    }
+    vxhost::PeekRead peek(ent);
+    if (auto* ref = AcDbBlockReference::cast(ent)) {
+      AcDbObjectId inner = ref->blockTableRecord();
+      auto known = boxes.find(inner.rawValue());
+      if (known == boxes.end() && vxhost::peekObject<AcDbBlockTableRecord>(inner) &&
+          onPath.insert(inner.rawValue()).second) {
+        stack.push_back({inner, 0, AcDbExtents()});
+        continue;
+      }
+      Frame& f = stack.back();
+      if (known != boxes.end()) addTransformedBox(f.box, known->second, ref->blockTransform());
+      AcDbObjectIterator* it = ref->attributeIterator();
+      for (; !it->done(); it->step()) {
+        vxhost::PeekRead pa(it->entity());
+        AcDbExtents ae;
+        if (it->entity()->getGeomExtents(ae) == Acad::eOk) f.box.addExt(ae);
+      }
+      delete it;
+    } else {
+      AcDbExtents ee;
+      if (ent->getGeomExtents(ee) == Acad::eOk) stack.back().box.addExt(ee);
+    }
+    ++stack.back().next;
+  }
+  return AcDbExtents();
 }
 
 }  // namespace
@@ -208,11 +335,16 @@ AcDbObjectIterator* AcDbBlockReference::attributeIterator() const {
 Acad::ErrorStatus AcDbBlockReference::getGeomExtents(AcDbExtents& extents) const {
   assertReadEnabled();
   extents = AcDbExtents();
-  content(block_, blockTransform(), true, ownerId(), [&](AcDbEntity* e) {
-    AcDbExtents ee;
-    if (e->getGeomExtents(ee) == Acad::eOk) extents.addExt(ee);
-    delete e;
-  });
+  // Exact from the content's copies, unless there are too many of them to
+  // make: then the box of the blocks' boxes.
+  if (expandedSize(block_, ownerId(), kMaxContentSteps / 4) < kMaxContentSteps / 4)
+    content(block_, blockTransform(), true, ownerId(), [&](AcDbEntity* e) {
+      AcDbExtents ee;
+      if (e->getGeomExtents(ee) == Acad::eOk) extents.addExt(ee);
+      delete e;
+    });
+  else
+    addTransformedBox(extents, expandedBox(block_, ownerId()), blockTransform());
   for (AcDbEntity* e : subs_->entities()) {
     vxhost::PeekRead peek(e);
     AcDbExtents ae;
@@ -357,7 +489,9 @@ Acad::ErrorStatus AcDbBlockReference::vxDxfOutGeometry(AcDbDxfFiler* filer) cons
 Acad::ErrorStatus AcDbBlockReference::vxDxfInGeometry(AcDbDxfFiler* filer) {
   AcGePoint3d ocs = vxhost::toOcs(normal_, position_);
   std::wstring name;
-  Acad::ErrorStatus es = vxhost::readDxfSubclass(filer, L"AcDbBlockReference", [&](const resbuf& rb) {
+  bool any = false;
+  auto item = [&](const resbuf& rb) {
+    any = true;
     switch (rb.restype) {
       case 66:
         return true;
@@ -392,7 +526,11 @@ Acad::ErrorStatus AcDbBlockReference::vxDxfInGeometry(AcDbDxfFiler* filer) {
       default:
         return false;
     }
-  });
+  };
+  Acad::ErrorStatus es = vxhost::readDxfSubclass(filer, L"AcDbBlockReference", item);
+  // A multiple insert (MINSERT) has a marker of its own; it is read as its
+  // first copy, its rows and columns left out.
+  if (!any) es = vxhost::readDxfSubclass(filer, L"AcDbMInsertBlock", item);
   position_ = vxhost::fromOcs(normal_, ocs);
   AcDbDatabase* db = filer->database() ? filer->database() : acdbHostApplicationServices()->workingDatabase();
   if (!name.empty() && db) {

@@ -137,9 +137,15 @@ class VXHOST_API AcDbDatabase : public AcRxObject {
   AcDbObjectId currentSpaceId() const;
 
   // Files. readDwgFile reads a drawing file (text DXF) into this database,
-  // which must be empty (made with buildDefaultDrawing false); saveAs
-  // writes the drawing (through a temporary file renamed into place, so a
-  // failed save leaves an old file as it was). wblock makes a new database
+  // which must be empty (made with buildDefaultDrawing false); a file of
+  // 4 GB or more is refused before it is read (eBadDwgFile), a stream that
+  // is not a regular file is read up to 256 MB, and memory that runs out
+  // gives eOutOfMemory. saveAs writes the drawing through a temporary file
+  // renamed into place, so a failed save leaves an old file as it was: it
+  // saves through a symbolic link to its target, keeps the old file's mode
+  // and owner, and refuses with eFileAccessErr a target that is not a
+  // regular file or is read-only (no write permission for anyone, or none
+  // for the process). wblock makes a new database
   // holding copies of the given entities with base as its insertion base;
   // insert copies another database into this one as the block blockName and
   // answers the new block's identifier.

@@ -131,6 +131,9 @@ resbuf* readChain(AcDbDwgFiler* filer);
 // Open tracking.
 void trackOpen(AcDbObject* obj);
 void untrackOpen(AcDbObject* obj);
+// Closes every object of db that is still open, each of its opens: for a
+// read of a file that stopped on an exception (memory that ran out).
+void closeAllOpen(AcDbDatabase* db);
 
 struct DatabaseImplAccess;
 

@@ -122,6 +122,18 @@ void untrackOpen(AcDbObject* obj) { openSet().erase(obj); }
 
 int openObjectCount() { return static_cast<int>(openSet().size()); }
 
+void closeAllOpen(AcDbDatabase* db) {
+  std::vector<AcDbObject*> open;
+  openSet().forEach([&](AcDbObject* o) {
+    if (o->database() == db) open.push_back(o);
+  });
+  // An open a transaction holds does not end by a close: the bound stops
+  // the loop there.
+  for (AcDbObject* o : open)
+    for (int n = 0; n < (1 << 16) && o->isReadEnabled(); ++n)
+      if (o->close() != Acad::eOk) break;
+}
+
 std::string openObjectReport() {
   std::string out;
   openSet().forEach([&](AcDbObject* o) {

@@ -213,13 +213,14 @@ void unescape(std::wstring& s, bool unicodeEscapes) {
 }  // namespace
 
 bool TextDecoder::decode(std::string_view raw, std::wstring& out) {
+  hadNul_ = false;
   bool ascii = true, escapes = false;
   for (char ch : raw) {
     if (static_cast<unsigned char>(ch) >= 0x80) {
       ascii = false;
       break;
     }
-    if (ch == '^' || ch == '\\') escapes = true;
+    if (ch == '^' || ch == '\\' || ch == 0) escapes = true;
   }
   bool ok = true;
   if (ascii) {
@@ -256,6 +257,13 @@ bool TextDecoder::decode(std::string_view raw, std::wstring& out) {
   // Older files escape what their code page lacks; some newer writers
   // still do, so the escapes are decoded in every version.
   unescape(out, true);
+  // No text holds U+0000 (it would end the text for every caller): one
+  // written as an escape or a byte becomes U+FFFD.
+  for (wchar_t& c : out)
+    if (c == 0) {
+      c = 0xFFFD;
+      hadNul_ = true;
+    }
   return ok;
 }
 
@@ -452,6 +460,7 @@ void InFiler::reset(const Item* items, size_t count) {
   status_ = Acad::eOk;
   lenient_ = false;
   badText_ = false;
+  nulText_ = false;
 }
 
 void InFiler::toResbuf(const Item& it, resbuf* rb) {
@@ -482,6 +491,7 @@ void InFiler::toResbuf(const Item& it, resbuf* rb) {
       if (usedStrings_ == strings_.size()) strings_.emplace_back();
       std::wstring& slot = strings_[usedStrings_++];
       if (!text_.decode(it.raw, slot)) badText_ = true;
+      if (text_.hadNul()) nulText_ = true;
       rb->resval.rstring = &slot[0];
       break;
     }
@@ -542,6 +552,7 @@ bool InFiler::atSubclassData(const ACHAR* name) {
     return true;
   }
   if (!text_.decode(items_[pos_].raw, scratch_)) badText_ = true;
+  if (text_.hadNul()) nulText_ = true;
   if (scratch_ != name) return false;
   ++pos_;
   return true;

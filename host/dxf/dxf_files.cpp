@@ -210,6 +210,7 @@ static Acad::ErrorStatus readFileUnguarded(AcDbDatabase* db, const ACHAR* fileNa
 namespace {
 
 std::atomic<SaveStepHook> gSaveStepHook{nullptr};
+std::atomic<bool> gNamedOnly{false};
 std::vector<std::string>& testSuffixes() {
   static std::vector<std::string> list;
   return list;
@@ -388,7 +389,7 @@ static Acad::ErrorStatus saveFileUnguarded(AcDbDatabase* db, const ACHAR* fileNa
   // the mode the process's mask allows.
   mode_t mode = exists ? 0600 : 0666;
   bool unnamed = true;
-  int fd = ::openat(dirfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  int fd = gNamedOnly ? -1 : ::openat(dirfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   std::string temp;
   if (fd < 0) {
     unnamed = false;
@@ -505,8 +506,9 @@ Acad::ErrorStatus insertDatabase(AcDbDatabase* db, AcDbObjectId& blockId, const 
 
 }  // namespace dxf
 
-void setSaveTestHooks(SaveStepHook hook, const std::vector<std::string>& suffixes) {
+void setSaveTestHooks(SaveStepHook hook, const std::vector<std::string>& suffixes, bool namedOnly) {
   dxf::gSaveStepHook = hook;
+  dxf::gNamedOnly = namedOnly;
   dxf::testSuffixes() = suffixes;
 }
 

@@ -11,8 +11,9 @@ namespace dxf {
 // Reads a text DXF file (the name as wide characters, given to the system
 // as UTF-8) into db; sets the database's file name when the read succeeds.
 Acad::ErrorStatus readFile(AcDbDatabase* db, const ACHAR* fileName);
-// Writes db to a temporary file in the target's folder and renames it into
-// place; a failed save leaves an old file as it was.
+// Writes db to a temporary file in the target's folder (the end of a chain
+// of symbolic links) and renames it into place; a failed save leaves an old
+// file as it was. See AcDbDatabase::saveAs.
 Acad::ErrorStatus saveFile(AcDbDatabase* db, const ACHAR* fileName);
 // A new default drawing holding copies of the entities (in model space)
 // with what they need of tables and blocks, its insertion base at base.

@@ -57,9 +57,12 @@ class TextDecoder {
   bool isUtf8() const { return utf8_; }
   // False when the text is not valid in the encoding (bad bytes replaced).
   bool decode(std::string_view raw, std::wstring& out);
+  // Whether the last text decoded held U+0000 (replaced by U+FFFD).
+  bool hadNul() const { return hadNul_; }
 
  private:
   bool utf8_ = true;
+  bool hadNul_ = false;
   void* iconv_ = nullptr;  // iconv_t from the code page to UTF-8
   const char* iconvName_ = nullptr;
   std::string scratch_;
@@ -153,6 +156,8 @@ class InFiler : public AcDbDxfFiler {
   // Fills rb from an item (strings owned by the filer).
   void toResbuf(const Item& it, resbuf* rb);
   bool badText() const { return badText_; }
+  // Whether a text of the object held U+0000 (read as U+FFFD).
+  bool nulText() const { return nulText_; }
   bool degreeAngles_ = false;
 
   Acad::ErrorStatus filerStatus() const override { return status_; }
@@ -195,6 +200,7 @@ class InFiler : public AcDbDxfFiler {
   size_t pos_ = 0;
   bool lenient_ = false;
   bool badText_ = false;
+  bool nulText_ = false;
   Acad::ErrorStatus status_ = Acad::eOk;
   // Strings and chunks handed out for the current object; the buffers are
   // reused from one object to the next.

@@ -2,6 +2,8 @@
 // default drawing. This file runs the reader's passes (described in
 // dxf_reader_internal.h), each of which has a source file of its own.
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "base/cstring.h"
@@ -138,16 +140,28 @@ Acad::ErrorStatus Reader::run() {
     }
     if (opt_->blockId) *opt_->blockId = insertBlock_;
   }
-  allocate();
-  for (Rec& r : recs_)
-    if (r.kind == kTableRecord && !r.skip && r.table != kBlockRecord && !failed_ && (!insert_ || r.obj))
-      fillTableRecord(r);
-  for (Rec& r : recs_)
-    if (r.kind == kTableRecord && !r.skip && r.table == kBlockRecord && !failed_ && (!insert_ || r.obj))
-      fillTableRecord(r);
-  if (!failed_) fillBlocks();
-  if (!failed_) fillEntities();
-  if (!failed_) fillObjects();
+  // Memory that runs out stops the read as an error does.
+  bool outOfMemory = false;
+  try {
+    allocate();
+    for (Rec& r : recs_)
+      if (r.kind == kTableRecord && !r.skip && r.table != kBlockRecord && !failed_ && (!insert_ || r.obj))
+        fillTableRecord(r);
+    for (Rec& r : recs_)
+      if (r.kind == kTableRecord && !r.skip && r.table == kBlockRecord && !failed_ && (!insert_ || r.obj))
+        fillTableRecord(r);
+    if (!failed_) fillBlocks();
+    if (!failed_) fillEntities();
+    if (!failed_) fillObjects();
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
+  } catch (const std::length_error&) {
+    outOfMemory = true;
+  }
+  if (outOfMemory) {
+    error(0, "not enough memory to read the drawing");
+    failed_ = true;
+  }
   // Whatever is still open from its making is closed now.
   for (Rec& r : recs_) {
     if (!r.obj) continue;
@@ -155,9 +169,11 @@ Acad::ErrorStatus Reader::run() {
     r.obj->close();
     r.obj = nullptr;
   }
+  // And what a step stopped by the exception left open.
+  if (outOfMemory) closeAllOpen(db_);
   if (!failed_ && !insert_) applyHeader();
   acdbHostApplicationServices()->setWorkingDatabase(working);
-  return failed_ ? Acad::eBadDxfSequence : Acad::eOk;
+  return outOfMemory ? Acad::eOutOfMemory : failed_ ? Acad::eBadDxfSequence : Acad::eOk;
 }
 
 }  // namespace reader

@@ -2,8 +2,10 @@
 // their classes allow, finished in file order by the reader.
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -16,6 +18,7 @@
 #include "db/db_internal.h"
 #include "db/dictionary.h"
 #include "db/entity.h"
+#include "db/entity_geom_internal.h"
 #include "db/group.h"
 #include "db/other_entities.h"
 #include "db/polylines.h"
@@ -42,6 +45,7 @@ bool Reader::readOwn(const Rec& r, AcDbEntity* ent, Prepared& p, InFiler& f, Log
     log.warn(recLine(r),
              std::string(r.type.substr(0, 60)) + ": its data did not read fully (" + statusText(es) + ")");
   if (f.badText()) log.warn(recLine(r), "a text of the entity is not valid in the file's encoding");
+  if (f.nulText()) log.warn(recLine(r), "a text of the entity holds the character U+0000, read as U+FFFD");
   return true;
 }
 
@@ -96,7 +100,7 @@ void Reader::readBatch(const std::vector<size_t>& batch, std::vector<Filled>& fi
   const size_t blocks = kept.size();
   std::atomic<size_t> next{0};
   std::atomic<size_t> firstFailed{blocks};
-  auto work = [&](TextDecoder& text) {
+  auto readBlocks = [&](TextDecoder& text) {
     Prepared p;
     InFiler f(db_, text, &Reader::resolve, self());
     for (;;) {
@@ -123,6 +127,19 @@ void Reader::readBatch(const std::vector<size_t>& batch, std::vector<Filled>& fi
       }
     }
   };
+  // Every worker is joined; then the first exception of any of them (memory
+  // that ran out) is thrown on.
+  std::mutex failedLock;
+  std::exception_ptr failed;
+  auto work = [&](TextDecoder& text) {
+    try {
+      readBlocks(text);
+    } catch (...) {
+      std::lock_guard<std::mutex> hold(failedLock);
+      if (!failed) failed = std::current_exception();
+      firstFailed.store(0);
+    }
+  };
   unsigned n = static_cast<unsigned>(std::min<size_t>(threads_, blocks));
   std::vector<std::unique_ptr<TextDecoder>> texts;
   for (unsigned t = 1; t < n; ++t) {
@@ -140,12 +157,13 @@ void Reader::readBatch(const std::vector<size_t>& batch, std::vector<Filled>& fi
     // A worker the system will not start leaves its share to the others.
     try {
       pool.emplace_back(work, std::ref(*t));
-    } catch (const std::system_error&) {
+    } catch (...) {
       break;
     }
   }
   work(text_);
   for (auto& t : pool) t.join();
+  if (failed) std::rethrow_exception(failed);
 }
 
 // Puts an entity read by a worker back as it was made, for an entity that
@@ -162,6 +180,47 @@ void Reader::unread(AcDbObject* obj) {
   state.rewind();
   obj->dwgInFields(&state);
   delete fresh;
+}
+
+// Why an entity read whole cannot go into the block: a reference to a
+// block the drawing lacks, to a layout (model or paper space), or to a
+// block that holds the reference's own block; a circle or arc without a
+// positive radius. Empty when it fits.
+std::string Reader::unfitEntity(const Rec& r, AcDbEntity* ent, AcDbObjectId blockId, AcDbObjectId model,
+                                AcDbObjectId paper) {
+  if (auto* c = AcDbCircle::cast(ent)) {
+    if (!(c->radius() > 0.0)) return "a circle without a positive radius is left out";
+    return std::string();
+  }
+  if (auto* a = AcDbArc::cast(ent)) {
+    if (!(a->radius() > 0.0)) return "an arc without a positive radius is left out";
+    return std::string();
+  }
+  auto* ref = AcDbBlockReference::cast(ent);
+  if (!ref) return std::string();
+  AcDbObjectId target = ref->blockTableRecord();
+  std::string name;
+  for (std::uint32_t k = r.begin; k < r.end; ++k)
+    if (raw_[k].code == 2) {
+      appendUtf8(name, text(value(raw_[k])).substr(0, 80).c_str());
+      break;
+    }
+  auto* btr = peekObject<AcDbBlockTableRecord>(target);
+  if (!btr)
+    return name.empty()
+               ? "a block reference without a block name is dropped"
+               : "a reference to block \"" + name + "\", which the drawing does not have, is dropped";
+  bool layout;
+  {
+    PeekRead peek(btr);
+    layout = btr->isLayout();
+  }
+  if (layout) return "a reference to the layout block \"" + name + "\" is dropped";
+  // Cycles among the file's blocks are found before; an entity that its
+  // owner handle puts into another block is checked here.
+  if (r.block < 0 && blockId != model && blockId != paper && blockReaches(target, blockId))
+    return "a reference to block \"" + name + "\" would make its block contain itself; it is dropped";
+  return std::string();
 }
 
 void Reader::fillEntities() {
@@ -299,6 +358,17 @@ void Reader::fillEntities() {
       ent->close();
       r.obj = nullptr;
       continue;
+    }
+    if (block) {
+      std::string why = unfitEntity(r, ent, blockId, model, paper);
+      if (!why.empty()) {
+        warn(recLine(r), why);
+        r.skip = true;
+        ent->erase(true);
+        ent->close();
+        r.obj = nullptr;
+        continue;
+      }
     }
     if (!block) {
       warn(recLine(r), "the entity has no block to go to and is dropped");

@@ -1,6 +1,7 @@
 // The DXF reader, pass 1: the file split into groups (code, value, line),
 // on several threads for a large file.
 #include <cstring>
+#include <exception>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -36,20 +37,31 @@ size_t countLineFeeds(const char* p, const char* e) {
 
 // Runs f(0) .. f(n - 1), f(0) on the calling thread and each other on a
 // thread of its own (or on the calling thread, when the system will not
-// start one).
+// start one). Every thread is joined; then the first exception of any of
+// them (memory that ran out) is thrown on.
 template <typename F>
 void inParallel(unsigned n, F f) {
+  std::vector<std::exception_ptr> failed(n);
+  auto run = [&](unsigned k) {
+    try {
+      f(k);
+    } catch (...) {
+      failed[k] = std::current_exception();
+    }
+  };
   std::vector<std::thread> pool;
   pool.reserve(n > 0 ? n - 1 : 0);
   for (unsigned k = 1; k < n; ++k) {
     try {
-      pool.emplace_back(f, k);
-    } catch (const std::system_error&) {
-      f(k);
+      pool.emplace_back(run, k);
+    } catch (...) {
+      run(k);
     }
   }
-  if (n > 0) f(0u);
+  if (n > 0) run(0u);
   for (auto& t : pool) t.join();
+  for (const std::exception_ptr& e : failed)
+    if (e) std::rethrow_exception(e);
 }
 
 }  // namespace

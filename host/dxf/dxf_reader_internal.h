@@ -223,6 +223,8 @@ class Reader {
   void header(std::uint32_t b, std::uint32_t e);
   void findHandles();
   void checkBlockCycles();
+  std::string unfitEntity(const Rec& r, AcDbEntity* ent, AcDbObjectId blockId, AcDbObjectId model,
+                          AcDbObjectId paper);
   void allocate();
   void placeOwnDictionaries();
   void placeSubEntity(Rec& r, int idx, size_t pass, std::vector<int>& deferred);

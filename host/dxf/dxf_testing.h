@@ -16,7 +16,10 @@
 // ENDSEC/EOF, unknown entities and objects (skipped), a handle used twice
 // (the second object gets a new one), an owner that does not exist, a block
 // that contains itself (the reference that closes the cycle is dropped), a
-// count that does not match its items, texts not valid in their encoding.
+// reference to a block the drawing lacks or to a layout block (dropped), a
+// circle or arc without a positive radius (left out), a count that does
+// not match its items, texts not valid in their encoding, a text holding
+// U+0000 (read as U+FFFD).
 // Every message says the line of the file and the reason.
 #pragma once
 
@@ -53,9 +56,12 @@ VXHOST_API Acad::ErrorStatus writeDxf(AcDbDatabase* db, std::string& out);
 // For tests of saving: hook is called at each step of a save ("open",
 // "head", "synced", "named", "renamed"; a test may end the process there),
 // and the next saves take the given suffixes for their temporary files'
-// names, in order, before random ones. nullptr and {} restore the usual.
+// names, in order, before random ones; with namedOnly, saves write to a
+// named temporary file from the start, as on a file system without
+// unnamed files. nullptr, {} and false restore the usual.
 using SaveStepHook = void (*)(const char* step);
-VXHOST_API void setSaveTestHooks(SaveStepHook hook, const std::vector<std::string>& suffixes = {});
+VXHOST_API void setSaveTestHooks(SaveStepHook hook, const std::vector<std::string>& suffixes = {},
+                                 bool namedOnly = false);
 
 namespace dxf {
 

@@ -3,11 +3,14 @@
 // allocates without bound.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "db/blockref.h"
 #include "db/curves.h"
 #include "db/polylines.h"
+#include "db/texts.h"
 #include "dxf_test_util.h"
 #include "support/host_fixture.h"
 
@@ -39,6 +42,27 @@ std::string lwpolyline(const std::string& count, int vertices) {
   std::string s = "0\nLWPOLYLINE\n100\nAcDbEntity\n8\n0\n100\nAcDbPolyline\n90\n" + count + "\n70\n0\n";
   for (int i = 0; i < vertices; ++i) s += "10\n" + std::to_string(i) + "\n20\n0\n";
   return s;
+}
+
+std::string text(const std::string& value) {
+  return "0\nTEXT\n100\nAcDbEntity\n8\n0\n100\nAcDbText\n10\n0\n20\n0\n30\n0\n40\n1\n1\n" + value + "\n";
+}
+
+std::string circle(const std::string& radius) {
+  return "0\nCIRCLE\n100\nAcDbEntity\n8\n0\n100\nAcDbCircle\n10\n0\n20\n0\n30\n0\n40\n" + radius + "\n";
+}
+
+std::string arc(const std::string& radius) {
+  return "0\nARC\n100\nAcDbEntity\n8\n0\n100\nAcDbCircle\n10\n0\n20\n0\n30\n0\n40\n" + radius +
+         "\n100\nAcDbArc\n50\n0\n51\n90\n";
+}
+
+// The same drawing as an R2004 file, whose texts escape what their code
+// page lacks.
+std::string older(const std::string& entities) {
+  std::string d = doc(entities);
+  d.replace(d.find("AC1021"), 6, "AC1018");
+  return d;
 }
 
 struct Case {
@@ -89,6 +113,22 @@ TEST_F(DxfBadFiles, EachFaultGivesAStatusOrAWarningWithItsLine) {
        doc("0\nLINE\n5\n30\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n20\n2.5\n10\n1."
            "5\n30\n0\n11\n4\n21\n5\n31\n0\n"),
        Acad::eOk, "out of its place"},
+      {"reference to a block that does not exist", doc(insert("NOWHERE")), Acad::eOk,
+       "\"NOWHERE\", which the drawing does not have, is dropped"},
+      {"reference without a block name",
+       doc("0\nINSERT\n100\nAcDbEntity\n8\n0\n100\nAcDbBlockReference\n10\n0\n"), Acad::eOk,
+       "without a block name is dropped"},
+      {"reference to model space", doc(insert("*Model_Space")), Acad::eOk,
+       "layout block \"*Model_Space\" is dropped"},
+      {"reference to paper space in a block", doc(insert("A"), block("A", insert("*Paper_Space"))), Acad::eOk,
+       "layout block \"*Paper_Space\" is dropped"},
+      {"cycle through model space",
+       doc(insert("A"), block("A", insert("B")) + block("B", insert("*MODEL_SPACE"))), Acad::eOk,
+       "layout block \"*MODEL_SPACE\" is dropped"},
+      {"U+0000 in an older file", older(text("left\\U+0000right")), Acad::eOk, "U+0000"},
+      {"NUL as a caret escape", doc(text("left^@right")), Acad::eOk, "U+0000"},
+      {"circle of radius 0", doc(circle("0")), Acad::eOk, "circle without a positive radius"},
+      {"arc of negative radius", doc(arc("-2")), Acad::eOk, "arc without a positive radius"},
       {"text not UTF-8", doc(line("30", "1.5", "bad\xff\xfe")), Acad::eOk,
        "not valid in the file's encoding"},
       {"line weight not standard",
@@ -176,6 +216,44 @@ TEST_F(DxfBadFiles, RegressionAHugeHandleSeedDoesNotSizeTheWrite) {
   std::string out;
   ASSERT_EQ(vxhost::writeDxf(d, out), Acad::eOk);
   EXPECT_LT(out.capacity(), 1u << 20);
+  delete d;
+}
+
+// What the repairs of bad content leave: no reference to a missing or
+// layout block, no circle or arc without a radius, a NUL that does not cut
+// its text; the rest of the drawing is there and safe to use.
+TEST_F(DxfBadFiles, BadContentIsLeftOutAndTheRestKept) {
+  std::string t = doc(insert("NOWHERE") + insert("*Model_Space") + insert("A") + circle("0") + circle("1") +
+                          arc("0") + arc("2") + line("30") + text("left\\U+0000right"),
+                      block("A", line("40") + insert("*Model_Space")));
+  t.replace(t.find("AC1021"), 6, "AC1018");
+  auto* d = new AcDbDatabase(true, true);
+  ASSERT_EQ(vxhost::readDxf(d, t.data(), t.size()), Acad::eOk)
+      << dxftest::joinMessages(vxhost::lastDxfReport().errors);
+  EXPECT_EQ(vxhost::lastDxfReport().warnings.size(), 6u)
+      << dxftest::joinMessages(vxhost::lastDxfReport().warnings);
+  auto counts = dxftest::modelSpaceCounts(d);
+  EXPECT_EQ(counts,
+            (std::map<std::string, int>{{"INSERT", 1}, {"CIRCLE", 1}, {"ARC", 1}, {"LINE", 1}, {"TEXT", 1}}));
+  AcDbBlockTable* bt = nullptr;
+  ASSERT_EQ(d->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForRead), Acad::eOk);
+  bt->close();
+  for (const AcDbObjectId& id : ms->entityIds()) {
+    AcDbEntity* e = nullptr;
+    ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForRead), Acad::eOk);
+    if (auto* txt = AcDbText::cast(e)) {
+      EXPECT_STREQ(txt->textStringConst(), L"left\uFFFDright");
+    }
+    if (auto* ref = AcDbBlockReference::cast(e)) {
+      AcDbExtents ext;
+      EXPECT_EQ(ref->getGeomExtents(ext), Acad::eOk);
+      EXPECT_EQ(ext.maxPoint(), AcGePoint3d(4, 5, 0));  // the block's line alone
+    }
+    e->close();
+  }
+  ms->close();
   delete d;
 }
 

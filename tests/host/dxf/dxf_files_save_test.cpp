@@ -250,26 +250,31 @@ TEST_F(DxfKilledSave, AtEveryStepTheFileIsWholeAndNothingIsLeftBehind) {
   std::string dir = folder("killed");
   std::string path = dir + "/plan.dxf";
   std::string old = "old drawing";
-  for (const char* step : {"open", "head", "synced", "named", "renamed"}) {
-    SCOPED_TRACE(step);
-    writeBytes(path, old);
-    killAt = step;
-    ASSERT_TRUE(killed([&] {
-      vxhost::setSaveTestHooks(&killHere);
-      db->saveAs(CString::fromUtf8(path));
-    }));
-    bool replaced = std::strcmp(step, "renamed") == 0;
-    if (replaced)
-      EXPECT_TRUE(holdsTheDrawing(path));
-    else
-      EXPECT_EQ(dxftest::readFileBytes(path), old);
-    // Only a save killed while its complete temporary had its name for the
-    // rename leaves it; the next save removes it.
-    std::set<std::string> left = filesIn(dir);
-    EXPECT_EQ(left.size(), std::strcmp(step, "named") == 0 ? 2u : 1u);
-    EXPECT_TRUE(left.count("plan.dxf"));
-    ASSERT_EQ(save(path), Acad::eOk) << errors();
-    EXPECT_EQ(filesIn(dir), std::set<std::string>{"plan.dxf"});
+  // With unnamed temporary files, and with named ones from the start.
+  for (bool namedOnly : {false, true}) {
+    for (const char* step : {"open", "head", "synced", "named", "renamed"}) {
+      SCOPED_TRACE(std::string(step) + (namedOnly ? ", named from the start" : ""));
+      writeBytes(path, old);
+      killAt = step;
+      ASSERT_TRUE(killed([&] {
+        vxhost::setSaveTestHooks(&killHere, {}, namedOnly);
+        db->saveAs(CString::fromUtf8(path));
+      }));
+      bool replaced = std::strcmp(step, "renamed") == 0;
+      if (replaced)
+        EXPECT_TRUE(holdsTheDrawing(path));
+      else
+        EXPECT_EQ(dxftest::readFileBytes(path), old);
+      // A save killed while its temporary had a name leaves it (an unnamed
+      // one gets its name only for the rename); the next save removes it.
+      bool leaves = !replaced && (namedOnly || std::strcmp(step, "named") == 0);
+      std::set<std::string> left = filesIn(dir);
+      EXPECT_EQ(left.size(), leaves ? 2u : 1u);
+      EXPECT_TRUE(left.count("plan.dxf"));
+      vxhost::setSaveTestHooks(nullptr, {}, namedOnly);
+      ASSERT_EQ(save(path), Acad::eOk) << errors();
+      EXPECT_EQ(filesIn(dir), std::set<std::string>{"plan.dxf"});
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "db/blockref.h"
@@ -159,6 +160,36 @@ TEST_F(DxfFiles, MemoryThatRunsOutGivesAStatus) {
   });
   EXPECT_EQ(es, Acad::eOutOfMemory);
   unlink(path.c_str());
+  // A drawing of 100,000 lines read under limits from where the file alone
+  // does not fit to where the whole read does: memory runs out at every
+  // step of the read somewhere on the way, and each read gives a status.
+  std::string big = dxftest::tempDir() + "/lines.dxf";
+  {
+    std::string text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 100000; ++i)
+      text += "0\nLINE\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n10\n" + std::to_string(i) +
+              "\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n";
+    text += "0\nENDSEC\n0\nEOF\n";
+    FILE* f = std::fopen(big.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  std::map<int, int> outcomes;
+  for (long mb = 40; mb <= 136; mb += 6) {
+    int got = inLimitedChild(mb, [&] {
+      auto* d = new AcDbDatabase(true, true);
+      Acad::ErrorStatus r = d->readDwgFile(CString::fromUtf8(big));
+      delete d;
+      return static_cast<int>(r);
+    });
+    SCOPED_TRACE(mb);
+    EXPECT_TRUE(got == Acad::eOk || got == Acad::eOutOfMemory) << got;
+    ++outcomes[got];
+  }
+  EXPECT_GT(outcomes[Acad::eOutOfMemory], 0);
+  EXPECT_GT(outcomes[Acad::eOk], 0);
+  unlink(big.c_str());
 }
 
 TEST_F(DxfFiles, WhatIsReadFromAFileThatIsNotRegularIsBounded) {

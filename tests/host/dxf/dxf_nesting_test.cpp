@@ -3,6 +3,7 @@
 // explode and writing walk the levels without a call per level.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "db/blockref.h"
@@ -60,6 +61,62 @@ AcDbObjectId firstInModelSpace(AcDbDatabase* db) {
 }
 
 class DxfNesting : public HostTest {};
+
+// Blocks B0..B(levels-1), each but the last referencing the next twice, at
+// x 0 and 1; the last holds a vertical line of length 1 at its origin.
+std::string doublingDrawing(int levels) {
+  std::string blocks;
+  auto insert = [](const std::string& name, int x) {
+    return "0\nINSERT\n100\nAcDbEntity\n8\n0\n100\nAcDbBlockReference\n2\n" + name + "\n10\n" +
+           std::to_string(x) + "\n20\n0\n30\n0\n";
+  };
+  for (int i = 0; i < levels; ++i) {
+    std::string name = "B" + std::to_string(i), next = "B" + std::to_string(i + 1);
+    blocks += "0\nBLOCK\n100\nAcDbEntity\n8\n0\n100\nAcDbBlockBegin\n2\n" + name +
+              "\n70\n0\n10\n0\n20\n0\n30\n0\n3\n" + name + "\n";
+    if (i + 1 < levels)
+      blocks += insert(next, 0) + insert(next, 1);
+    else
+      blocks += "0\nLINE\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n10\n0\n20\n0\n30\n0\n11\n0\n21\n1\n31\n0\n";
+    blocks += "0\nENDBLK\n100\nAcDbEntity\n8\n0\n100\nAcDbBlockEnd\n";
+  }
+  return "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n" + blocks +
+         "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + insert("B0", 0) + "0\nENDSEC\n0\nEOF\n";
+}
+
+// Forty blocks, each referencing the next twice: the expanded content holds
+// 2^39 lines, more than any memory, in a file of a few kilobytes.
+TEST_F(DxfNesting, ContentTooLargeToExpandIsBoundedByTheBlocksBoxes) {
+  const int levels = 40;
+  std::string text = doublingDrawing(levels);
+  ASSERT_EQ(vxhost::readDxf(db, text.data(), text.size()), Acad::eOk)
+      << dxftest::joinMessages(vxhost::lastDxfReport().errors);
+  const double x = levels - 1;  // the farthest copy of the line
+  EXPECT_EQ(selected(L"W", AcGePoint3d(-0.5, -0.5, 0), AcGePoint3d(x + 0.5, 1.5, 0)), 1);
+  EXPECT_EQ(selected(L"W", AcGePoint3d(-0.5, -0.5, 0), AcGePoint3d(x - 0.5, 1.5, 0)), 0);
+  AcDbBlockReference* ref = nullptr;
+  ASSERT_EQ(acdbOpenObject(ref, firstInModelSpace(db), AcDb::kForRead), Acad::eOk);
+  AcDbExtents ext;
+  ASSERT_EQ(ref->getGeomExtents(ext), Acad::eOk);
+  EXPECT_EQ(ext.minPoint(), AcGePoint3d(0, 0, 0));
+  EXPECT_EQ(ext.maxPoint(), AcGePoint3d(x, 1, 0));
+  // Intersection takes a bounded part of the content: its points are
+  // points of the content, and it ends.
+  AcDbLine across(AcGePoint3d(-1, 0.5, 0), AcGePoint3d(x + 1, 0.5, 0));
+  AcGePoint3dArray pts;
+  ASSERT_EQ(ref->intersectWith(&across, AcDb::kOnBothOperands, pts), Acad::eOk);
+  ASSERT_FALSE(pts.isEmpty());
+  for (const AcGePoint3d& p : pts) {
+    EXPECT_EQ(p.x, std::round(p.x));
+    EXPECT_TRUE(p.x >= 0 && p.x <= x);
+  }
+  ref->close();
+  std::string out;
+  ASSERT_EQ(vxhost::writeDxf(db, out), Acad::eOk);
+  auto* back = new AcDbDatabase(true, true);
+  EXPECT_EQ(vxhost::readDxf(back, out.data(), out.size()), Acad::eOk);
+  delete back;
+}
 
 TEST_F(DxfNesting, TwentyFiveThousandLevelsAreUsedWithoutACallPerLevel) {
   const int levels = 25000;

@@ -26,6 +26,7 @@
 #include "records/CArxDrawTable.h"
 #include "records/CAttriBlockOperator.h"
 #include "records/CstrRecord.h"
+#include "spatial/ArxHatch.h"
 #include "spatial/ArxJudgeClass.h"
 #include "spatial/ArxLine.h"
 #include "spatial/ArxPartSave.h"

@@ -20,6 +20,7 @@
 #include "db/entity.h"
 #include "db/filer.h"
 #include "db/group.h"
+#include "db/hatch.h"
 #include "db/linetypes.h"
 #include "db/other_entities.h"
 #include "db/polylines.h"

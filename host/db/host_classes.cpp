@@ -7,6 +7,7 @@
 #include "db/entity.h"
 #include "db/filer.h"
 #include "db/group.h"
+#include "db/hatch.h"
 #include "db/other_entities.h"
 #include "db/polylines.h"
 #include "db/symtab.h"
@@ -75,6 +76,7 @@ void registerDatabaseClasses() {
       AcDb3dSolid::desc(),
       AcDbMline::desc(),
       AcDbRasterImage::desc(),
+      AcDbHatch::desc(),
   };
   (void)classes;
 }

@@ -30,4 +30,5 @@
 #include "spatial/ArxJudgeClass.h"
 #include "spatial/ArxLine.h"
 #include "spatial/ArxPartSave.h"
+#include "spatial/ArxRegion.h"
 #include "spatial/ArxSelectEntity.h"

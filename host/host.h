@@ -24,6 +24,7 @@
 #include "db/linetypes.h"
 #include "db/other_entities.h"
 #include "db/polylines.h"
+#include "db/region.h"
 #include "db/spatial_index.h"
 #include "db/symtab.h"
 #include "db/text_metrics.h"

@@ -10,6 +10,7 @@
 #include "db/hatch.h"
 #include "db/other_entities.h"
 #include "db/polylines.h"
+#include "db/region.h"
 #include "db/symtab.h"
 #include "db/texts.h"
 #include "db/transaction.h"
@@ -77,6 +78,7 @@ void registerDatabaseClasses() {
       AcDbMline::desc(),
       AcDbRasterImage::desc(),
       AcDbHatch::desc(),
+      AcDbRegion::desc(),
   };
   (void)classes;
 }

@@ -54,7 +54,8 @@ AcDbObjectId ArxRegion::Arx_CreateCommonRegion(AcDbObjectIdArray curves) {
   AcDbVoidPtrArray regions = regionsOf(curves);
   if (regions.isEmpty()) return AcDbObjectId();
   auto* r = static_cast<AcDbRegion*>(regions[0]);
-  for (int i = 1; i < regions.length(); ++i) r->booleanOper(AcDb::kBoolSubtract, static_cast<AcDbRegion*>(regions[i]));
+  for (int i = 1; i < regions.length(); ++i)
+    r->booleanOper(AcDb::kBoolSubtract, static_cast<AcDbRegion*>(regions[i]));
   auto* copy = AcDbRegion::cast(r->clone());
   AcDbObjectId id = copy ? addRegion(copy) : AcDbObjectId();
   deleteAll(regions);
@@ -88,7 +89,8 @@ AcDbObjectId ArxRegion::Arx_CreateCommonRegion(AcDbObjectId region, AcDbObjectId
   return id;
 }
 
-AcDbObjectId ArxRegion::Arx_CreateCommonRegion(AcDbObjectIdArray a, AcDbObjectIdArray b, AcDbObjectIdArray c) {
+AcDbObjectId ArxRegion::Arx_CreateCommonRegion(AcDbObjectIdArray a, AcDbObjectIdArray b,
+                                               AcDbObjectIdArray c) {
   AcDbVoidPtrArray ra = regionsOf(a), rb = regionsOf(b);
   if (ra.isEmpty() || rb.isEmpty()) {
     deleteAll(ra);

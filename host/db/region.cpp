@@ -126,7 +126,8 @@ AcDbRegion::~AcDbRegion() = default;
 Acad::ErrorStatus AcDbRegion::createFromCurves(const AcDbVoidPtrArray& curves, AcDbVoidPtrArray& regions) {
   if (curves.isEmpty()) return Acad::eInvalidInput;
   for (void* p : curves)
-    if (!p || !AcDbCurve::cast(static_cast<AcDbObject*>(static_cast<AcRxObject*>(p)))) return Acad::eInvalidInput;
+    if (!p || !AcDbCurve::cast(static_cast<AcDbObject*>(static_cast<AcRxObject*>(p))))
+      return Acad::eInvalidInput;
   // The plane: that of the first planar curve, else the world XY plane
   // through the first curve.
   AcGeVector3d normal = AcGeVector3d::kZAxis;
@@ -142,7 +143,8 @@ Acad::ErrorStatus AcDbRegion::createFromCurves(const AcDbVoidPtrArray& curves, A
       if (normal.dotProduct(AcGeVector3d::kZAxis) < 0 && !AcDbCircle::cast(c) && !AcDbArc::cast(c) &&
           !AcDbPolyline::cast(c))
         normal = -normal;
-      elevation = AcGeVector3d(plane.pointOnPlane().x, plane.pointOnPlane().y, plane.pointOnPlane().z).dotProduct(normal);
+      elevation = AcGeVector3d(plane.pointOnPlane().x, plane.pointOnPlane().y, plane.pointOnPlane().z)
+                      .dotProduct(normal);
       planeSet = true;
       break;
     }
@@ -173,7 +175,8 @@ Acad::ErrorStatus AcDbRegion::createFromCurves(const AcDbVoidPtrArray& curves, A
     c->getGeomExtents(ext);
     double size = (ext.maxPoint() - ext.minPoint()).length();
     double tol = 1e-8 * std::max(size, 1e-300) + 1e-12 * std::max(1.0, std::fabs(elevation));
-    if (plane.distanceTo(s) > 1e-6 * std::max(1.0, size) || plane.distanceTo(e) > 1e-6 * std::max(1.0, size)) continue;
+    if (plane.distanceTo(s) > 1e-6 * std::max(1.0, size) || plane.distanceTo(e) > 1e-6 * std::max(1.0, size))
+      continue;
     std::vector<Edge> edges;
     piecesToEdges(pieces, i, 1e-6 * std::max(size, 1e-300), edges);
     if (edges.empty()) continue;
@@ -205,7 +208,8 @@ Acad::ErrorStatus AcDbRegion::createFromCurves(const AcDbVoidPtrArray& curves, A
 
 Acad::ErrorStatus AcDbRegion::booleanOper(AcDb::BoolOperType op, AcDbRegion* other) {
   VX_WRITE_GUARD();
-  if (!other || other == this || (op != AcDb::kBoolUnite && op != AcDb::kBoolIntersect && op != AcDb::kBoolSubtract))
+  if (!other || other == this ||
+      (op != AcDb::kBoolUnite && op != AcDb::kBoolIntersect && op != AcDb::kBoolSubtract))
     return Acad::eInvalidInput;
   if (!other->isWriteEnabled() && other->database()) return Acad::eNotOpenForWrite;
   std::vector<Loop> theirs = other->d_->loops;
@@ -283,7 +287,9 @@ Acad::ErrorStatus AcDbRegion::transformBy(const AcGeMatrix3d& xform) {
   double scale = 1.0;
   AcGeVector3d n2 = vxhost::transformNormal(xform, d_->normal, &scale);
   AcGeMatrix3d fromOld = AcGeMatrix3d::planeToWorld(d_->normal), toNew = AcGeMatrix3d::worldToPlane(n2);
-  auto map = [&](const AcGePoint2d& p) { return toNew * (xform * (fromOld * AcGePoint3d(p.x, p.y, d_->elevation))); };
+  auto map = [&](const AcGePoint2d& p) {
+    return toNew * (xform * (fromOld * AcGePoint3d(p.x, p.y, d_->elevation)));
+  };
   AcGePoint3d o = map(AcGePoint2d(0, 0)), ex = map(AcGePoint2d(1, 0)), ey = map(AcGePoint2d(0, 1));
   AcGeVector3d cx = ex - o, cy = ey - o;
   if (!(cx.length() > 0) || std::fabs(cx.length() - cy.length()) > 1e-9 * cx.length() ||
@@ -333,7 +339,8 @@ Acad::ErrorStatus AcDbRegion::explode(AcDbVoidPtrArray& entitySet) const {
         // Arcs run counter-clockwise about the normal: a clockwise edge is
         // the arc from its end to its start.
         double sa = std::atan2(e.a.y - e.c.y, e.a.x - e.c.x), sb = std::atan2(e.b.y - e.c.y, e.b.x - e.c.x);
-        made = e.ccw ? new AcDbArc(world(e.c), d_->normal, e.r, sa, sb) : new AcDbArc(world(e.c), d_->normal, e.r, sb, sa);
+        made = e.ccw ? new AcDbArc(world(e.c), d_->normal, e.r, sa, sb)
+                     : new AcDbArc(world(e.c), d_->normal, e.r, sb, sa);
       }
       made->setPropertiesFrom(this);
       entitySet.append(made);

@@ -112,7 +112,9 @@ double distanceToEdge(const Edge& e, const AcGePoint2d& p) {
 // overlap), and whether they overlap.
 void meet(const Edge& e, const Edge& g, double tol, std::vector<AcGePoint2d>& out, bool& overlap) {
   overlap = false;
-  auto onBoth = [&](const AcGePoint2d& p) { return distanceToEdge(e, p) <= tol && distanceToEdge(g, p) <= tol; };
+  auto onBoth = [&](const AcGePoint2d& p) {
+    return distanceToEdge(e, p) <= tol && distanceToEdge(g, p) <= tol;
+  };
   // Ends of one on the other.
   for (const AcGePoint2d& p : {g.a, g.b})
     if (distanceToEdge(e, p) <= tol) out.push_back(p);
@@ -124,7 +126,8 @@ void meet(const Edge& e, const Edge& g, double tol, std::vector<AcGePoint2d>& ou
     double l1 = d1.length(), l2 = d2.length();
     if (std::fabs(den) <= 1e-14 * l1 * l2) {
       // Parallel: they overlap when collinear and two ends were found.
-      if (out.size() >= 2 && std::fabs(cross(d1.x, d1.y, g.a.x - e.a.x, g.a.y - e.a.y)) <= tol * l1) overlap = true;
+      if (out.size() >= 2 && std::fabs(cross(d1.x, d1.y, g.a.x - e.a.x, g.a.y - e.a.y)) <= tol * l1)
+        overlap = true;
       return;
     }
     AcGeVector2d w = g.a - e.a;
@@ -170,7 +173,8 @@ class Vertices {
  public:
   explicit Vertices(double tol) : tol_(tol), cell_(tol * 4.0) {}
   int id(const AcGePoint2d& p) {
-    long long cx = static_cast<long long>(std::floor(p.x / cell_)), cy = static_cast<long long>(std::floor(p.y / cell_));
+    long long cx = static_cast<long long>(std::floor(p.x / cell_)),
+              cy = static_cast<long long>(std::floor(p.y / cell_));
     for (long long dx = -1; dx <= 1; ++dx)
       for (long long dy = -1; dy <= 1; ++dy) {
         auto it = grid_.find(key(cx + dx, cy + dy));
@@ -195,15 +199,15 @@ class Vertices {
 struct Piece {
   Edge e;
   int va = -1, vb = -1;
-  int from = 0;        // operand
-  int parent = -1;     // the edge it was split from
+  int from = 0;     // operand
+  int parent = -1;  // the edge it was split from
   bool used = false;
 };
 
 // Splits every edge at the points where it meets edges of the other set
 // (or, with self, of any set).
-void splitAll(const std::vector<Edge>& edges, const std::vector<int>& operand, double tol, bool self, Vertices& verts,
-              std::vector<Piece>& pieces, std::vector<std::vector<int>>* overlapsOut) {
+void splitAll(const std::vector<Edge>& edges, const std::vector<int>& operand, double tol, bool self,
+              Vertices& verts, std::vector<Piece>& pieces, std::vector<std::vector<int>>* overlapsOut) {
   size_t n = edges.size();
   std::vector<std::vector<std::pair<double, int>>> cuts(n);
   std::vector<Box> boxes(n);
@@ -305,7 +309,8 @@ int winding(const std::vector<const Edge*>& edges, const AcGePoint2d& p, double 
 // turns most to the left.
 std::vector<Loop> joinPieces(std::vector<Piece>& kept, size_t vertexCount) {
   std::vector<std::vector<int>> out(vertexCount);
-  for (size_t i = 0; i < kept.size(); ++i) out[static_cast<size_t>(kept[i].va)].push_back(static_cast<int>(i));
+  for (size_t i = 0; i < kept.size(); ++i)
+    out[static_cast<size_t>(kept[i].va)].push_back(static_cast<int>(i));
   std::vector<Loop> loops;
   for (size_t s = 0; s < kept.size(); ++s) {
     if (kept[s].used) continue;
@@ -461,7 +466,8 @@ std::vector<Loop> booleanOp(const std::vector<Loop>& a, const std::vector<Loop>&
       const Edge& g = edges[static_cast<size_t>(j)];
       if (distanceToEdge(g, mid) <= tol * 4) {
         double f = fractionOf(g, mid);
-        cls = tangentAt(p.e, 0.5).dotProduct(tangentAt(g, std::min(1.0, std::max(0.0, f)))) > 0 ? kSame : kOpposite;
+        cls = tangentAt(p.e, 0.5).dotProduct(tangentAt(g, std::min(1.0, std::max(0.0, f)))) > 0 ? kSame
+                                                                                                : kOpposite;
         decided = true;
         break;
       }
@@ -529,7 +535,8 @@ std::vector<Loop> boundedFaces(const std::vector<Edge>& input) {
     bool dup = false;
     AcGePoint2d m = pointAt(p.e, 0.5);
     for (const Piece& q : half)
-      if (((q.va == p.va && q.vb == p.vb) || (q.va == p.vb && q.vb == p.va)) && pointAt(q.e, 0.5).distanceTo(m) <= tol * 4) {
+      if (((q.va == p.va && q.vb == p.vb) || (q.va == p.vb && q.vb == p.va)) &&
+          pointAt(q.e, 0.5).distanceTo(m) <= tol * 4) {
         dup = true;
         break;
       }

@@ -7,8 +7,10 @@
 #include "db/entity.h"
 #include "db/filer.h"
 #include "db/group.h"
+#include "db/hatch.h"
 #include "db/other_entities.h"
 #include "db/polylines.h"
+#include "db/region.h"
 #include "db/symtab.h"
 #include "db/texts.h"
 #include "db/transaction.h"
@@ -75,6 +77,8 @@ void registerDatabaseClasses() {
       AcDb3dSolid::desc(),
       AcDbMline::desc(),
       AcDbRasterImage::desc(),
+      AcDbHatch::desc(),
+      AcDbRegion::desc(),
   };
   (void)classes;
 }

@@ -3,13 +3,17 @@
 #include "ed/command.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
+#include <cwchar>
 #include <string>
 #include <vector>
 
+#include "db/curves.h"
 #include "db/database.h"
 #include "db/entity.h"
 #include "db/group.h"
+#include "db/hatch.h"
 #include "db/symtab.h"
 #include "ed/ed_internal.h"
 #include "ed/selection.h"
@@ -128,26 +132,101 @@ int drawOrder(Answers& in) {
   return es == Acad::eOk ? kDone : kFailed;
 }
 
+// A number answer of the hatch command: a real or integer, or a text that
+// is one; an empty answer takes the default.
+bool hatchValue(const Answer& a, double fallback, double& value) {
+  if (a.type == RTREAL || a.type == RTANG || a.type == RTORINT || a.type == RTSHORT || a.type == RTLONG) {
+    value = a.real;
+    return std::isfinite(value);
+  }
+  if (a.type != RTSTR) return false;
+  std::wstring t = trim(a.str);
+  if (t.empty()) {
+    value = fallback;
+    return true;
+  }
+  wchar_t* end = nullptr;
+  value = std::wcstod(t.c_str(), &end);
+  return end && *end == 0 && std::isfinite(value);
+}
+
+// One hatch of the selected entities: each closed curve its own loop, the
+// open ones chained into loops together. The hatch becomes the last entity
+// of the current space; nothing changes when it cannot be made.
+int makeHatch(const std::wstring& pattern, double scale, double angleDegrees,
+              const std::vector<AcDbObjectId>& ids) {
+  if (ids.empty()) return kFailed;
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  if (!db) return kFailed;
+  auto* h = new AcDbHatch();
+  h->setDatabaseDefaults(db);
+  h->setAssociative(true);
+  bool solid = equalsNoCase(pattern, L"SOLID") || equalsNoCase(pattern, L"S");
+  Acad::ErrorStatus es = Acad::eOk;
+  if (!solid) {
+    es = h->setPatternScale(scale);
+    if (es == Acad::eOk) es = h->setPatternAngle(angleDegrees * 3.14159265358979323846 / 180.0);
+  }
+  if (es == Acad::eOk) es = h->setPattern(AcDbHatch::kPreDefined, solid ? L"SOLID" : pattern.c_str());
+  AcDbObjectIdArray open;
+  for (AcDbObjectId id : ids) {
+    if (es != Acad::eOk) break;
+    AcDbCurve* c = nullptr;
+    if (acdbOpenObject(c, id, AcDb::kForRead) != Acad::eOk) {
+      es = Acad::eInvalidInput;
+      break;
+    }
+    bool closed = c->isClosed();
+    c->close();
+    if (!closed) {
+      open.append(id);
+      continue;
+    }
+    AcDbObjectIdArray one;
+    one.append(id);
+    es = h->appendLoop(AcDbHatch::kExternal, one);
+  }
+  if (es == Acad::eOk && !open.isEmpty()) es = h->appendLoop(AcDbHatch::kDefault, open);
+  if (es == Acad::eOk) es = h->evaluateHatch();
+  AcDbObjectId spaceId = db->currentSpaceId();
+  AcDbBlockTableRecord* space = nullptr;
+  if (es == Acad::eOk) es = acdbOpenObject(space, spaceId, AcDb::kForWrite);
+  AcDbObjectId hid;
+  if (es == Acad::eOk) {
+    es = space->appendAcDbEntity(hid, h);
+    space->close();
+  }
+  if (es != Acad::eOk) {
+    delete h;
+    emitEcho(es == Acad::eHatchTooDense ? L"\nHatch pattern too dense: the hatch is not made.\n"
+                                        : L"\nNo valid hatch boundary found.\n");
+    return kFailed;
+  }
+  h->close();
+  return kDone;
+}
+
 int hatch(Answers& in, bool withPatternValues) {
   emitEcho(L"\nEnter a pattern name or [?/Solid/User defined] <ANSI31>: ");
   if (in.done()) return kCancelled;
   const Answer& pattern = in.next();
   if (pattern.type != RTSTR) return kFailed;
-  bool solid = equalsNoCase(trim(pattern.str), L"SOLID") || equalsNoCase(trim(pattern.str), L"S");
+  std::wstring name = trim(pattern.str);
+  if (name.empty()) name = L"ANSI31";
+  bool solid = equalsNoCase(name, L"SOLID") || equalsNoCase(name, L"S");
+  double scale = 1.0, angle = 0.0;
   if (!solid && withPatternValues) {
     emitEcho(L"\nSpecify a scale for the pattern <1.0000>: ");
     if (in.done()) return kCancelled;
-    if (in.next().type == RTSTR) return kFailed;
+    if (!hatchValue(in.next(), 1.0, scale)) return kFailed;
     emitEcho(L"\nSpecify an angle for the pattern <0>: ");
     if (in.done()) return kCancelled;
-    if (in.next().type == RTSTR) return kFailed;
+    if (!hatchValue(in.next(), 0.0, angle)) return kFailed;
   }
   std::vector<AcDbObjectId> ids;
   int s = selectObjects(in, L"\nSelect objects to define hatch boundary or <direct hatch>: ", ids);
   if (s != kDone) return s;
-  // Hatch entities cannot be made yet: the command fails without a change.
-  emitEcho(L"\nNo hatch can be created.\n");
-  return kFailed;
+  return makeHatch(name, scale, angle, ids);
 }
 
 int run(std::vector<Answer> answers) {

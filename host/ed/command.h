@@ -9,9 +9,14 @@
 //
 // Commands: DRAWORDER (objects, "" ending the selection, then Above / Under
 // (then reference objects and "") / Front / Back, Back by default) reorders
-// the entities in their block's draw-order table; HATCH, -HATCH and BHATCH
-// take their answers (pattern, scale, angle, objects, "") but fail with
-// RTERROR, as hatches cannot be made yet. An unknown command, or answers the
+// the entities in their block's draw-order table; HATCH, -HATCH, BHATCH and
+// -BHATCH take a pattern name ("SOLID" or "S" for a solid fill, "" for
+// ANSI31), for other patterns a scale and an angle in degrees (numbers, or
+// "" for 1 and 0), then objects ended by "", and make one hatch of them as
+// the last entity of the current space: each closed curve a loop, open
+// curves chained end to end into loops. A boundary that is open or crosses
+// itself, an unknown pattern or one too dense at its scale answers RTERROR
+// and adds nothing. An unknown command, or answers the
 // command cannot use, answer RTERROR and change nothing; running out of
 // answers cancels the command (RTCAN). The command's prompts reach the
 // transcript only while CMDECHO is 1.

@@ -57,8 +57,7 @@ TEST_F(DxfSamples, RealFilesReadWithTheEntitiesTheManifestLists) {
   auto manifest = readManifest(dir + "/MANIFEST.json");
   if (manifest.empty()) GTEST_SKIP() << "sample files not found at " << dir;
   // Kinds the host has no entity class for: skipped with a warning.
-  const std::set<std::string> missing = {"3DFACE",    "HATCH",  "HELIX",      "TRACE",
-                                         "DIMENSION", "LEADER", "MULTILEADER"};
+  const std::set<std::string> missing = {"3DFACE", "HELIX", "TRACE", "DIMENSION", "LEADER", "MULTILEADER"};
   // Polyface meshes (POLYLINE with flag 64) have no class either.
   const std::map<std::string, std::map<std::string, int>> alsoMissing = {{"3d.dxf", {{"POLYLINE", 1}}}};
   int read = 0;

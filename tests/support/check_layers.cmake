@@ -67,7 +67,11 @@ while(todo)
     endif()
   endforeach()
 endwhile()
-check_tree("" "${LIB_LAYERS}" "frame/acrxEntryPoint.cpp" "${HOST_LAYERS};testing")
+# Above them all: the entry point, and the records that build on entities,
+# polylines and selections (texts, tables, attribute blocks, layer states).
+set(LIB_TOP frame/acrxEntryPoint.cpp records/ArxLayer_states.cpp records/ArxText.cpp
+    records/CArxDrawTable.cpp records/CAttriBlockOperator.cpp)
+check_tree("" "${LIB_LAYERS}" "${LIB_TOP}" "${HOST_LAYERS};testing")
 if(faults)
   string(REPLACE ";" "\n" text "${faults}")
   message(FATAL_ERROR "includes against the rules of the layers:\n${text}")

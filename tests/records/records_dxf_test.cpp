@@ -1,0 +1,224 @@
+// Records, texts and styles, named systems, dictionaries, extension
+// dictionaries and extended data written by the library survive a save and
+// a read of the drawing, with Chinese names and values, and another DXF
+// reader (ezdxf) finds the same keys, values and extended data.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "VarnoxArxBase.h"
+#include "support/host_fixture.h"
+#include "support/python_peer.h"
+
+namespace {
+
+resbuf* text(int code, const wchar_t* s, resbuf* next = nullptr) {
+  resbuf* rb = acutNewRb(code);
+  rb->resval.rstring = acutNewString(s);
+  rb->rbnext = next;
+  return rb;
+}
+resbuf* shortVal(int code, short v, resbuf* next = nullptr) {
+  resbuf* rb = acutNewRb(code);
+  rb->resval.rint = v;
+  rb->rbnext = next;
+  return rb;
+}
+resbuf* realVal(int code, double v, resbuf* next = nullptr) {
+  resbuf* rb = acutNewRb(code);
+  rb->resval.rreal = v;
+  rb->rbnext = next;
+  return rb;
+}
+resbuf* pointVal(int code, double x, double y, double z, resbuf* next = nullptr) {
+  resbuf* rb = acutNewRb(code);
+  rb->resval.rpoint[0] = x;
+  rb->resval.rpoint[1] = y;
+  rb->resval.rpoint[2] = z;
+  rb->rbnext = next;
+  return rb;
+}
+
+// The data every test writes, and reads back from another drawing.
+resbuf* dictData() {
+  return text(1, L"长江大桥", shortVal(70, 5, realVal(40, 1.5, pointVal(10, 4.5e6, 3.2e6, 12.25))));
+}
+resbuf* extData() { return text(1, L"附注：桩基", realVal(40, -0.125)); }
+resbuf* xdataTail() { return text(1000, L"高程点", realVal(1040, 12.5, shortVal(1070, 3))); }
+
+class RecordsDxfTest : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    file = ::testing::TempDir() + "records 记录.dxf";
+    build();
+    ASSERT_EQ(db->saveAs(CString::fromUtf8(file)), Acad::eOk);
+  }
+
+  void build() {
+    // A block with two attribute definitions, inserted with a record.
+    AcDbBlockTable* bt = nullptr;
+    ASSERT_EQ(db->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
+    auto* block = new AcDbBlockTableRecord();
+    block->setName(L"桩号块");
+    ASSERT_EQ(bt->add(blockId, block), Acad::eOk);
+    bt->close();
+    for (const wchar_t* tag : {L"名称", L"里程"}) {
+      auto* def = new AcDbAttributeDefinition(AcGePoint3d::kOrigin, L"", tag, L"?");
+      ASSERT_EQ(block->appendAcDbEntity(def), Acad::eOk);
+      def->close();
+    }
+    block->close();
+    CstrRecord rec;
+    rec.SetValue(L"名称", L"一号桥");
+    rec.SetValue(L"里程", L"K12+345.6");
+    ASSERT_EQ(CAttriBlockOperator::WriteDataToAttrBlock(blockId, rec, CString(L"*Model_Space"),
+                                                        AcGePoint3d(4.5e6, 3.2e6, 0), 1.0, 0.0, refId),
+              Acad::eOk);
+
+    ASSERT_EQ(ArxText::Arx_GetTextStyle(L"中文样式", styleId), 1);
+    ASSERT_EQ(
+        ArxText::Arx_CreateText(AcGePoint3d(4.5e6, 3.2e6, 0), L"桥梁说明", 3.5, 0.0, 2, 3, styleId, textId),
+        1);
+
+    CStringArray names;
+    names.Add(L"桥轴线");
+    AcGePoint3dArray origins;
+    origins.append(AcGePoint3d(4.5e6, 3.2e6, 0));
+    AcGeDoubleArray angles;
+    angles.append(135.0);
+    ASSERT_EQ(ArxUCS::Arx_setAllCoordinate(names, origins, angles), 1);
+
+    resbuf* d = dictData();
+    ASSERT_EQ(ArxDistionary::Arx_AddNamedObjDict(L"项目信息", L"桥梁", d), 1);
+    acutRelRb(d);
+    resbuf* e = extData();
+    ASSERT_EQ(ArxXDict::Arx_AddObjExtDict(textId, L"附注", e), 1);
+    acutRelRb(e);
+    lineId = append(new AcDbLine(AcGePoint3d(4.5e6, 3.2e6, 0), AcGePoint3d(4.5e6 + 10, 3.2e6, 0)));
+    resbuf* x = xdataTail();
+    ASSERT_EQ(ArxXData::Arx_AddObjXdata(lineId, L"测绘院", x), 1);
+    acutRelRb(x);
+  }
+
+  std::string handleOf(AcDbObjectId id) {
+    ACHAR buf[32];
+    id.handle().getIntoAsciiBuffer(buf);
+    return CString(buf).toUtf8();
+  }
+
+  std::string file;
+  AcDbObjectId blockId, refId, styleId, textId, lineId;
+};
+
+TEST_F(RecordsDxfTest, TheLibraryReadsBackWhatItWrote) {
+  auto* back = new AcDbDatabase(false, true);
+  ASSERT_EQ(back->readDwgFile(CString::fromUtf8(file)), Acad::eOk);
+  AcDbDatabase* mine = db;
+  acdbHostApplicationServices()->setWorkingDatabase(back);
+  auto idIn = [&](AcDbObjectId id) {
+    AcDbObjectId found;
+    EXPECT_EQ(back->getAcDbObjectId(found, false, id.handle()), Acad::eOk);
+    return found;
+  };
+
+  CstrRecord rec;
+  ASSERT_EQ(CAttriBlockOperator::ReadDataFromAttrBlock(idIn(refId), rec), Acad::eOk);
+  ASSERT_EQ(rec.GetCount(), 2);
+  EXPECT_EQ(rec.GetValue(0), L"一号桥");
+  EXPECT_EQ(rec.FindField(L"里程"), 1);
+  EXPECT_EQ(rec.GetValue(1), L"K12+345.6");
+
+  CString font;
+  EXPECT_EQ(ArxText::Arx_GetTextStyleFontName(L"中文样式", font), 1);
+  EXPECT_EQ(font, L"宋体");
+  AcDbText* t = nullptr;
+  ASSERT_EQ(acdbOpenObject(t, idIn(textId), AcDb::kForRead), Acad::eOk);
+  EXPECT_STREQ(t->textStringConst(), L"桥梁说明");
+  EXPECT_EQ(t->textStyle(), idIn(styleId));
+  t->close();
+
+  CStringArray names;
+  AcGePoint3dArray origins;
+  AcGeDoubleArray angles;
+  ASSERT_EQ(ArxUCS::Arx_getAllCoordinate(names, origins, angles), 1);
+  ASSERT_EQ(names.GetSize(), 1);
+  EXPECT_EQ(names[0], L"桥轴线");
+  EXPECT_EQ(origins[0], AcGePoint3d(4.5e6, 3.2e6, 0));
+  EXPECT_NEAR(angles[0], 135.0, 1e-6);
+
+  resbuf* data = nullptr;
+  ASSERT_EQ(ArxDistionary::Arx_ReadNamedObjDict(L"项目信息", L"桥梁", data), 1);
+  resbuf* expected = dictData();
+  EXPECT_TRUE(vxhost::rbChainsEqual(data, expected));
+  acutRelRb(expected);
+  acutRelRb(data);
+  ASSERT_EQ(ArxXDict::Arx_ReadObjExtDict(idIn(textId), L"附注", data), 1);
+  expected = extData();
+  EXPECT_TRUE(vxhost::rbChainsEqual(data, expected));
+  acutRelRb(expected);
+  acutRelRb(data);
+  ASSERT_EQ(ArxXData::Arx_ReadObjXdata(idIn(lineId), L"测绘院", data), 1);
+  expected = text(1001, L"测绘院", xdataTail());
+  EXPECT_TRUE(vxhost::rbChainsEqual(data, expected));
+  acutRelRb(expected);
+  acutRelRb(data);
+
+  acdbHostApplicationServices()->setWorkingDatabase(mine);
+  delete back;
+}
+
+TEST_F(RecordsDxfTest, EzdxfReadsTheSameKeysValuesAndExtendedData) {
+  if (!peer::havePythonModule("ezdxf"))
+    GTEST_SKIP() << "ezdxf for /usr/bin/python3 is not installed (Debian package python3-ezdxf)";
+  std::string script = R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+msp = doc.modelspace()
+def tags(xrecord):
+    return ';'.join('%d=%s' % (c, ('%g,%g,%g' % tuple(v)) if isinstance(v, tuple) or hasattr(v, 'x') else
+                    ('%g' % v if isinstance(v, float) else str(v))) for c, v in xrecord.tags)
+def h(name):
+    return doc.entitydb[name]
+ref = h(sys.argv[2])
+for a in ref.attribs:
+    print('attrib', a.dxf.tag, a.dxf.text)
+t = h(sys.argv[3])
+print('text', t.dxf.text, t.dxf.style)
+style = doc.styles.get(t.dxf.style)
+print('font', style.get_extended_font_data()[0])
+for u in doc.ucs:
+    o = u.dxf.origin
+    x = u.dxf.xaxis
+    print('ucs', u.dxf.name, '%.3f,%.3f' % (o.x, o.y), '%.6f,%.6f' % (x.x, x.y))
+d = doc.rootdict['项目信息']
+for k, v in d.items():
+    print('dict', k, tags(v))
+xd = t.get_extension_dict()
+for k, v in xd.dictionary.items():
+    print('xdict', k, tags(v))
+line = h(sys.argv[4])
+print('xdata', ';'.join('%d=%s' % (c, ('%g' % v if isinstance(v, float) else str(v)))
+                         for c, v in line.get_xdata('测绘院')))
+auditor = doc.audit()
+print('errors', len(auditor.errors))
+)";
+  std::vector<std::string> lines =
+      peer::runPython("records_ezdxf.py", script,
+                      "'" + file + "' " + handleOf(refId) + " " + handleOf(textId) + " " + handleOf(lineId));
+  std::vector<std::string> expected = {
+      "attrib 名称 一号桥",
+      "attrib 里程 K12+345.6",
+      "text 桥梁说明 中文样式",
+      "font 宋体",
+      "ucs 桥轴线 4500000.000,3200000.000 -0.707107,0.707107",
+      "dict 桥梁 1=长江大桥;70=5;40=1.5;10=4.5e+06,3.2e+06,12.25",
+      "xdict 附注 1=附注：桩基;40=-0.125",
+      "xdata 1000=高程点;1040=12.5;1070=3",
+      "errors 0",
+  };
+  EXPECT_EQ(lines, expected);
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/cstring.h"
+#include "base/utf8_internal.h"
 #include "db/blockref.h"
 #include "db/curves.h"
 #include "db/database.h"
@@ -202,7 +203,7 @@ std::string Reader::unfitEntity(const Rec& r, AcDbEntity* ent, AcDbObjectId bloc
   std::string name;
   for (std::uint32_t k = r.begin; k < r.end; ++k)
     if (raw_[k].code == 2) {
-      appendUtf8(name, text(value(raw_[k])).substr(0, 80).c_str());
+      utf8::append(name, std::wstring_view(text(value(raw_[k]))).substr(0, 80));
       break;
     }
   auto* btr = peekObject<AcDbBlockTableRecord>(target);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/database.h"
+#include "db/db_internal.h"
 #include "db/entity_geom_internal.h"
 #include "db/symtab.h"
 
@@ -215,21 +216,40 @@ AcDbExtents expandedBox(AcDbObjectId blockId, AcDbObjectId owner) {
 namespace vxhost {
 
 bool blockReaches(AcDbObjectId block, AcDbObjectId target) {
+  // Blocks known not to reach a target, kept while no block definition
+  // changes (per thread): a walk that ends without reaching the target has
+  // seen every block below each block it saw, so none of them reaches it.
+  // A walk that passes through a layout keeps nothing, as a layout's
+  // content changes without moving the version.
+  struct NotReaching {
+    Adesk::UInt64 version = ~Adesk::UInt64{0};
+    std::unordered_map<Adesk::UInt64, std::unordered_set<Adesk::UInt64>> byTarget;
+  };
+  thread_local NotReaching cache;
+  const Adesk::UInt64 version = blockContentVersion();
+  if (cache.version != version) {
+    cache.byTarget.clear();
+    cache.version = version;
+  }
+  std::unordered_set<Adesk::UInt64>& known = cache.byTarget[target.rawValue()];
   std::vector<AcDbObjectId> todo{block};
   std::unordered_set<Adesk::UInt64> seen;
+  bool keep = true;
   while (!todo.empty()) {
     AcDbObjectId b = todo.back();
     todo.pop_back();
     if (b == target) return true;
-    if (!seen.insert(b.rawValue()).second) continue;
+    if (known.count(b.rawValue()) || !seen.insert(b.rawValue()).second) continue;
     auto* btr = peekObject<AcDbBlockTableRecord>(b);
     if (!btr) continue;
+    if (btr->isLayout()) keep = false;
     for (const AcDbObjectId& id : btr->entityIds())
       if (auto* ref = peekObject<AcDbBlockReference>(id)) {
         PeekRead peek(ref);
         todo.push_back(ref->blockTableRecord());
       }
   }
+  if (keep) known.insert(seen.begin(), seen.end());
   return false;
 }
 
@@ -252,6 +272,8 @@ Acad::ErrorStatus AcDbBlockReference::setBlockTableRecord(AcDbObjectId id) {
   if (!ownerId().isNull() && vxhost::blockReaches(id, ownerId())) return Acad::eSelfReference;
   assertWriteEnabled();
   block_ = id;
+  // What reaches what changes now, not when the reference is closed.
+  vxhost::blockContentChanged();
   return Acad::eOk;
 }
 AcGePoint3d AcDbBlockReference::position() const {
@@ -332,12 +354,132 @@ AcDbObjectIterator* AcDbBlockReference::attributeIterator() const {
   return new AcDbObjectIterator(std::move(ents), std::move(ids));
 }
 
+namespace {
+
+// True when m maps each axis onto an axis (scales, mirrors, quarter turns
+// written exactly, and moves): the box of a box it maps is then exact.
+bool mapsAxesOntoAxes(const AcGeMatrix3d& m) {
+  for (int r = 0; r < 3; ++r)
+    if (m(3, r) != 0.0) return false;
+  if (m(3, 3) != 1.0) return false;
+  for (int c = 0; c < 3; ++c) {
+    int nonZero = 0;
+    for (int r = 0; r < 3; ++r) nonZero += m(r, c) != 0.0;
+    if (nonZero != 1) return false;
+  }
+  return true;
+}
+
+// The exact box of each block's content expanded, in the block's
+// coordinates, kept while no block definition changes (per thread, as
+// readers on several threads may ask). A block is known exactly when every
+// reference it holds, at any depth, maps axes onto axes and no block on the
+// way reaches back; other blocks are not kept and their references take
+// the content walk.
+struct ExactBoxes {
+  Adesk::UInt64 version = ~Adesk::UInt64{0};
+  std::unordered_map<Adesk::UInt64, AcDbExtents> exact;
+  std::unordered_set<Adesk::UInt64> inexact;
+};
+
+bool exactBlockBox(AcDbObjectId blockId, AcDbExtents& out) {
+  thread_local ExactBoxes cache;
+  const Adesk::UInt64 version = vxhost::blockContentVersion();
+  if (cache.version != version) {
+    cache.exact.clear();
+    cache.inexact.clear();
+    cache.version = version;
+  }
+  struct Frame {
+    AcDbObjectId block;
+    int next;
+    AcDbExtents box;
+    bool exact;
+  };
+  auto known = [&](Adesk::UInt64 raw) { return cache.exact.count(raw) || cache.inexact.count(raw); };
+  std::vector<Frame> stack;
+  std::unordered_set<Adesk::UInt64> onPath;
+  if (!known(blockId.rawValue())) {
+    auto* top = vxhost::peekObject<AcDbBlockTableRecord>(blockId);
+    if (!top || top->isLayout()) return false;
+    stack.push_back({blockId, 0, AcDbExtents(), true});
+    onPath.insert(blockId.rawValue());
+  }
+  while (!stack.empty()) {
+    auto* btr = vxhost::peekObject<AcDbBlockTableRecord>(stack.back().block);
+    if (!btr || stack.back().next >= btr->entityIds().length()) {
+      Frame done = stack.back();
+      stack.pop_back();
+      onPath.erase(done.block.rawValue());
+      if (done.exact)
+        cache.exact[done.block.rawValue()] = done.box;
+      else
+        cache.inexact.insert(done.block.rawValue());
+      if (!stack.empty() && !done.exact) stack.back().exact = false;
+      continue;  // the reference that entered it is taken again, now known
+    }
+    Frame& f = stack.back();
+    AcDbObjectId id = btr->entityIds()[f.next];
+    auto* ent = vxhost::peekObject<AcDbEntity>(id);
+    if (!ent || AcDbAttributeDefinition::cast(ent)) {
+      ++f.next;
+      continue;
+    }
+    vxhost::PeekRead peek(ent);
+    if (auto* ref = AcDbBlockReference::cast(ent)) {
+      const AcDbObjectId inner = ref->blockTableRecord();
+      const Adesk::UInt64 raw = inner.rawValue();
+      if (auto* innerBtr = vxhost::peekObject<AcDbBlockTableRecord>(inner)) {
+        // A block reaching back, or a layout (whose content changes
+        // without moving the version), is left to the walk.
+        if (onPath.count(raw) || innerBtr->isLayout()) {
+          f.exact = false;
+        } else if (!known(raw)) {
+          stack.push_back({inner, 0, AcDbExtents(), true});
+          onPath.insert(raw);
+          continue;
+        } else if (cache.inexact.count(raw)) {
+          f.exact = false;
+        } else {
+          const AcGeMatrix3d bt = ref->blockTransform();
+          if (mapsAxesOntoAxes(bt))
+            addTransformedBox(f.box, cache.exact[raw], bt);
+          else
+            f.exact = false;
+        }
+      }
+      AcDbObjectIterator* it = ref->attributeIterator();
+      for (; !it->done(); it->step()) {
+        vxhost::PeekRead pa(it->entity());
+        AcDbExtents ae;
+        if (it->entity()->getGeomExtents(ae) == Acad::eOk) f.box.addExt(ae);
+      }
+      delete it;
+    } else {
+      AcDbExtents ee;
+      if (ent->getGeomExtents(ee) == Acad::eOk) f.box.addExt(ee);
+    }
+    ++f.next;
+  }
+  auto hit = cache.exact.find(blockId.rawValue());
+  if (hit == cache.exact.end()) return false;
+  out = hit->second;
+  return true;
+}
+
+}  // namespace
+
 Acad::ErrorStatus AcDbBlockReference::getGeomExtents(AcDbExtents& extents) const {
   assertReadEnabled();
   extents = AcDbExtents();
-  // Exact from the content's copies, unless there are too many of them to
-  // make: then the box of the blocks' boxes.
-  if (expandedSize(block_, ownerId(), kMaxContentSteps / 4) < kMaxContentSteps / 4)
+  // Exact from the blocks' own exact boxes where the reference maps axes
+  // onto axes, else from the content's copies, unless there are too many
+  // of them to make: then the box of the blocks' boxes.
+  AcDbExtents exact;
+  const AcGeMatrix3d bt = blockTransform();
+  if (mapsAxesOntoAxes(bt) && exactBlockBox(block_, exact))
+    addTransformedBox(extents, exact, bt);
+  else if (expandedSize(block_, ownerId(), kMaxContentSteps / 4) < kMaxContentSteps / 4)
     content(block_, blockTransform(), true, ownerId(), [&](AcDbEntity* e) {
       AcDbExtents ee;
       if (e->getGeomExtents(ee) == Acad::eOk) extents.addExt(ee);

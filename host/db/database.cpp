@@ -3,6 +3,7 @@
 #include "db/database.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <deque>
 #include <string>
@@ -78,6 +79,13 @@ AcDbObjectId lookUpRecord(AcDbObjectId tableId, const ACHAR* name) {
 }  // namespace
 
 void recordsMayHaveChanged() { ++gRecordGeneration; }
+
+namespace {
+std::atomic<Adesk::UInt64> gBlockContentVersion{0};
+}
+
+void blockContentChanged() { gBlockContentVersion.fetch_add(1, std::memory_order_relaxed); }
+Adesk::UInt64 blockContentVersion() { return gBlockContentVersion.load(std::memory_order_relaxed); }
 
 RecordNameCacheScope::RecordNameCacheScope(AcDbDatabase* db) {
   if (!db || (gNameCache.depth > 0 && gNameCache.db != db)) return;

@@ -88,6 +88,12 @@ void resumeSpatialIndex(AcDbDatabase* db);
 AcDbObjectId findRecordByName(AcDbDatabase* db, AcDbObjectId tableId, const ACHAR* name);
 // Called when a non-entity object ends a write open or is restored.
 void recordsMayHaveChanged();
+// A count that moves whenever the content of a block definition may have
+// changed: an entity of a block that is not a layout ended a write open, was
+// added or restored, or a block record that is not a layout did. What is derived from block content is valid
+// while it stands.
+void blockContentChanged();
+Adesk::UInt64 blockContentVersion();
 // The name cache for one database, for the life of the scope. One database
 // at a time: a scope for another while one is active caches nothing.
 class RecordNameCacheScope {

@@ -298,6 +298,8 @@ void notifyEntityModified(AcDbObject* obj) {
   auto* ent = dynamic_cast<AcDbEntity*>(obj);
   if (!ent) {
     recordsMayHaveChanged();
+    // A block's origin moves its content in the references to it.
+    if (auto* btr = dynamic_cast<AcDbBlockTableRecord*>(obj); btr && !btr->isLayout()) blockContentChanged();
     return;
   }
   if (!ent->database()) return;
@@ -308,7 +310,10 @@ void notifyEntityModified(AcDbObject* obj) {
     if (owner != ent) notifyEntityModified(owner);
     return;
   }
-  if (!dynamic_cast<AcDbBlockTableRecord*>(os->obj)) return;
+  auto* ownerBlock = dynamic_cast<AcDbBlockTableRecord*>(os->obj);
+  if (!ownerBlock) return;
+  // Layout names start with "*"; so do anonymous blocks, told apart by name.
+  if (ownerBlock->name()[0] != L'*' || !ownerBlock->isLayout()) blockContentChanged();
   if (Pause* p = pauses().empty() ? nullptr : pauseOf(ent->database())) {
     Adesk::UInt64 block = ent->ownerId().rawValue();
     if (p->blocks.empty() || p->blocks.back() != block) p->blocks.push_back(block);

@@ -2,6 +2,7 @@
 // could follow level by level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "VarnoxArxBase.h"
@@ -45,18 +46,29 @@ TEST_F(NestedBlockClipTest, AReferenceTwentyFiveThousandBlocksDeepIsClipped) {
     pl->addVertexAt(k++, AcGePoint2d(px, py));
   pl->setClosed(true);
   AcDbObjectId boundary = append(pl);
-  // The reference straddles the boundary: it is exploded one level, and
-  // the part, a reference again, is kept as it is.
+  // The reference straddles the boundary, and so does every reference
+  // nested in it down to the last block: the one piece is the inside half
+  // of the line, from x = 24999 to the boundary at 25000.
+  auto expectInsideHalf = [&](AcDbObjectId id) {
+    AcDbLine* line = nullptr;
+    ASSERT_EQ(acdbOpenObject(line, id, AcDb::kForRead), Acad::eOk);
+    const AcGePoint3d a = line->startPoint(), b = line->endPoint();
+    line->close();
+    EXPECT_NEAR(std::min(a.x, b.x), x, 1e-9);
+    EXPECT_NEAR(std::max(a.x, b.x), x + 1, 1e-9);
+    EXPECT_NEAR(a.y, 0.0, 1e-9);
+    EXPECT_NEAR(b.y, 0.0, 1e-9);
+  };
   AcDbObjectIdArray out;
   ArxPartSave::InterceptBlockRef(ref, boundary, out);
   ASSERT_EQ(out.length(), 1);
-  EXPECT_EQ(ArxJudgeClass::Arx_JudgeIsAcDbBlockReference(out[0]), 1);
+  expectInsideHalf(out[0]);
   ArxEntity::Arx_EraseEntity(out[0]);
   // The same through the area clipping, which selects by the boundary.
   AcDbObjectIdArray result;
   ArxPartSave::Arx_InterceptPark(boundary, result);
   ASSERT_EQ(result.length(), 1);
-  EXPECT_EQ(ArxJudgeClass::Arx_JudgeIsAcDbBlockReference(result[0]), 1);
+  expectInsideHalf(result[0]);
   EXPECT_NE(result[0], ref);
   EXPECT_FALSE(ref.isErased());
 }

@@ -66,6 +66,64 @@ TEST_F(BlockTest, ExtentsOfRotatedScaledNestedReferenceEqualItsExplodedContent) 
   EXPECT_NEAR(whole.maxPoint().distanceTo(sum.maxPoint()), 0, 1e-9);
 }
 
+TEST_F(BlockTest, ExtentsOfAReferenceFollowEveryChangeOfItsBlocks) {
+  auto* edge = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0));
+  AcDbObjectId inner = addBlock(L"INNER", {edge});
+  AcDbObjectId edgeId = edge->objectId();
+  AcDbObjectId outer = addBlock(L"OUTER", {new AcDbBlockReference(AcGePoint3d(10, 0, 0), inner)});
+  AcDbObjectId refId = append(new AcDbBlockReference(AcGePoint3d(100, 0, 0), outer));
+  auto extents = [&] {
+    AcDbBlockReference* r = nullptr;
+    EXPECT_EQ(acdbOpenObject(r, refId, AcDb::kForRead), Acad::eOk);
+    AcDbExtents e;
+    EXPECT_EQ(r->getGeomExtents(e), Acad::eOk);
+    r->close();
+    return e;
+  };
+  auto expectBox = [&](double x0, double y0, double x1, double y1) {
+    AcDbExtents e = extents();
+    EXPECT_NEAR(e.minPoint().x, x0, 1e-12);
+    EXPECT_NEAR(e.minPoint().y, y0, 1e-12);
+    EXPECT_NEAR(e.maxPoint().x, x1, 1e-12);
+    EXPECT_NEAR(e.maxPoint().y, y1, 1e-12);
+  };
+  expectBox(110, 0, 112, 0);
+  {
+    SCOPED_TRACE("an entity of the inner block changed");
+    AcDbLine* l = nullptr;
+    ASSERT_EQ(acdbOpenObject(l, edgeId, AcDb::kForWrite), Acad::eOk);
+    l->setEndPoint(AcGePoint3d(3, 4, 0));
+    l->close();
+    expectBox(110, 0, 113, 4);
+  }
+  {
+    SCOPED_TRACE("an entity added to the inner block");
+    AcDbBlockTableRecord* b = nullptr;
+    ASSERT_EQ(acdbOpenObject(b, inner, AcDb::kForWrite), Acad::eOk);
+    auto* c = new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1);
+    ASSERT_EQ(b->appendAcDbEntity(c), Acad::eOk);
+    c->close();
+    b->close();
+    expectBox(109, -1, 113, 4);
+  }
+  {
+    SCOPED_TRACE("the inner block's origin moved");
+    AcDbBlockTableRecord* b = nullptr;
+    ASSERT_EQ(acdbOpenObject(b, inner, AcDb::kForWrite), Acad::eOk);
+    b->setOrigin(AcGePoint3d(1, 0, 0));
+    b->close();
+    expectBox(108, -1, 112, 4);
+  }
+  {
+    SCOPED_TRACE("an entity of the inner block erased");
+    AcDbLine* l = nullptr;
+    ASSERT_EQ(acdbOpenObject(l, edgeId, AcDb::kForWrite), Acad::eOk);
+    l->erase(true);
+    l->close();
+    expectBox(108, -1, 110, 1);
+  }
+}
+
 TEST_F(BlockTest, ReferenceToABlockThatReachesItselfIsRefused) {
   AcDbObjectId a = addBlock(L"A", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))});
   AcDbObjectId b = addBlock(L"B", {new AcDbBlockReference(AcGePoint3d(0, 0, 0), a)});

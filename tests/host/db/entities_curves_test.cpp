@@ -203,6 +203,9 @@ TEST_F(HostTest, PolylineArcSegmentsOfEveryChord) {
     double param = -1;
     EXPECT_TRUE(pl.onSegAt(0, middle, param));
     EXPECT_NEAR(param, 0.5, 1e-9);
+    // The parameter runs from the segment's start.
+    EXPECT_TRUE(pl.onSegAt(0, r.a, param));
+    EXPECT_NEAR(param, 0, 1e-9);
   }
 }
 

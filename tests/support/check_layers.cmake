@@ -1,51 +1,56 @@
-# Fails when a source includes a folder above its own, in the order of the
-# host's and of the library's layers that CONTRIBUTING.md gives, when the
-# library includes a host header other than host.h, or when host.h ships a
-# host-internal or testing header (*_internal.h, *_testing.h) to plug-ins.
+# Fails when a host source includes a folder above its own in the order of
+# the host's layers that CONTRIBUTING.md gives, when host.h ships a
+# host-internal or testing header (*_internal.h, *_testing.h) to plug-ins,
+# or when the library includes another folder's *_internal.h or a host
+# header other than host.h.
 # Run as: cmake -DROOT=<source dir> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.16)
 set(HOST_LAYERS base ge rx db dxf ap ed)
-set(LIB_LAYERS frame records entity geometry spatial)
+set(LIB_FOLDERS frame records entity geometry spatial)
 # Known exceptions (file|included folder), to be removed.
-set(KNOWN
-  "geometry/ArxArc.cpp|spatial"
-  "geometry/ArxCalculate.cpp|spatial"
-  "geometry/ArkFind.cpp|base")
+set(KNOWN "geometry/ArkFind.cpp|base")
 
 set(faults "")
-function(check_tree prefix layers top_files host_folders)
-  set(rank 0)
-  foreach(layer ${layers})
-    set(rank_${layer} ${rank})
-    math(EXPR rank "${rank} + 1")
-  endforeach()
-  foreach(layer ${layers})
-    file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/${prefix}${layer}/*.h ${ROOT}/${prefix}${layer}/*.cpp)
-    foreach(f ${files})
-      if(f IN_LIST top_files)
+set(rank 0)
+foreach(layer ${HOST_LAYERS})
+  set(rank_${layer} ${rank})
+  math(EXPR rank "${rank} + 1")
+endforeach()
+
+# Every include of a folder ("folder/...") in the sources of a host layer
+# (kind host) or a library folder (kind library), held to its rule: a host
+# layer includes its own and those below it; the library uses each other
+# folder's public headers and the host through host.h only.
+function(check_includes kind folder)
+  set(dir ${folder})
+  if(kind STREQUAL "host")
+    set(dir host/${folder})
+  endif()
+  file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
+  foreach(f ${files})
+    file(STRINGS ${ROOT}/${f} lines REGEX "^#include \"[a-z_]+/")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" to "${line}")
+      if("${f}|${to}" IN_LIST KNOWN)
         continue()
       endif()
-      file(STRINGS ${ROOT}/${f} lines REGEX "^#include \"[a-z_]+/")
-      foreach(line ${lines})
-        string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" to "${line}")
-        string(REPLACE "${prefix}" "" rel "${f}")
-        if("${rel}|${to}" IN_LIST KNOWN)
-          continue()
+      if(kind STREQUAL "host")
+        if(DEFINED rank_${to} AND rank_${to} GREATER rank_${folder})
+          list(APPEND faults "${f}: ${line} (a layer above ${folder})")
         endif()
-        if(DEFINED rank_${to})
-          if(rank_${to} GREATER rank_${layer})
-            list(APPEND faults "${f}: ${line} (a layer above ${layer})")
-          endif()
-        elseif(to IN_LIST host_folders)
-          list(APPEND faults "${f}: ${line} (the library reaches the host only through host.h)")
-        endif()
-      endforeach()
+      elseif(to IN_LIST HOST_LAYERS OR to STREQUAL "testing")
+        list(APPEND faults "${f}: ${line} (the library reaches the host only through host.h)")
+      elseif(NOT to STREQUAL folder AND line MATCHES "_internal\\.h\"")
+        list(APPEND faults "${f}: ${line} (another folder's internals)")
+      endif()
     endforeach()
   endforeach()
   set(faults ${faults} PARENT_SCOPE)
 endfunction()
 
-check_tree("host/" "${HOST_LAYERS}" "" "")
+foreach(layer ${HOST_LAYERS})
+  check_includes(host ${layer})
+endforeach()
 
 # Every header host.h reaches.
 set(todo "host.h")
@@ -67,11 +72,9 @@ while(todo)
     endif()
   endforeach()
 endwhile()
-# Above them all: the entry point, and the records that build on entities,
-# polylines and selections (texts, tables, attribute blocks, layer states).
-set(LIB_TOP frame/acrxEntryPoint.cpp records/ArxLayer_states.cpp records/ArxText.cpp
-    records/CArxDrawTable.cpp records/CAttriBlockOperator.cpp)
-check_tree("" "${LIB_LAYERS}" "${LIB_TOP}" "${HOST_LAYERS};testing")
+foreach(folder ${LIB_FOLDERS})
+  check_includes(library ${folder})
+endforeach()
 if(faults)
   string(REPLACE ";" "\n" text "${faults}")
   message(FATAL_ERROR "includes against the rules of the layers:\n${text}")

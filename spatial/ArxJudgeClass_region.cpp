@@ -33,6 +33,7 @@
 #define VARNOX_REGION_AVX 1
 #endif
 
+#include "frame/scoped_open_internal.h"
 #include "geometry/ArxPolyline.h"
 #include "spatial/ArxJudgeClass.h"
 #include "spatial/ArxJudgeClass_internal.h"
@@ -801,24 +802,20 @@ int ArxJudgeClass::Arx_JudgePointInRegion(AcGePoint3d pt, AcDbObjectId boundary)
   // A lightweight polyline in plan (the common boundary) is asked in
   // place: its world vertices are its 2D points at its elevation, which
   // the vertex form ignores.
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, boundary, AcDb::kForRead) == Acad::eOk) {
-    if (ent->isKindOf(AcDbPolyline::desc())) {
-      const auto* pl = static_cast<const AcDbPolyline*>(ent);
+  {
+    varnox::detail::ScopedOpen<AcDbEntity> ent(boundary, AcDb::kForRead);
+    if (ent && ent->isKindOf(AcDbPolyline::desc())) {
+      const auto* pl = static_cast<const AcDbPolyline*>(ent.get());
       const AcGeVector3d normal = pl->normal();
       const int n = static_cast<int>(pl->numVerts());
       if (n > 0 && normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0) {
         const PolylineVertices src{pl, n};
         const int in = judge(src, pt.x, pt.y);
-        if (!src.failed) {
-          ent->close();
-          return in;
-        }
+        if (!src.failed) return in;
         // A vertex that did not read: the general path below answers.
         assert(!"a polyline vertex below the vertex count did not read");
       }
     }
-    ent->close();
   }
   AcGePoint3dArray vertices;
   ArxPolyline::Arx_TakeAllPLinePtArr(boundary, vertices);
@@ -873,12 +870,10 @@ int ArxJudgeClass::Arx_JudgePointInRegion_ent(AcGePoint3d pt, AcDbObjectId bound
   ray->setUnitDir(AcGeVector3d(-1.05, -1.1, 0.0));
   // An odd number of crossings in space along the ray's current direction.
   auto oddCrossings = [&]() {
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenAcDbEntity(ent, boundary, AcDb::kForRead, false) != Acad::eOk) return false;
+    varnox::detail::ScopedOpen<AcDbEntity> ent(boundary, AcDb::kForRead);
+    if (!ent) return false;
     AcGePoint3dArray pts;
-    bool odd = ray->intersectWith(ent, AcDb::kOnBothOperands, pts) == Acad::eOk && pts.length() % 2 == 1;
-    ent->close();
-    return odd;
+    return ray->intersectWith(ent.get(), AcDb::kOnBothOperands, pts) == Acad::eOk && pts.length() % 2 == 1;
   };
   if (oddCrossings()) return 1;
   ray->setUnitDir(AcGeVector3d(1.12, 1.11, 0.0));

@@ -144,10 +144,7 @@ bool AcGeCurve2d::isOn(const AcGePoint2d& pnt, const AcGeTol& tol) const {
 }
 
 bool AcGeCurve2d::isOn(const AcGePoint2d& pnt, double& param, const AcGeTol& tol) const {
-  const double t = closestParamTo(pnt, tol);
-  if (!(evalPoint(t).distanceTo(pnt) <= tol.equalPoint())) return false;
-  param = t;
-  return true;
+  return onCurve<AcGeCurve2d>(*this, pnt, param, tol);
 }
 
 bool AcGeCurve2d::isOn(double param, const AcGeTol& tol) const {
@@ -158,19 +155,11 @@ bool AcGeCurve2d::isOn(double param, const AcGeTol& tol) const {
 }
 
 bool AcGeCurve2d::hasStartPoint(AcGePoint2d& startPnt) const {
-  AcGeInterval iv;
-  getInterval(iv);
-  if (!iv.isBoundedBelow()) return false;
-  startPnt = evalPoint(iv.lowerBound());
-  return true;
+  return pointAtBound<AcGeCurve2d>(*this, false, startPnt);
 }
 
 bool AcGeCurve2d::hasEndPoint(AcGePoint2d& endPnt) const {
-  AcGeInterval iv;
-  getInterval(iv);
-  if (!iv.isBoundedAbove()) return false;
-  endPnt = evalPoint(iv.upperBound());
-  return true;
+  return pointAtBound<AcGeCurve2d>(*this, true, endPnt);
 }
 
 bool AcGeCurve2d::isClosed(const AcGeTol& tol) const {

@@ -119,6 +119,28 @@ inline void sampleParams(const AcGeCurve3d& c, double a, double b, std::vector<d
   sampleRange(c, a, b, ts);
 }
 
+// The point at the lower bound of the curve's interval (upper: at its upper
+// bound); false when the interval is unbounded there.
+template <class Curve>
+bool pointAtBound(const Curve& c, bool upper, typename CurveTraits<Curve>::Point& p) {
+  AcGeInterval iv;
+  c.getInterval(iv);
+  if (upper ? !iv.isBoundedAbove() : !iv.isBoundedBelow()) return false;
+  p = c.evalPoint(upper ? iv.upperBound() : iv.lowerBound());
+  return true;
+}
+
+// Whether pnt lies within the tolerance of the curve's closest point; param
+// receives the closest parameter when it does (and is left alone otherwise).
+template <class Curve>
+bool onCurve(const Curve& c, const typename CurveTraits<Curve>::Point& pnt, double& param,
+             const AcGeTol& tol) {
+  const double t = c.closestParamTo(pnt, tol);
+  if (!(c.evalPoint(t).distanceTo(pnt) <= tol.equalPoint())) return false;
+  param = t;
+  return true;
+}
+
 // Point at t, with the first two derivatives in d1 and d2 (zero where the
 // curve gives fewer). scratch holds the derivatives between calls.
 template <class Curve>

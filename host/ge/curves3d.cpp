@@ -90,24 +90,13 @@ bool AcGeCurve3d::isOn(const AcGePoint3d& pnt, const AcGeTol& tol) const {
   return distanceTo(pnt, tol) <= tol.equalPoint();
 }
 bool AcGeCurve3d::isOn(const AcGePoint3d& pnt, double& param, const AcGeTol& tol) const {
-  const double t = closestParamTo(pnt, tol);
-  if (!(evalPoint(t).distanceTo(pnt) <= tol.equalPoint())) return false;
-  param = t;
-  return true;
+  return vxhost::ge::onCurve<AcGeCurve3d>(*this, pnt, param, tol);
 }
 bool AcGeCurve3d::hasStartPoint(AcGePoint3d& p) const {
-  AcGeInterval iv;
-  getInterval(iv);
-  if (!iv.isBoundedBelow()) return false;
-  p = evalPoint(iv.lowerBound());
-  return true;
+  return vxhost::ge::pointAtBound<AcGeCurve3d>(*this, false, p);
 }
 bool AcGeCurve3d::hasEndPoint(AcGePoint3d& p) const {
-  AcGeInterval iv;
-  getInterval(iv);
-  if (!iv.isBoundedAbove()) return false;
-  p = evalPoint(iv.upperBound());
-  return true;
+  return vxhost::ge::pointAtBound<AcGeCurve3d>(*this, true, p);
 }
 bool AcGeCurve3d::isClosed(const AcGeTol& tol) const {
   AcGePoint3d s, e;

@@ -188,14 +188,21 @@ struct ArrayVertices {
 };
 
 // The vertices of a lightweight polyline in its own plane, open for read.
-// Every index asked is below the vertex count read at the same open, so a
-// vertex cannot fail to read; should one fail all the same, it reads as
-// the origin and `failed` is set, and the caller discards the answer.
+// Every index asked is below n, the vertex count read at the same open (the
+// loops stop there): test builds assert it, release builds let the compiler
+// rely on it, which also lets it drop the host's own range test on this hot
+// path. A vertex that fails to read all the same reads as the origin and
+// sets `failed`, and the caller discards the answer.
 struct PolylineVertices {
   const AcDbPolyline* pl;
   int n;
   mutable bool failed = false;
   AcGePoint2d at(int i) const {
+#ifdef NDEBUG
+    if (static_cast<unsigned int>(i) >= pl->numVerts()) __builtin_unreachable();
+#else
+    assert(static_cast<unsigned int>(i) < pl->numVerts());
+#endif
     AcGePoint2d p;
     if (pl->getPointAt(static_cast<unsigned int>(i), p) != Acad::eOk) {
       failed = true;

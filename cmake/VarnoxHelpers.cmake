@@ -30,12 +30,16 @@ function(varnox_target_warnings target)
 endfunction()
 
 # varnox_add_test_suite(<name> [DIRS <dir>...] [FILES <file>...] LIBS <lib>...
-#                       [PREFIX <prefix>])
+#                       [PREFIX <prefix>] [MODULE <library target>])
 # Builds one test program from every *_test.cpp under the given folders and
 # from the given files, and registers each of its tests with CTest (its
-# name led by the prefix, when given).
+# name led by the prefix, when given). The tests load the library module
+# given (default VarnoxArxBase), the one the program links.
 function(varnox_add_test_suite name)
-  cmake_parse_arguments(ARG "" "PREFIX" "DIRS;FILES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX;MODULE" "DIRS;FILES;LIBS" ${ARGN})
+  if(NOT ARG_MODULE)
+    set(ARG_MODULE VarnoxArxBase)
+  endif()
   set(sources ${ARG_FILES})
   foreach(dir ${ARG_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*_test.cpp)
@@ -51,7 +55,7 @@ function(varnox_add_test_suite name)
   varnox_target_warnings(${name})
   # Where the tests find the module, the test modules and their data files.
   target_compile_definitions(${name} PRIVATE
-    VARNOX_MODULE_PATH="$<TARGET_FILE:VarnoxArxBase>"
+    VARNOX_MODULE_PATH="$<TARGET_FILE:${ARG_MODULE}>"
     VARNOX_WRONG_RELEASE_MODULE_PATH="$<TARGET_FILE:vx_wrong_release_module>"
     VARNOX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${ARG_PREFIX}")

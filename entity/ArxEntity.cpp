@@ -1,9 +1,13 @@
 // Entity properties, linetypes, appending, erasing and copying.
 #include "entity/ArxEntity.h"
 
+#include "frame/scoped_open_internal.h"
 #include "records/ArxLayer.h"
 
 VARNOX_DEFINE_UTILITY_CLASS(ArxEntity)
+
+using varnox::detail::ScopedOpen;
+using varnox::detail::withOpen;
 
 namespace {
 
@@ -13,11 +17,8 @@ AcDbDatabase* workingDb() { return acdbHostApplicationServices()->workingDatabas
 // answered eOk.
 template <typename Change>
 int change(AcDbObjectId id, Change&& apply) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) != Acad::eOk) return 0;
-  Acad::ErrorStatus es = apply(ent);
-  ent->close();
-  return es == Acad::eOk ? 1 : 0;
+  return withOpen<AcDbEntity>(id, AcDb::kForWrite, 0,
+                              [&](AcDbEntity* ent) { return apply(ent) == Acad::eOk ? 1 : 0; });
 }
 
 }  // namespace
@@ -45,10 +46,9 @@ int ArxEntity::Arx_ChangeEntLayer(AcDbObjectId id, AcDbObjectId layerId) {
 }
 
 int ArxEntity::Arx_SetEntLayer(AcDbObjectId id, AcDbObjectId layerId) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) != Acad::eOk) return 0;
+  ScopedOpen<AcDbEntity> ent(id, AcDb::kForWrite);
+  if (!ent) return 0;
   ent->setLayer(layerId, true, false);
-  ent->close();
   return 1;
 }
 
@@ -66,12 +66,11 @@ int ArxEntity::Arx_ChangeEntLineType(AcDbObjectId id, CString linetypeName) {
 }
 
 int ArxEntity::Arx_SetEntPara(AcDbObjectId id, int colorIndex, CString linetypeName, int lineWeight) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) != Acad::eOk) return 0;
+  ScopedOpen<AcDbEntity> ent(id, AcDb::kForWrite);
+  if (!ent) return 0;
   ent->setColorIndex(static_cast<Adesk::UInt16>(colorIndex), true);
   ent->setLinetype(linetypeName, true);
   ent->setLineWeight(static_cast<AcDb::LineWeight>(lineWeight), true);
-  ent->close();
   return 1;
 }
 
@@ -81,84 +80,74 @@ int ArxEntity::Arx_setVisibility(AcDbObjectId id, bool visible) {
 }
 
 int ArxEntity::Arx_GetEntPara(AcDbObjectId id, int& colorIndex, CString& linetypeName, int& lineWeight) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return 0;
+  ScopedOpen<AcDbEntity> ent(id, AcDb::kForRead);
+  if (!ent) return 0;
   colorIndex = ent->colorIndex();
   ACHAR* lt = ent->linetype();
   linetypeName = lt ? lt : L"";
   acutDelString(lt);
   lineWeight = ent->lineWeight();
-  ent->close();
   return 1;
 }
 
 int ArxEntity::Arx_GetEntLineType(AcDbObjectId id, CString& linetypeName) {
   linetypeName.Empty();
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return 0;
+  ScopedOpen<AcDbEntity> ent(id, AcDb::kForRead);
+  if (!ent) return 0;
   ACHAR* lt = ent->linetype();
   linetypeName = lt ? lt : L"";
   acutDelString(lt);
-  ent->close();
   return 1;
 }
 
 int ArxEntity::Arx_GetEntLinetypeScale(AcDbObjectId id, double& scale) {
   scale = 1.0;
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return 0;
+  ScopedOpen<AcDbEntity> ent(id, AcDb::kForRead);
+  if (!ent) return 0;
   scale = ent->linetypeScale();
-  ent->close();
   return 1;
 }
 
 int ArxEntity::Arx_GetEntLayer(AcDbObjectId id, CString& layerName) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return 0;
-  AcDbObjectId layerId = ent->layerId();
-  ent->close();
-  AcDbLayerTableRecord* layer = nullptr;
-  if (acdbOpenObject(layer, layerId, AcDb::kForRead) != Acad::eOk) return 0;
+  ScopedOpen<AcDbEntity> ent(id, AcDb::kForRead);
+  if (!ent) return 0;
+  const AcDbObjectId layerId = ent->layerId();
+  ent.close();
+  ScopedOpen<AcDbLayerTableRecord> layer(layerId, AcDb::kForRead);
+  if (!layer) return 0;
   layer->getName(layerName);
-  layer->close();
   return 1;
 }
 
 int ArxEntity::Arx_JudgeEntityIsVisibility(AcDbObjectId id) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return 0;
-  bool visible = ent->visibility() == AcDb::kVisible;
-  ent->close();
-  return visible ? 1 : 0;
+  return withOpen<AcDbEntity>(id, AcDb::kForRead, 0,
+                              [](AcDbEntity* ent) { return ent->visibility() == AcDb::kVisible ? 1 : 0; });
 }
 
 int ArxEntity::Arx_GetHandleFromId(AcDbObjectId id, CString& handle) {
   handle.Empty();
-  AcDbObject* obj = nullptr;
-  if (acdbOpenAcDbObject(obj, id, AcDb::kForRead) != Acad::eOk) return 0;
   AcDbHandle h;
-  obj->getAcDbHandle(h);
-  obj->close();
+  if (!withOpen<AcDbObject>(id, AcDb::kForRead, false, [&](AcDbObject* obj) {
+        obj->getAcDbHandle(h);
+        return true;
+      }))
+    return 0;
   ACHAR buffer[1024];
   if (h.getIntoAsciiBuffer(buffer, 1024)) handle = buffer;
   return handle.IsEmpty() ? 0 : 1;
 }
 
 int ArxEntity::Arx_GetEntityExtent(AcDbObjectId id, AcGePoint3d& minPoint, AcGePoint3d& maxPoint) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return 0;
+  ScopedOpen<AcDbEntity> ent(id, AcDb::kForRead);
+  if (!ent) return 0;
   AcDbExtents extents;
-  if (ent->getGeomExtents(extents) != Acad::eOk) {
-    ent->close();
-    return 0;
-  }
+  if (ent->getGeomExtents(extents) != Acad::eOk) return 0;
   maxPoint = extents.maxPoint();
   minPoint = extents.minPoint();
   AcGePoint3d lo(std::min(minPoint.x, maxPoint.x), std::min(minPoint.y, maxPoint.y), 0.0);
   AcGePoint3d hi(std::max(minPoint.x, maxPoint.x), std::max(minPoint.y, maxPoint.y), 0.0);
   minPoint = lo;
   maxPoint = hi;
-  ent->close();
   return 1;
 }
 
@@ -238,17 +227,13 @@ namespace {
 
 int copyWith(AcDbObjectId id, const AcGeMatrix3d& xform, AcDbObjectId& newId) {
   newId.setNull();
-  AcDbEntity* source = nullptr;
-  if (acdbOpenAcDbEntity(source, id, AcDb::kForRead) != Acad::eOk) return 0;
+  ScopedOpen<AcDbEntity> source(id, AcDb::kForRead);
+  if (!source) return 0;
   AcDbEntity* copy = nullptr;
-  if (source->getTransformedCopy(xform, copy) != Acad::eOk || !copy) {
-    source->close();
-    return 0;
-  }
+  if (source->getTransformedCopy(xform, copy) != Acad::eOk || !copy) return 0;
   int result = ArxEntity::Arx_addToModelSpace(copy, newId) == Acad::eOk ? 1 : 0;
   // A copy the drawing refused is in no database: its close deletes it.
   copy->close();
-  source->close();
   return result;
 }
 
@@ -265,15 +250,10 @@ int ArxEntity::Arx_CopyTranslation(AcDbObjectId id, AcGeVector3d offset, AcDbObj
 }
 
 int ArxEntity::Arx_SetPropertiesFrom(AcDbObjectId source, AcDbObjectId target) {
-  AcDbEntity* src = nullptr;
-  if (acdbOpenAcDbEntity(src, source, AcDb::kForRead) != Acad::eOk) return 0;
-  AcDbEntity* dst = nullptr;
-  if (acdbOpenAcDbEntity(dst, target, AcDb::kForWrite) != Acad::eOk) {
-    src->close();
-    return 0;
-  }
-  Acad::ErrorStatus es = dst->setPropertiesFrom(src, true);
-  dst->close();
-  src->close();
-  return es == Acad::eOk ? 1 : 0;
+  ScopedOpen<AcDbEntity> src(source, AcDb::kForRead);
+  if (!src) return 0;
+  ScopedOpen<AcDbEntity> dst(target, AcDb::kForWrite);
+  if (!dst) return 0;
+  // Closed in reverse order of opening: the target first.
+  return dst->setPropertiesFrom(src.get(), true) == Acad::eOk ? 1 : 0;
 }

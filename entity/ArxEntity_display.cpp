@@ -1,64 +1,51 @@
 // Draw order, highlighting, flashing, selection sets and intersections.
 #include "entity/ArxEntity.h"
 #include "entity/ArxSystemVar.h"
+#include "frame/scoped_open_internal.h"
+
+using varnox::detail::ScopedOpen;
 
 Acad::ErrorStatus ArxEntity::findSortTable(AcDbEntity* entity, AcDbSortentsTable*& table) {
   table = nullptr;
   AcDbObjectId owner = entity->ownerId();
   if (owner.isNull()) return Acad::eNullObjectId;
-  AcDbBlockTableRecord* block = nullptr;
-  Acad::ErrorStatus es = acdbOpenObject(block, owner, AcDb::kForRead);
-  if (es != Acad::eOk) return es;
+  ScopedOpen<AcDbBlockTableRecord> block(owner, AcDb::kForRead);
+  if (!block) return block.status();
   AcDbObjectId ext = block->extensionDictionary();
   if (ext.isNull()) {
-    es = block->upgradeOpen();
-    if (es != Acad::eOk) {
-      block->close();
-      return es;
-    }
+    const Acad::ErrorStatus es = block->upgradeOpen();
+    if (es != Acad::eOk) return es;
     block->createExtensionDictionary();
     ext = block->extensionDictionary();
-    if (ext.isNull()) {
-      block->close();
-      return Acad::eNullObjectId;
-    }
+    if (ext.isNull()) return Acad::eNullObjectId;
   }
-  AcDbDictionary* dict = nullptr;
-  es = acdbOpenObject(dict, ext, AcDb::kForRead);
-  block->close();
-  if (es != Acad::eOk) return es;
+  ScopedOpen<AcDbDictionary> dict(ext, AcDb::kForRead);
+  block.close();
+  if (!dict) return dict.status();
   AcDbObject* obj = nullptr;
   AcDbObjectId existing;
-  es = dict->getAt(L"ACAD_SORTENTS", existing);
+  Acad::ErrorStatus es = dict->getAt(L"ACAD_SORTENTS", existing);
   if (es == Acad::eOk) {
     // A table that is there but cannot be opened for write (open elsewhere)
     // is a failure; making a new one would lose the order it holds.
     es = acdbOpenObject(obj, existing, AcDb::kForWrite);
-    if (es != Acad::eOk) {
-      dict->close();
-      return es;
-    }
+    if (es != Acad::eOk) return es;
   } else if (es != Acad::eKeyNotFound) {
-    dict->close();
     return es;
   } else {
     es = dict->upgradeOpen();
-    if (es != Acad::eOk) {
-      dict->close();
-      return es;
-    }
+    if (es != Acad::eOk) return es;
     auto* made = new AcDbSortentsTable();
     AcDbObjectId madeId;
     es = dict->setAt(L"ACAD_SORTENTS", made, madeId);
     if (es != Acad::eOk) {
       delete made;
-      dict->close();
       return es;
     }
     made->setBlockId(owner);
     obj = made;
   }
-  dict->close();
+  dict.close();
   table = AcDbSortentsTable::cast(obj);
   if (!table) {
     obj->close();
@@ -72,11 +59,10 @@ int ArxEntity::moveInDrawOrder(const AcDbObjectIdArray& ids, bool toTop) {
   int sortents = 0;
   if (!ArxSystemVar::Arx_getSysVar(L"SORTENTS", sortents)) return 0;
   if ((sortents & 127) != 127) ArxSystemVar::Arx_setSysVar(L"SORTENTS", sortents | 127);
-  AcDbEntity* first = nullptr;
   AcDbSortentsTable* table = nullptr;
-  if (acdbOpenAcDbEntity(first, ids[0], AcDb::kForRead) == Acad::eOk) {
-    findSortTable(first, table);
-    first->close();
+  {
+    ScopedOpen<AcDbEntity> first(ids[0], AcDb::kForRead);
+    if (first) findSortTable(first.get(), table);
   }
   if (!table) {
     ArxSystemVar::Arx_setSysVar(L"SORTENTS", sortents);
@@ -177,20 +163,12 @@ const AcGePlane& worldXY() {
 Acad::ErrorStatus intersect(AcDbObjectId id1, AcDbObjectId id2, int mode, bool inPlan,
                             AcGePoint3dArray& pts) {
   pts.removeAll();
-  AcDbEntity* first = nullptr;
-  Acad::ErrorStatus es = acdbOpenAcDbEntity(first, id1, AcDb::kForRead);
-  if (es != Acad::eOk) return es;
-  AcDbEntity* second = nullptr;
-  es = acdbOpenAcDbEntity(second, id2, AcDb::kForRead);
-  if (es != Acad::eOk) {
-    first->close();
-    return es;
-  }
-  es = inPlan ? first->intersectWith(second, modeOf(mode), worldXY(), pts)
-              : first->intersectWith(second, modeOf(mode), pts);
-  second->close();
-  first->close();
-  return es;
+  ScopedOpen<AcDbEntity> first(id1, AcDb::kForRead);
+  if (!first) return first.status();
+  ScopedOpen<AcDbEntity> second(id2, AcDb::kForRead);
+  if (!second) return second.status();
+  return inPlan ? first->intersectWith(second.get(), modeOf(mode), worldXY(), pts)
+                : first->intersectWith(second.get(), modeOf(mode), pts);
 }
 
 }  // namespace
@@ -223,9 +201,8 @@ int ArxEntity::Arx_GetintersectPtOfent(AcDbEntity* entity, AcDbObjectId id2, AcG
                                        int mode) {
   pts.removeAll();
   if (!entity) return 0;
-  AcDbEntity* second = nullptr;
-  if (acdbOpenAcDbEntity(second, id2, AcDb::kForRead) != Acad::eOk) return 0;
-  entity->intersectWith(second, modeOf(mode), pts);
-  second->close();
+  ScopedOpen<AcDbEntity> second(id2, AcDb::kForRead);
+  if (!second) return 0;
+  entity->intersectWith(second.get(), modeOf(mode), pts);
   return pts.isEmpty() ? 0 : 1;
 }

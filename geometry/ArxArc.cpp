@@ -6,10 +6,14 @@
 #include <memory>
 
 #include "entity/ArxTransClass.h"
+#include "frame/scoped_open_internal.h"
 #include "geometry/ArxCalculate.h"
 #include "spatial/ArxLine.h"
 
 VARNOX_DEFINE_UTILITY_CLASS(ArxArc)
+
+using varnox::detail::ScopedOpen;
+using varnox::detail::withOpen;
 
 namespace {
 
@@ -91,23 +95,19 @@ int ArxArc::Arx_getArcBugle(AcDbArc* arc, double& bulge) {
 
 int ArxArc::Arx_TransArcToPolyline(AcDbObjectId id, AcGePoint3d& start, AcGePoint3d& end, double& bulge) {
   bulge = 0.0;
-  AcDbArc* arc = nullptr;
-  if (acdbOpenObject(arc, id, AcDb::kForRead) != Acad::eOk) return 0;
+  ScopedOpen<AcDbArc> arc(id, AcDb::kForRead);
+  if (!arc) return 0;
   arc->getStartPoint(start);
   arc->getEndPoint(end);
-  bulge = arcBulge(arc);
-  arc->close();
+  bulge = arcBulge(arc.get());
   return 1;
 }
 
 int ArxArc::Arx_TransArcToPolyline(AcDbObjectId id, AcGePoint3dArray& pts, AcGeDoubleArray& bulges) {
   pts.setLogicalLength(0);
   bulges.setLogicalLength(0);
-  AcDbArc* arc = nullptr;
-  if (acdbOpenObject(arc, id, AcDb::kForRead) != Acad::eOk) return 0;
-  int r = Arx_TransArcToPolyline(arc, pts, bulges);
-  arc->close();
-  return r;
+  return withOpen<AcDbArc>(id, AcDb::kForRead, 0,
+                           [&](AcDbArc* arc) { return Arx_TransArcToPolyline(arc, pts, bulges); });
 }
 
 int ArxArc::Arx_TransArcToPolyline(AcDbArc* arc, AcGePoint3dArray& pts, AcGeDoubleArray& bulges) {

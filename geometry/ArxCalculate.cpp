@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "entity/ArxTransClass.h"
+#include "frame/scoped_open_internal.h"
 #include "geometry/ArxPolyline.h"
 #include "spatial/ArxJudgeClass.h"
 #include "spatial/ArxLine.h"
@@ -149,10 +150,9 @@ int ArxCalculate::Arx_GetPointOutRegion(AcDbObjectId boundary, AcGePoint3d& pt) 
   ray->setBasePoint(q);
   ray->setUnitDir(AcGeVector3d(0.0, -1.0, 0.0));
   AcGePoint3dArray crossings;
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, boundary, AcDb::kForRead, false) == Acad::eOk) {
-    ray->intersectWith(ent, AcDb::kOnBothOperands, AcGePlane::kXYPlane, crossings);
-    ent->close();
+  {
+    varnox::detail::ScopedOpen<AcDbEntity> ent(boundary, AcDb::kForRead);
+    if (ent) ray->intersectWith(ent.get(), AcDb::kOnBothOperands, AcGePlane::kXYPlane, crossings);
   }
   ray->close();
   for (int k = 0; k < crossings.length(); ++k) {

@@ -4,8 +4,12 @@
 #include <functional>
 
 #include "entity/ArxEntity.h"
+#include "frame/scoped_open_internal.h"
 
 VARNOX_DEFINE_UTILITY_CLASS(ArxPolyline)
+
+using varnox::detail::ScopedOpen;
+using varnox::detail::withOpen;
 
 namespace {
 
@@ -32,10 +36,9 @@ Acad::ErrorStatus finish(AcDbPolyline* pl, AcDbObjectId& id) {
   Acad::ErrorStatus es = ArxEntity::Arx_addToModelSpace(pl, id);
   pl->close();
   if (es != Acad::eOk) id = AcDbObjectId::kNull;
-  AcDbPolyline* again = nullptr;
-  if (!id.isNull() && acdbOpenObject(again, id, AcDb::kForRead) == Acad::eOk) {
-    again->draw();
-    again->close();
+  if (!id.isNull()) {
+    ScopedOpen<AcDbPolyline> again(id, AcDb::kForRead);
+    if (again) again->draw();
   }
   return es;
 }
@@ -93,30 +96,15 @@ enum class Kind { kOther, kLight, k2d, k3d };
 // The entity's kind by class, tested in the order given (0 ends the list);
 // kOther also when it does not open.
 Kind kindOf(AcDbObjectId id, Kind first, Kind second, Kind third = Kind::kOther) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return Kind::kOther;
-  Kind found = Kind::kOther;
+  ScopedOpen<AcDbEntity> ent(id, AcDb::kForRead);
+  if (!ent) return Kind::kOther;
   for (Kind k : {first, second, third}) {
     bool is = (k == Kind::kLight && ent->isKindOf(AcDbPolyline::desc())) ||
               (k == Kind::k2d && ent->isKindOf(AcDb2dPolyline::desc())) ||
               (k == Kind::k3d && ent->isKindOf(AcDb3dPolyline::desc()));
-    if (is) {
-      found = k;
-      break;
-    }
+    if (is) return k;
   }
-  ent->close();
-  return found;
-}
-
-// Opens id as T for mode, runs fn on it, closes; 0 when it does not open.
-template <typename T, typename Fn>
-int withOpen(AcDbObjectId id, AcDb::OpenMode mode, Fn fn) {
-  T* obj = nullptr;
-  if (acdbOpenObject(obj, id, mode) != Acad::eOk) return 0;
-  int r = fn(obj);
-  obj->close();
-  return r;
+  return Kind::kOther;
 }
 
 // The vertex-width rule shared by both families: for vertex k, the pair
@@ -207,7 +195,7 @@ int ArxPolyline::Arx_CreatePolyine(AcGePoint2dArray pts, double bulge, double wi
 int ArxPolyline::Arx_TakePolylinePtArr(AcDbObjectId id, AcGePoint3dArray& pts, AcGeDoubleArray& bulges) {
   pts.setLogicalLength(0);
   bulges.setLogicalLength(0);
-  return withOpen<AcDbPolyline>(id, AcDb::kForRead, [&](AcDbPolyline* pl) {
+  return withOpen<AcDbPolyline>(id, AcDb::kForRead, 0, [&](AcDbPolyline* pl) {
     for (unsigned int i = 0; i < pl->numVerts(); ++i) {
       AcGePoint3d p;
       double b = 0.0;
@@ -223,7 +211,7 @@ int ArxPolyline::Arx_TakePolylinePtArr(AcDbObjectId id, AcGePoint3dArray& pts, A
 int ArxPolyline::Arx_Take2dPolylinePtArr(AcDbObjectId id, AcGePoint3dArray& pts, AcGeDoubleArray& bulges) {
   pts.setLogicalLength(0);
   bulges.setLogicalLength(0);
-  return withOpen<AcDb2dPolyline>(id, AcDb::kForRead, [&](AcDb2dPolyline* pl) {
+  return withOpen<AcDb2dPolyline>(id, AcDb::kForRead, 0, [&](AcDb2dPolyline* pl) {
     forEachVertex<AcDb2dVertex>(pl, AcDb::kForRead, [&](AcDb2dVertex* v, int) {
       pts.append(v->position());
       bulges.append(v->bulge());
@@ -275,7 +263,7 @@ void appendLightweightPoints(const AcDbPolyline* pl, AcGePoint3dArray& pts) {
 
 int ArxPolyline::Arx_TakePolylinePtArr(AcDbObjectId id, AcGePoint3dArray& pts) {
   pts.setLogicalLength(0);
-  return withOpen<AcDbPolyline>(id, AcDb::kForRead, [&](AcDbPolyline* pl) {
+  return withOpen<AcDbPolyline>(id, AcDb::kForRead, 0, [&](AcDbPolyline* pl) {
     appendLightweightPoints(pl, pts);
     return pts.length() > 1 ? 1 : 0;
   });
@@ -283,7 +271,7 @@ int ArxPolyline::Arx_TakePolylinePtArr(AcDbObjectId id, AcGePoint3dArray& pts) {
 
 int ArxPolyline::Arx_Take2dPolylinePtArr(AcDbObjectId id, AcGePoint3dArray& pts) {
   pts.setLogicalLength(0);
-  return withOpen<AcDb2dPolyline>(id, AcDb::kForRead, [&](AcDb2dPolyline* pl) {
+  return withOpen<AcDb2dPolyline>(id, AcDb::kForRead, 0, [&](AcDb2dPolyline* pl) {
     forEachVertex<AcDb2dVertex>(pl, AcDb::kForRead, [&](AcDb2dVertex* v, int) { pts.append(v->position()); });
     return pts.length() > 1 ? 1 : 0;
   });
@@ -291,7 +279,7 @@ int ArxPolyline::Arx_Take2dPolylinePtArr(AcDbObjectId id, AcGePoint3dArray& pts)
 
 int ArxPolyline::Arx_Take3dPolylinePtArr(AcDbObjectId id, AcGePoint3dArray& pts) {
   pts.setLogicalLength(0);
-  return withOpen<AcDb3dPolyline>(id, AcDb::kForRead, [&](AcDb3dPolyline* pl) {
+  return withOpen<AcDb3dPolyline>(id, AcDb::kForRead, 0, [&](AcDb3dPolyline* pl) {
     forEachVertex<AcDb3dPolylineVertex>(pl, AcDb::kForRead,
                                         [&](AcDb3dPolylineVertex* v, int) { pts.append(v->position()); });
     return pts.length() > 1 ? 1 : 0;
@@ -303,15 +291,13 @@ int ArxPolyline::Arx_TakeAllPLinePtArr(AcDbObjectId id, AcGePoint3dArray& pts) {
   // A lightweight polyline (the common boundary) is read in the one open
   // that finds its class.
   {
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return 0;
+    ScopedOpen<AcDbEntity> ent(id, AcDb::kForRead);
+    if (!ent) return 0;
     if (ent->isKindOf(AcDbPolyline::desc())) {
       pts.setLogicalLength(0);
-      appendLightweightPoints(static_cast<AcDbPolyline*>(ent), pts);
-      ent->close();
+      appendLightweightPoints(static_cast<AcDbPolyline*>(ent.get()), pts);
       return pts.length() > 1 ? 1 : 0;
     }
-    ent->close();
   }
   switch (kindOf(id, Kind::k3d, Kind::k2d, Kind::kLight)) {
     case Kind::k3d:
@@ -330,7 +316,7 @@ int ArxPolyline::Arx_TakeAllPLinePtArr(AcDbObjectId id, AcGePoint3dArray& pts) {
 int ArxPolyline::Arx_TakePolylineWidthArr(AcDbObjectId id, AcGeDoubleArray& starts, AcGeDoubleArray& ends) {
   starts.setLogicalLength(0);
   ends.setLogicalLength(0);
-  return withOpen<AcDbPolyline>(id, AcDb::kForRead, [&](AcDbPolyline* pl) {
+  return withOpen<AcDbPolyline>(id, AcDb::kForRead, 0, [&](AcDbPolyline* pl) {
     for (unsigned int i = 0; i < pl->numVerts(); ++i) {
       double s = 0.0, e = 0.0;
       pl->getWidthsAt(i, s, e);
@@ -344,7 +330,7 @@ int ArxPolyline::Arx_TakePolylineWidthArr(AcDbObjectId id, AcGeDoubleArray& star
 int ArxPolyline::Arx_Take2dPolylineWidthArr(AcDbObjectId id, AcGeDoubleArray& starts, AcGeDoubleArray& ends) {
   starts.setLogicalLength(0);
   ends.setLogicalLength(0);
-  return withOpen<AcDb2dPolyline>(id, AcDb::kForRead, [&](AcDb2dPolyline* pl) {
+  return withOpen<AcDb2dPolyline>(id, AcDb::kForRead, 0, [&](AcDb2dPolyline* pl) {
     forEachVertex<AcDb2dVertex>(pl, AcDb::kForRead, [&](AcDb2dVertex* v, int) {
       starts.append(v->startWidth());
       ends.append(v->endWidth());
@@ -386,14 +372,14 @@ int ArxPolyline::Arx_GetAllPLWidth(AcDbObjectId id, AcGeDoubleArray& starts, AcG
 // ---- Changing widths -------------------------------------------------------
 
 int ArxPolyline::Arx_ChangePLWidth(AcDbObjectId id, double width) {
-  return withOpen<AcDbPolyline>(id, AcDb::kForWrite, [&](AcDbPolyline* pl) {
+  return withOpen<AcDbPolyline>(id, AcDb::kForWrite, 0, [&](AcDbPolyline* pl) {
     for (unsigned int i = 0; i < pl->numVerts(); ++i) pl->setWidthsAt(i, width, width);
     return 1;
   });
 }
 
 int ArxPolyline::Arx_Change2dPLWidth(AcDbObjectId id, double width) {
-  return withOpen<AcDb2dPolyline>(id, AcDb::kForWrite, [&](AcDb2dPolyline* pl) {
+  return withOpen<AcDb2dPolyline>(id, AcDb::kForWrite, 0, [&](AcDb2dPolyline* pl) {
     forEachVertex<AcDb2dVertex>(pl, AcDb::kForWrite, [&](AcDb2dVertex* v, int) {
       v->setStartWidth(width);
       v->setEndWidth(width);
@@ -414,7 +400,7 @@ int ArxPolyline::Arx_ChangeAllPLWidth(AcDbObjectId id, double width) {
 }
 
 int ArxPolyline::Arx_ChangePLWidth(AcDbObjectId id, AcGeDoubleArray widths) {
-  return withOpen<AcDbPolyline>(id, AcDb::kForWrite, [&](AcDbPolyline* pl) {
+  return withOpen<AcDbPolyline>(id, AcDb::kForWrite, 0, [&](AcDbPolyline* pl) {
     VertexWidths rule{widths};
     for (unsigned int i = 0; i < pl->numVerts(); ++i) {
       double s = 0.0, e = 0.0;
@@ -426,7 +412,7 @@ int ArxPolyline::Arx_ChangePLWidth(AcDbObjectId id, AcGeDoubleArray widths) {
 }
 
 int ArxPolyline::Arx_Change2dPLWidth(AcDbObjectId id, AcGeDoubleArray widths) {
-  return withOpen<AcDb2dPolyline>(id, AcDb::kForWrite, [&](AcDb2dPolyline* pl) {
+  return withOpen<AcDb2dPolyline>(id, AcDb::kForWrite, 0, [&](AcDb2dPolyline* pl) {
     VertexWidths rule{widths};
     forEachVertex<AcDb2dVertex>(pl, AcDb::kForWrite, [&](AcDb2dVertex* v, int k) {
       double s = 0.0, e = 0.0;
@@ -450,7 +436,7 @@ int ArxPolyline::Arx_ChangeAllPLWidth(AcDbObjectId id, AcGeDoubleArray widths) {
 }
 
 int ArxPolyline::Arx_ChangePLWidth(AcDbObjectId id, AcGeDoubleArray starts, AcGeDoubleArray ends) {
-  return withOpen<AcDbPolyline>(id, AcDb::kForWrite, [&](AcDbPolyline* pl) {
+  return withOpen<AcDbPolyline>(id, AcDb::kForWrite, 0, [&](AcDbPolyline* pl) {
     for (unsigned int i = 0; i < pl->numVerts(); ++i) {
       int k = static_cast<int>(i);
       if (k < starts.length() && k < ends.length()) pl->setWidthsAt(i, starts[k], ends[k]);
@@ -460,7 +446,7 @@ int ArxPolyline::Arx_ChangePLWidth(AcDbObjectId id, AcGeDoubleArray starts, AcGe
 }
 
 int ArxPolyline::Arx_Change2dPLWidth(AcDbObjectId id, AcGeDoubleArray starts, AcGeDoubleArray ends) {
-  return withOpen<AcDb2dPolyline>(id, AcDb::kForWrite, [&](AcDb2dPolyline* pl) {
+  return withOpen<AcDb2dPolyline>(id, AcDb::kForWrite, 0, [&](AcDb2dPolyline* pl) {
     forEachVertex<AcDb2dVertex>(pl, AcDb::kForWrite, [&](AcDb2dVertex* v, int k) {
       if (k < starts.length()) v->setStartWidth(starts[k]);
       if (k < ends.length()) v->setEndWidth(ends[k]);
@@ -483,7 +469,7 @@ int ArxPolyline::Arx_ChangeAllPLWidth(AcDbObjectId id, AcGeDoubleArray starts, A
 // ---- Changing one vertex, and the elevation --------------------------------
 
 int ArxPolyline::Arx_SetPLBugle(AcDbObjectId id, int index, double bulge) {
-  return withOpen<AcDbPolyline>(id, AcDb::kForWrite, [&](AcDbPolyline* pl) {
+  return withOpen<AcDbPolyline>(id, AcDb::kForWrite, 0, [&](AcDbPolyline* pl) {
     if (index >= 0 && static_cast<unsigned int>(index) < pl->numVerts())
       pl->setBulgeAt(static_cast<unsigned int>(index), bulge);
     return 1;
@@ -491,7 +477,7 @@ int ArxPolyline::Arx_SetPLBugle(AcDbObjectId id, int index, double bulge) {
 }
 
 int ArxPolyline::Arx_Set2dPLBugle(AcDbObjectId id, int index, double bulge) {
-  return withOpen<AcDb2dPolyline>(id, AcDb::kForWrite, [&](AcDb2dPolyline* pl) {
+  return withOpen<AcDb2dPolyline>(id, AcDb::kForWrite, 0, [&](AcDb2dPolyline* pl) {
     atVertex<AcDb2dVertex>(pl, index, [&](AcDb2dVertex* v) { v->setBulge(bulge); });
     return 1;
   });
@@ -509,7 +495,7 @@ int ArxPolyline::Arx_SetAllPLBugle(AcDbObjectId id, int index, double bulge) {
 }
 
 int ArxPolyline::Arx_SetPLPoint(AcDbObjectId id, int index, AcGePoint3d pt) {
-  return withOpen<AcDbPolyline>(id, AcDb::kForWrite, [&](AcDbPolyline* pl) {
+  return withOpen<AcDbPolyline>(id, AcDb::kForWrite, 0, [&](AcDbPolyline* pl) {
     if (index >= 0 && static_cast<unsigned int>(index) < pl->numVerts())
       pl->setPointAt(static_cast<unsigned int>(index), AcGePoint2d(pt.x, pt.y));
     return 1;
@@ -517,14 +503,14 @@ int ArxPolyline::Arx_SetPLPoint(AcDbObjectId id, int index, AcGePoint3d pt) {
 }
 
 int ArxPolyline::Arx_Set2dPLPoint(AcDbObjectId id, int index, AcGePoint3d pt) {
-  return withOpen<AcDb2dPolyline>(id, AcDb::kForWrite, [&](AcDb2dPolyline* pl) {
+  return withOpen<AcDb2dPolyline>(id, AcDb::kForWrite, 0, [&](AcDb2dPolyline* pl) {
     atVertex<AcDb2dVertex>(pl, index, [&](AcDb2dVertex* v) { v->setPosition(pt); });
     return 1;
   });
 }
 
 int ArxPolyline::Arx_Set3dPLPoint(AcDbObjectId id, int index, AcGePoint3d pt) {
-  return withOpen<AcDb3dPolyline>(id, AcDb::kForWrite, [&](AcDb3dPolyline* pl) {
+  return withOpen<AcDb3dPolyline>(id, AcDb::kForWrite, 0, [&](AcDb3dPolyline* pl) {
     atVertex<AcDb3dPolylineVertex>(pl, index, [&](AcDb3dPolylineVertex* v) { v->setPosition(pt); });
     return 1;
   });
@@ -546,12 +532,12 @@ int ArxPolyline::Arx_SetAllPLPoint(AcDbObjectId id, int index, AcGePoint3d pt) {
 int ArxPolyline::Arx_SetAllPLElevation(AcDbObjectId id, double elevation) {
   switch (kindOf(id, Kind::k2d, Kind::kLight)) {
     case Kind::k2d:
-      return withOpen<AcDb2dPolyline>(id, AcDb::kForWrite, [&](AcDb2dPolyline* pl) {
+      return withOpen<AcDb2dPolyline>(id, AcDb::kForWrite, 0, [&](AcDb2dPolyline* pl) {
         pl->setElevation(elevation);
         return 1;
       });
     case Kind::kLight:
-      return withOpen<AcDbPolyline>(id, AcDb::kForWrite, [&](AcDbPolyline* pl) {
+      return withOpen<AcDbPolyline>(id, AcDb::kForWrite, 0, [&](AcDbPolyline* pl) {
         pl->setElevation(elevation);
         return 1;
       });

@@ -2,11 +2,13 @@
 #include <cmath>
 #include <memory>
 
+#include "frame/scoped_open_internal.h"
 #include "geometry/ArxCalculate.h"
 #include "geometry/ArxPolyline.h"
 #include "geometry/ArxPolyline_internal.h"
 
 using namespace varnox_polyline;
+using varnox::detail::ScopedOpen;
 
 int ArxPolyline::JudgeOnPLineSeg(AcGePoint3d pt, AcGePoint3d start, AcGePoint3d end, double bulge) {
   if (std::fabs(bulge) < 1e-5) {
@@ -83,11 +85,9 @@ int ArxPolyline::Arx_getPLinePointOfLBRT(AcDbObjectId id, AcGePoint3d& leftBotto
 
 int ArxPolyline::Arx_getPLineDist(AcDbObjectId id, double& length) {
   length = 0.0;
-  AcDbCurve* curve = nullptr;
-  if (acdbOpenObject(curve, id, AcDb::kForRead) != Acad::eOk) return 0;
+  ScopedOpen<AcDbCurve> curve(id, AcDb::kForRead);
+  if (!curve) return 0;
   double endParam = 0.0;
   curve->getEndParam(endParam);
-  Acad::ErrorStatus es = curve->getDistAtParam(endParam, length);
-  curve->close();
-  return es == Acad::eOk ? 1 : 0;
+  return curve->getDistAtParam(endParam, length) == Acad::eOk ? 1 : 0;
 }

@@ -4,11 +4,14 @@
 
 #include <initializer_list>
 
+#include "frame/scoped_open_internal.h"
 #include "geometry/ArkFind.h"
 #include "geometry/ArxPolyline.h"
 #include "spatial/ArxSelectEntity.h"
 
 VARNOX_DEFINE_UTILITY_CLASS(ArxJudgeClass)
+
+using varnox::detail::ScopedOpen;
 
 namespace {
 
@@ -21,32 +24,20 @@ AcRxClass* registeredClass(const ACHAR* name) {
 // 1 when the entity opens for read and is of one of the classes, tested in
 // order; null classes never match.
 int isKindOfAny(AcDbObjectId id, std::initializer_list<AcRxClass*> classes) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead, false) != Acad::eOk) return 0;
-  int yes = 0;
-  for (AcRxClass* cls : classes) {
-    if (cls != nullptr && ent->isKindOf(cls)) {
-      yes = 1;
-      break;
-    }
-  }
-  ent->close();
-  return yes;
+  ScopedOpen<AcDbEntity> ent(id, AcDb::kForRead);
+  if (!ent) return 0;
+  for (AcRxClass* cls : classes)
+    if (cls != nullptr && ent->isKindOf(cls)) return 1;
+  return 0;
 }
 
 int intersects(AcDbObjectId a, AcDbObjectId b, AcDb::Intersect mode) {
-  AcDbEntity* first = nullptr;
-  if (acdbOpenAcDbEntity(first, a, AcDb::kForRead, false) != Acad::eOk) return 0;
-  AcDbEntity* second = nullptr;
-  if (acdbOpenAcDbEntity(second, b, AcDb::kForRead, false) != Acad::eOk) {
-    first->close();
-    return 0;
-  }
+  ScopedOpen<AcDbEntity> first(a, AcDb::kForRead);
+  if (!first) return 0;
+  ScopedOpen<AcDbEntity> second(b, AcDb::kForRead);
+  if (!second) return 0;
   AcGePoint3dArray pts;
-  int yes = first->intersectWith(second, mode, pts) == Acad::eOk && !pts.isEmpty() ? 1 : 0;
-  second->close();
-  first->close();
-  return yes;
+  return first->intersectWith(second.get(), mode, pts) == Acad::eOk && !pts.isEmpty() ? 1 : 0;
 }
 
 }  // namespace
@@ -119,13 +110,10 @@ void ArxJudgeClass::Arx_AdjustPointXYCoord(AcGePoint3d& pt, AcGePoint3dArray& pt
 
 int ArxJudgeClass::Arx_JudgePointOnEnt(AcGePoint3d pt, AcDbObjectId curveId) {
   if (curveId.isNull()) return 0;
-  AcDbCurve* curve = nullptr;
-  if (acdbOpenObject(curve, curveId, AcDb::kForRead) != Acad::eOk) return 0;
+  ScopedOpen<AcDbCurve> curve(curveId, AcDb::kForRead);
+  if (!curve) return 0;
   AcGePoint3d closest;
-  int yes =
-      curve->getClosestPointTo(pt, closest, false) == Acad::eOk && pt.distanceTo(closest) < 1e-6 ? 1 : 0;
-  curve->close();
-  return yes;
+  return curve->getClosestPointTo(pt, closest, false) == Acad::eOk && pt.distanceTo(closest) < 1e-6 ? 1 : 0;
 }
 
 int ArxJudgeClass::Arx_JudgePointOnEnt2(AcGePoint3d pt, AcDbObjectId ent) {

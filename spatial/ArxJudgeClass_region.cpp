@@ -33,6 +33,7 @@
 #define VARNOX_REGION_AVX 1
 #endif
 
+#include "frame/scoped_open_internal.h"
 #include "geometry/ArxPolyline.h"
 #include "spatial/ArxJudgeClass.h"
 #include "spatial/ArxJudgeClass_internal.h"
@@ -187,14 +188,21 @@ struct ArrayVertices {
 };
 
 // The vertices of a lightweight polyline in its own plane, open for read.
-// Every index asked is below the vertex count read at the same open, so a
-// vertex cannot fail to read; should one fail all the same, it reads as
-// the origin and `failed` is set, and the caller discards the answer.
+// Every index asked is below n, the vertex count read at the same open (the
+// loops stop there): test builds assert it, release builds let the compiler
+// rely on it, which also lets it drop the host's own range test on this hot
+// path. A vertex that fails to read all the same reads as the origin and
+// sets `failed`, and the caller discards the answer.
 struct PolylineVertices {
   const AcDbPolyline* pl;
   int n;
   mutable bool failed = false;
   AcGePoint2d at(int i) const {
+#ifdef NDEBUG
+    if (static_cast<unsigned int>(i) >= pl->numVerts()) __builtin_unreachable();
+#else
+    assert(static_cast<unsigned int>(i) < pl->numVerts());
+#endif
     AcGePoint2d p;
     if (pl->getPointAt(static_cast<unsigned int>(i), p) != Acad::eOk) {
       failed = true;
@@ -801,24 +809,20 @@ int ArxJudgeClass::Arx_JudgePointInRegion(AcGePoint3d pt, AcDbObjectId boundary)
   // A lightweight polyline in plan (the common boundary) is asked in
   // place: its world vertices are its 2D points at its elevation, which
   // the vertex form ignores.
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, boundary, AcDb::kForRead) == Acad::eOk) {
-    if (ent->isKindOf(AcDbPolyline::desc())) {
-      const auto* pl = static_cast<const AcDbPolyline*>(ent);
+  {
+    varnox::detail::ScopedOpen<AcDbEntity> ent(boundary, AcDb::kForRead);
+    if (ent && ent->isKindOf(AcDbPolyline::desc())) {
+      const auto* pl = static_cast<const AcDbPolyline*>(ent.get());
       const AcGeVector3d normal = pl->normal();
       const int n = static_cast<int>(pl->numVerts());
       if (n > 0 && normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0) {
         const PolylineVertices src{pl, n};
         const int in = judge(src, pt.x, pt.y);
-        if (!src.failed) {
-          ent->close();
-          return in;
-        }
+        if (!src.failed) return in;
         // A vertex that did not read: the general path below answers.
         assert(!"a polyline vertex below the vertex count did not read");
       }
     }
-    ent->close();
   }
   AcGePoint3dArray vertices;
   ArxPolyline::Arx_TakeAllPLinePtArr(boundary, vertices);
@@ -873,12 +877,10 @@ int ArxJudgeClass::Arx_JudgePointInRegion_ent(AcGePoint3d pt, AcDbObjectId bound
   ray->setUnitDir(AcGeVector3d(-1.05, -1.1, 0.0));
   // An odd number of crossings in space along the ray's current direction.
   auto oddCrossings = [&]() {
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenAcDbEntity(ent, boundary, AcDb::kForRead, false) != Acad::eOk) return false;
+    varnox::detail::ScopedOpen<AcDbEntity> ent(boundary, AcDb::kForRead);
+    if (!ent) return false;
     AcGePoint3dArray pts;
-    bool odd = ray->intersectWith(ent, AcDb::kOnBothOperands, pts) == Acad::eOk && pts.length() % 2 == 1;
-    ent->close();
-    return odd;
+    return ray->intersectWith(ent.get(), AcDb::kOnBothOperands, pts) == Acad::eOk && pts.length() % 2 == 1;
   };
   if (oddCrossings()) return 1;
   ray->setUnitDir(AcGeVector3d(1.12, 1.11, 0.0));

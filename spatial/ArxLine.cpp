@@ -5,8 +5,11 @@
 
 #include "entity/ArxEntity.h"
 #include "entity/ArxTransClass.h"
+#include "frame/scoped_open_internal.h"
 
 VARNOX_DEFINE_UTILITY_CLASS(ArxLine)
+
+using varnox::detail::ScopedOpen;
 
 namespace {
 
@@ -33,11 +36,10 @@ AcGePoint3dArray intersectWithId(const AcGePoint3d& p1, const AcGePoint3d& p2, A
   AcGePoint3dArray pts;
   opened = false;
   TempLine line = tempLine(p1, p2);
-  AcDbEntity* other = nullptr;
-  if (acdbOpenAcDbEntity(other, ent, AcDb::kForRead) != Acad::eOk) return pts;
+  ScopedOpen<AcDbEntity> other(ent, AcDb::kForRead);
+  if (!other) return pts;
   opened = true;
-  pts = intersect(line.get(), other, mode);
-  other->close();
+  pts = intersect(line.get(), other.get(), mode);
   return pts;
 }
 
@@ -106,11 +108,10 @@ AcDbObjectId ArxLine::Arx_CreateLine(AcGePoint3d start, AcGePoint3d end, AcCmCol
 }
 
 int ArxLine::Arx_GetLineSEPoint(AcDbObjectId id, AcGePoint3d& start, AcGePoint3d& end) {
-  AcDbLine* line = nullptr;
-  if (acdbOpenObject(line, id, AcDb::kForRead) != Acad::eOk) return 0;
+  ScopedOpen<AcDbLine> line(id, AcDb::kForRead);
+  if (!line) return 0;
   start = line->startPoint();
   end = line->endPoint();
-  line->close();
   return 1;
 }
 
@@ -120,17 +121,11 @@ int ArxLine::Arx_getClosestPointTo(AcGePoint3d a, AcGePoint3d b, AcGePoint3d giv
 }
 
 int ArxLine::Arx_GetintersectPtOfLine(AcDbObjectId id1, AcDbObjectId id2, AcGePoint3d& pt) {
-  AcDbLine* l1 = nullptr;
-  if (acdbOpenObject(l1, id1, AcDb::kForRead) != Acad::eOk) return 0;
-  AcDbLine* l2 = nullptr;
-  if (acdbOpenObject(l2, id2, AcDb::kForRead) != Acad::eOk) {
-    l1->close();
-    return 0;
-  }
-  int r = firstPoint(intersect(l1, l2, AcDb::kExtendBoth), pt);
-  l2->close();
-  l1->close();
-  return r;
+  ScopedOpen<AcDbLine> l1(id1, AcDb::kForRead);
+  if (!l1) return 0;
+  ScopedOpen<AcDbLine> l2(id2, AcDb::kForRead);
+  if (!l2) return 0;
+  return firstPoint(intersect(l1.get(), l2.get(), AcDb::kExtendBoth), pt);
 }
 
 int ArxLine::Arx_GetintersectPtOfLine(AcDbLine* line1, AcDbLine* line2, AcGePoint3d& pt) {
@@ -172,11 +167,10 @@ int ArxLine::Arx_GetInterOfLineThis(AcGePoint3d p1, AcGePoint3d p2, AcDbObjectId
   if (mode == 2) how = AcDb::kExtendArg;
   if (mode == 3) how = AcDb::kExtendBoth;
   TempLine line = tempLine(p1, p2);
-  AcDbEntity* other = nullptr;
-  if (acdbOpenAcDbEntity(other, ent, AcDb::kForRead) != Acad::eOk) return 0;
+  ScopedOpen<AcDbEntity> other(ent, AcDb::kForRead);
+  if (!other) return 0;
   // The host appends straight into the caller's array.
-  line->intersectWith(other, how, worldXY(), pts, 0, 0);
-  other->close();
+  line->intersectWith(other.get(), how, worldXY(), pts, 0, 0);
   return 1;
 }
 
@@ -194,10 +188,12 @@ int ArxLine::Arx_GetInterOfRay(AcGePoint3d base, AcGePoint3d through, AcDbObject
   std::unique_ptr<AcDbRay, TempDeleter> ray(new AcDbRay());
   ray->setBasePoint(base);
   if (ray->setUnitDir(through - base) != Acad::eOk) return 0;
-  AcDbEntity* other = nullptr;
-  if (acdbOpenAcDbEntity(other, ent, AcDb::kForRead) != Acad::eOk) return 0;
-  AcGePoint3dArray pts = intersect(ray.get(), other, AcDb::kOnBothOperands);
-  other->close();
+  AcGePoint3dArray pts;
+  {
+    ScopedOpen<AcDbEntity> other(ent, AcDb::kForRead);
+    if (!other) return 0;
+    pts = intersect(ray.get(), other.get(), AcDb::kOnBothOperands);
+  }
   if (pts.length() != 1) return 0;
   pt = pts[0];
   return 1;

@@ -11,6 +11,7 @@
 
 #include "entity/ArxEntity.h"
 #include "entity/ArxTransClass.h"
+#include "frame/scoped_open_internal.h"
 #include "geometry/ArxArc.h"
 #include "geometry/ArxPolyline.h"
 #include "spatial/ArxJudgeClass.h"
@@ -23,6 +24,7 @@ VARNOX_DEFINE_UTILITY_CLASS(ArxPartSave)
 namespace {
 
 using varnox::detail::ClipBoundary;
+using varnox::detail::ScopedOpen;
 
 // The library's quarter turn (not the exact value).
 constexpr double kQuarterTurn = 1.5707963;
@@ -259,13 +261,11 @@ Clipped clipArc(const ClipBoundary& boundary, AcDbObjectId arc) {
 // Centre and radius of a circle lying in a plane parallel to the XY
 // plane; false for anything else.
 bool planCircle(AcDbObjectId circle, AcGePoint3d& centre, double& radius) {
-  AcDbCircle* c = nullptr;
-  if (acdbOpenObject(c, circle, AcDb::kForRead) != Acad::eOk) return false;
+  ScopedOpen<AcDbCircle> c(circle, AcDb::kForRead);
+  if (!c) return false;
   centre = c->center();
   radius = c->radius();
-  bool flat = c->normal().isParallelTo(AcGeVector3d::kZAxis);
-  c->close();
-  return flat && radius > 0.0;
+  return c->normal().isParallelTo(AcGeVector3d::kZAxis) && radius > 0.0;
 }
 
 // The bulge from p0 to p1 of the arc of a circle whose midpoint is mid:
@@ -503,12 +503,11 @@ class PolylineWalk {
 // Whether the polyline is closed (by its flag), and whether it is a 3D one.
 bool readPolylineKind(AcDbObjectId id, bool& closed, bool& threeD) {
   closed = threeD = false;
-  AcDbCurve* curve = nullptr;
-  if (acdbOpenObject(curve, id, AcDb::kForRead) != Acad::eOk) return false;
+  ScopedOpen<AcDbCurve> curve(id, AcDb::kForRead);
+  if (!curve) return false;
   threeD = curve->isKindOf(AcDb3dPolyline::desc());
   closed = (curve->isKindOf(AcDbPolyline::desc()) || curve->isKindOf(AcDb2dPolyline::desc()) || threeD) &&
            curve->isClosed();
-  curve->close();
   return true;
 }
 
@@ -548,12 +547,14 @@ void clipPolyline(const ClipBoundary& boundary, AcDbObjectId pline, AcDbObjectId
 // whether the entity could be read.
 ClipBoundary::BoxSide extentsSide(const ClipBoundary& boundary, AcDbObjectId id, bool& opened) {
   opened = false;
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return ClipBoundary::BoxSide::kAcross;
-  opened = true;
   AcDbExtents ext;
-  bool read = ent->getGeomExtents(ext) == Acad::eOk;
-  ent->close();
+  bool read = false;
+  {
+    ScopedOpen<AcDbEntity> ent(id, AcDb::kForRead);
+    if (!ent) return ClipBoundary::BoxSide::kAcross;
+    opened = true;
+    read = ent->getGeomExtents(ext) == Acad::eOk;
+  }
   if (!read) return ClipBoundary::BoxSide::kAcross;
   return boundary.boxSide(ext.minPoint().x, ext.minPoint().y, ext.maxPoint().x, ext.maxPoint().y);
 }
@@ -561,46 +562,38 @@ ClipBoundary::BoxSide extentsSide(const ClipBoundary& boundary, AcDbObjectId id,
 // Whether both corners of the entity's extents lie inside.
 bool extentsInside(const ClipBoundary& boundary, AcDbObjectId id, bool& opened) {
   opened = false;
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return false;
-  opened = true;
   AcDbExtents ext;
-  bool read = ent->getGeomExtents(ext) == Acad::eOk;
-  ent->close();
+  bool read = false;
+  {
+    ScopedOpen<AcDbEntity> ent(id, AcDb::kForRead);
+    if (!ent) return false;
+    opened = true;
+    read = ent->getGeomExtents(ext) == Acad::eOk;
+  }
   return read && boundary.inside(ext.maxPoint()) && boundary.inside(ext.minPoint());
 }
 
 // A point of a curve (its start), false for other entities.
 bool pointOnCurve(AcDbObjectId id, AcGePoint3d& pt) {
-  AcDbCurve* curve = nullptr;
-  if (acdbOpenObject(curve, id, AcDb::kForRead) != Acad::eOk) return false;
-  const bool ok = curve->getStartPoint(pt) == Acad::eOk;
-  curve->close();
-  return ok;
+  return varnox::detail::withOpen<AcDbCurve>(
+      id, AcDb::kForRead, false, [&](AcDbCurve* curve) { return curve->getStartPoint(pt) == Acad::eOk; });
 }
 
 enum class Kind { kLine, kMline, kPolyline, kArc, kCircle, kBlockRef, kOther, kUnreadable };
 
 // The entity's kind, tested in the order of the type tests of the driver.
 Kind kindOf(AcDbObjectId id) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return Kind::kUnreadable;
-  Kind kind = Kind::kOther;
-  if (ent->isKindOf(AcDbLine::desc()))
-    kind = Kind::kLine;
-  else if (ent->isKindOf(AcDbMline::desc()))
-    kind = Kind::kMline;
-  else if (ent->isKindOf(AcDbPolyline::desc()) || ent->isKindOf(AcDb2dPolyline::desc()) ||
-           ent->isKindOf(AcDb3dPolyline::desc()))
-    kind = Kind::kPolyline;
-  else if (ent->isKindOf(AcDbArc::desc()))
-    kind = Kind::kArc;
-  else if (ent->isKindOf(AcDbCircle::desc()))
-    kind = Kind::kCircle;
-  else if (ent->isKindOf(AcDbBlockReference::desc()))
-    kind = Kind::kBlockRef;
-  ent->close();
-  return kind;
+  ScopedOpen<AcDbEntity> ent(id, AcDb::kForRead);
+  if (!ent) return Kind::kUnreadable;
+  if (ent->isKindOf(AcDbLine::desc())) return Kind::kLine;
+  if (ent->isKindOf(AcDbMline::desc())) return Kind::kMline;
+  if (ent->isKindOf(AcDbPolyline::desc()) || ent->isKindOf(AcDb2dPolyline::desc()) ||
+      ent->isKindOf(AcDb3dPolyline::desc()))
+    return Kind::kPolyline;
+  if (ent->isKindOf(AcDbArc::desc())) return Kind::kArc;
+  if (ent->isKindOf(AcDbCircle::desc())) return Kind::kCircle;
+  if (ent->isKindOf(AcDbBlockReference::desc())) return Kind::kBlockRef;
+  return Kind::kOther;
 }
 
 // A text carrying what an attribute shows: its value, placement, style
@@ -631,22 +624,21 @@ AcDbText* textOfAttribute(const AcDbAttribute* a) {
 // own attributes as texts. Every new entity takes the given layer. The
 // reference itself is erased (it is one of this clipping's own copies).
 void explodeOneLevel(AcDbObjectId refId, const CString& layer, AcDbObjectIdArray& parts) {
-  AcDbEntity* ref = nullptr;
-  if (acdbOpenAcDbEntity(ref, refId, AcDb::kForWrite) != Acad::eOk) return;
   AcDbVoidPtrArray exploded;
-  ref->explode(exploded);
-  if (auto* br = AcDbBlockReference::cast(ref)) {
-    AcDbObjectIterator* it = br->attributeIterator();
-    for (; it && !it->done(); it->step()) {
-      AcDbAttribute* a = nullptr;
-      if (acdbOpenObject(a, it->objectId(), AcDb::kForRead) != Acad::eOk) continue;
-      exploded.append(textOfAttribute(a));
-      a->close();
+  {
+    ScopedOpen<AcDbEntity> ref(refId, AcDb::kForWrite);
+    if (!ref) return;
+    ref->explode(exploded);
+    if (auto* br = AcDbBlockReference::cast(ref.get())) {
+      AcDbObjectIterator* it = br->attributeIterator();
+      for (; it && !it->done(); it->step()) {
+        ScopedOpen<AcDbAttribute> a(it->objectId(), AcDb::kForRead);
+        if (a) exploded.append(textOfAttribute(a.get()));
+      }
+      delete it;
     }
-    delete it;
+    ref->erase(true);
   }
-  ref->erase(true);
-  ref->close();
   for (int i = 0; i < exploded.length(); ++i) {
     auto* part = static_cast<AcDbEntity*>(exploded[i]);
     if (AcDbAttributeDefinition::cast(part)) {
@@ -664,11 +656,8 @@ void explodeOneLevel(AcDbObjectId refId, const CString& layer, AcDbObjectIdArray
 }
 
 AcDbObjectId blockOf(AcDbObjectId refId) {
-  AcDbBlockReference* ref = nullptr;
-  if (acdbOpenObject(ref, refId, AcDb::kForRead) != Acad::eOk) return AcDbObjectId();
-  AcDbObjectId block = ref->blockTableRecord();
-  ref->close();
-  return block;
+  return varnox::detail::withOpen<AcDbBlockReference>(
+      refId, AcDb::kForRead, AcDbObjectId(), [](AcDbBlockReference* ref) { return ref->blockTableRecord(); });
 }
 
 void clipBlockRef(const ClipBoundary& boundary, AcDbObjectId blockRef, AcDbObjectIdArray& out) {
@@ -815,9 +804,8 @@ void ArxPartSave::CalPLineBugle(AcGePoint3d p0, AcGePoint3d p1, AcDbObjectId cur
 void ArxPartSave::CalCircelBugle(AcGePoint3d p0, AcGePoint3d p1, AcDbObjectId circle, AcDbObjectId boundary,
                                  double& bulge) {
   bulge = 0.0;
-  AcDbCircle* c = nullptr;
-  if (acdbOpenObject(c, circle, AcDb::kForRead) != Acad::eOk) return;
-  c->close();
+  // Only a circle that opens has a bulge.
+  if (!ScopedOpen<AcDbCircle>(circle, AcDb::kForRead)) return;
   AcGePoint3d m, t;
   bisector(p0, p1, m, t);
   AcGePoint3dArray q;
@@ -846,24 +834,26 @@ void ArxPartSave::TrimEntityLine(AcDbObjectId boundary, AcDbObjectId line) {
   AcGePoint3dArray x;
   ArxEntity::Arx_GetintersectPtOfent(line, boundary, x, 0);
   if (x.isEmpty()) return;
-  AcDbLine* l = nullptr;
-  if (acdbOpenObject(l, line, AcDb::kForWrite) != Acad::eOk) return;
+  ScopedOpen<AcDbLine> l(line, AcDb::kForWrite);
+  if (!l) return;
   if (sIn)
     l->setStartPoint(x[0]);
   else
     l->setEndPoint(x[0]);
-  l->close();
 }
 
 void ArxPartSave::TrimEntityArc(AcDbObjectId boundary, AcDbObjectId arc) {
-  AcDbArc* a = nullptr;
-  if (acdbOpenObject(a, arc, AcDb::kForRead) != Acad::eOk) return;
-  const AcGePoint3d c = a->center();
-  const double startAngle = a->startAngle(), endAngle = a->endAngle();
-  AcGePoint3d s, e;
-  a->getStartPoint(s);
-  a->getEndPoint(e);
-  a->close();
+  AcGePoint3d c, s, e;
+  double startAngle = 0.0, endAngle = 0.0;
+  {
+    ScopedOpen<AcDbArc> a(arc, AcDb::kForRead);
+    if (!a) return;
+    c = a->center();
+    startAngle = a->startAngle();
+    endAngle = a->endAngle();
+    a->getStartPoint(s);
+    a->getEndPoint(e);
+  }
   AcGePoint3dArray x;
   ArxEntity::Arx_GetintersectPtOfent(boundary, arc, x, 0);
   const bool sIn = ArxJudgeClass::Arx_JudgePointInRegion(s, boundary) == 1;
@@ -877,12 +867,12 @@ void ArxPartSave::TrimEntityArc(AcDbObjectId boundary, AcDbObjectId arc) {
   };
   const bool eIn = !sIn && ArxJudgeClass::Arx_JudgePointInRegion(e, boundary) == 1;
   if (!sIn && !eIn) return;
-  if (acdbOpenObject(a, arc, AcDb::kForWrite) != Acad::eOk) return;
+  ScopedOpen<AcDbArc> a(arc, AcDb::kForWrite);
+  if (!a) return;
   if (sIn)
     a->setStartAngle(startAngle + angle(c, x[0]) - angle(c, s));
   else
     a->setEndAngle(endAngle + angle(c, x[0]) - angle(c, e));
-  a->close();
 }
 
 void ArxPartSave::Arx_TrimEntity(AcDbObjectId boundary, AcDbObjectIdArray ents) {

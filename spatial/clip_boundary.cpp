@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "entity/ArxEntity.h"
+#include "frame/scoped_open_internal.h"
 #include "geometry/ArxPolyline.h"
 #include "spatial/ArxJudgeClass.h"
 #include "spatial/ArxJudgeClass_internal.h"
@@ -65,8 +66,8 @@ bool ClipBoundary::inside(const AcGePoint3d& pt) const {
 }
 
 void ClipBoundary::buildGrid() {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id_, AcDb::kForRead) != Acad::eOk) return;
+  ScopedOpen<AcDbPolyline> pl(id_, AcDb::kForRead);
+  if (!pl) return;
   // Plan boxes hold for a polyline in a plane parallel to XY.
   const bool flat = pl->normal().isParallelTo(AcGeVector3d::kZAxis);
   const unsigned int n = pl->numVerts();
@@ -83,7 +84,7 @@ void ClipBoundary::buildGrid() {
     ok = finite(box.x0) && finite(box.y0) && finite(box.x1) && finite(box.y1);
     segments_.push_back(box);
   }
-  pl->close();
+  pl.close();
   if (!ok || segments_.empty()) {
     segments_.clear();
     return;
@@ -152,14 +153,14 @@ bool ClipBoundary::apart(const Box& q) const {
 void ClipBoundary::crossings(AcDbObjectId ent, AcGePoint3dArray& pts) const {
   pts.setLogicalLength(0);
   if (hasGrid_) {
-    AcDbEntity* e = nullptr;
-    if (acdbOpenAcDbEntity(e, ent, AcDb::kForRead) != Acad::eOk) return;
+    ScopedOpen<AcDbEntity> e(ent, AcDb::kForRead);
+    if (!e) return;
     // Bounded curves meet the boundary only within their extents.
     bool boxed =
         e->isKindOf(AcDbCurve::desc()) && !e->isKindOf(AcDbRay::desc()) && !e->isKindOf(AcDbXline::desc());
     AcDbExtents ext;
     boxed = boxed && e->getGeomExtents(ext) == Acad::eOk;
-    e->close();
+    e.close();
     if (boxed && apart(Box{ext.minPoint().x, ext.minPoint().y, ext.maxPoint().x, ext.maxPoint().y})) return;
   }
   ArxEntity::Arx_GetintersectPtOfent(ent, id_, pts, 0);
@@ -180,10 +181,9 @@ void ClipBoundary::arcCrossings(const AcGePoint3d& a, const AcGePoint3d& b, doub
   std::unique_ptr<AcDbPolyline> arc(new AcDbPolyline());
   arc->addVertexAt(0, AcGePoint2d(a.x, a.y), bulge);
   arc->addVertexAt(1, AcGePoint2d(b.x, b.y), 0.0);
-  AcDbEntity* other = nullptr;
-  if (acdbOpenAcDbEntity(other, id_, AcDb::kForRead) != Acad::eOk) return;
-  arc->intersectWith(other, AcDb::kOnBothOperands, worldXY(), pts, 0, 0);
-  other->close();
+  ScopedOpen<AcDbEntity> other(id_, AcDb::kForRead);
+  if (!other) return;
+  arc->intersectWith(other.get(), AcDb::kOnBothOperands, worldXY(), pts, 0, 0);
 }
 
 const AcGePoint3dArray& ClipBoundary::ring() const {

@@ -4,31 +4,15 @@
 #include <cmath>
 
 #include "curve2d_internal.h"
+#include "curve_numeric_internal.h"
 #include "ge_internal.h"
 
 using vxhost::ge::finite;
 using vxhost::ge::kPi;
 using vxhost::ge::kTwoPi;
 using vxhost::ge::normAngle;
-
-namespace {
-
-// Puts end >= start, at most a full turn beyond it.
-void orderAngles(double& s, double& e) {
-  if (e < s) e = s + normAngle(e - s);
-  if (e - s > kTwoPi) e = s + kTwoPi;
-}
-
-// x - sin x without cancellation for small x (Taylor series below 0.01).
-double xMinusSin(double x) {
-  if (std::fabs(x) < 1e-2) {
-    const double x2 = x * x;
-    return x * x2 * (1.0 / 6.0 - x2 * (1.0 / 120.0 - x2 * (1.0 / 5040.0 - x2 / 362880.0)));
-  }
-  return x - std::sin(x);
-}
-
-}  // namespace
+using vxhost::ge::orderAngles;
+using vxhost::ge::xMinusSin;
 
 AcGeCircArc2d::AcGeCircArc2d() = default;
 AcGeCircArc2d::AcGeCircArc2d(const AcGePoint2d& cent, double radius) { set(cent, radius); }

@@ -6,6 +6,7 @@
 
 #include "composite_curve2d.h"
 #include "curve2d_internal.h"
+#include "curve_numeric_internal.h"
 #include "ge_internal.h"
 #include "ge_numeric_internal.h"
 #include "nurb_curve2d.h"
@@ -42,34 +43,11 @@ const GaussLegendre16& gaussLegendre16() {
   return g;
 }
 
-bool boundedRange(const AcGeCurve2d& c, double& a, double& b) {
-  AcGeInterval iv;
-  c.getInterval(iv);
-  if (!iv.isBounded()) return false;
-  a = iv.lowerBound();
-  b = iv.upperBound();
-  return std::isfinite(a) && std::isfinite(b);
-}
+bool boundedRange(const AcGeCurve2d& c, double& a, double& b) { return rangeOf(c, a, b); }
 
 void sampleParams(const AcGeCurve2d& c, double a, double b, std::vector<double>& ts) {
-  ts.clear();
-  if (!(a < b)) {
-    ts.push_back(a);
-    ts.push_back(b);
-    return;
-  }
-  std::vector<double> breaks;
-  int per = 4;
-  if (c.isKindOf(AcGe::kNurbCurve2d)) {
-    const auto& n = static_cast<const AcGeNurbCurve2d&>(c);
-    AcGeDoubleArray kb;
-    n.getSpanBreaks(kb);
-    breaks.push_back(a);
-    for (double k : kb)
-      if (k > a && k < b) breaks.push_back(k);
-    breaks.push_back(b);
-    per = 4 * (n.degree() + 1);
-  } else if (c.isKindOf(AcGe::kCompositeCrv2d)) {
+  if (a < b && c.isKindOf(AcGe::kCompositeCrv2d)) {
+    ts.clear();
     // Each piece sampled in its own way, mapped to the global parameter.
     const auto& cc = static_cast<const AcGeCompositeCurve2d&>(c);
     for (int i = 0; i < cc.numCurves(); ++i) {
@@ -89,71 +67,28 @@ void sampleParams(const AcGeCurve2d& c, double a, double b, std::vector<double>&
     if (ts.empty() || ts.front() > a) ts.insert(ts.begin(), a);
     if (ts.back() < b) ts.push_back(b);
     return;
-  } else if (c.isKindOf(AcGe::kCircArc2d) || c.isKindOf(AcGe::kEllipArc2d)) {
-    breaks.push_back(a);
-    breaks.push_back(b);
-    per = std::max(8, static_cast<int>(std::ceil((b - a) / kTwoPi * 64.0)));
-  } else {
-    breaks.push_back(a);
-    breaks.push_back(b);
   }
-  sampleBetween(breaks, per, ts);
+  sampleRange(c, a, b, ts);
 }
 
 void eval2(const AcGeCurve2d& c, double t, AcGePoint2d& p, AcGeVector2d& d1, AcGeVector2d& d2) {
   AcGeVector2dArray d;
-  p = c.evalPoint(t, 2, d);
-  d1 = d.length() > 0 ? d[0] : AcGeVector2d();
-  d2 = d.length() > 1 ? d[1] : AcGeVector2d();
+  p = evalTwo(c, t, d1, d2, d);
 }
 
 double closestParamNumeric(const AcGeCurve2d& c, const AcGePoint2d& p, double a, double b) {
-  std::vector<double> ts;
-  sampleParams(c, a, b, ts);
-  AcGeVector2dArray der;
-  auto h = [&](double t, double& g, double& dg) {
-    const AcGePoint2d q = c.evalPoint(t, 2, der);
-    g = (q - p).dotProduct(der[0]);
-    dg = der[0].dotProduct(der[0]) + (q - p).dotProduct(der[1]);
-  };
-  double best = a, bestD = c.evalPoint(a).distanceTo(p);
-  auto consider = [&](double t) {
-    const double d = c.evalPoint(t).distanceTo(p);
-    if (d < bestD || (d == bestD && t < best)) {
-      bestD = d;
-      best = t;
-    }
-  };
-  consider(b);
-  double gPrev = 0.0, dPrev = 0.0;
-  h(ts[0], gPrev, dPrev);
-  for (size_t i = 1; i < ts.size(); ++i) {
-    double g, dg;
-    h(ts[i], g, dg);
-    // A minimum of the distance: the derivative of |C - p|^2 / 2 goes from - to +.
-    if (gPrev < 0.0 && g >= 0.0) consider(solveBracketed(h, ts[i - 1], ts[i], gPrev, g));
-    gPrev = g;
-  }
-  return best;
+  return closestParamSampled(c, p, a, b);
 }
 
 double areaNumeric(const AcGeCurve2d& c, double t1, double t2) {
   const AcGePoint2d p0 = c.evalPoint(t1);
+  AcGeVector2dArray scratch;
   auto f = [&](double t) {
-    AcGeVector2dArray d;
-    const AcGePoint2d q = c.evalPoint(t, 1, d);
-    return 0.5 * (q - p0).crossProduct(d[0]);
+    const AcGePoint2d q = c.evalPoint(t, 1, scratch);
+    const AcGeVector2d d = scratch.length() > 0 ? scratch[0] : AcGeVector2d();
+    return 0.5 * (q - p0).crossProduct(d);
   };
-  std::vector<double> ts;
-  const double lo = std::min(t1, t2), hi = std::max(t1, t2);
-  sampleParams(c, lo, hi, ts);
-  double s = 0.0;
-  // Integrate span by span of a coarser partition: every 4th sample.
-  for (size_t i = 0; i + 1 < ts.size(); i += 4) {
-    const size_t j = std::min(i + 4, ts.size() - 1);
-    s += integrate(f, ts[i], ts[j]);
-    if (j == ts.size() - 1) break;
-  }
+  const double s = integrateSampled(c, f, std::min(t1, t2), std::max(t1, t2), 1e-13);
   return t2 >= t1 ? s : -s;
 }
 
@@ -209,10 +144,7 @@ bool AcGeCurve2d::isOn(const AcGePoint2d& pnt, const AcGeTol& tol) const {
 }
 
 bool AcGeCurve2d::isOn(const AcGePoint2d& pnt, double& param, const AcGeTol& tol) const {
-  const double t = closestParamTo(pnt, tol);
-  if (!(evalPoint(t).distanceTo(pnt) <= tol.equalPoint())) return false;
-  param = t;
-  return true;
+  return onCurve<AcGeCurve2d>(*this, pnt, param, tol);
 }
 
 bool AcGeCurve2d::isOn(double param, const AcGeTol& tol) const {
@@ -223,19 +155,11 @@ bool AcGeCurve2d::isOn(double param, const AcGeTol& tol) const {
 }
 
 bool AcGeCurve2d::hasStartPoint(AcGePoint2d& startPnt) const {
-  AcGeInterval iv;
-  getInterval(iv);
-  if (!iv.isBoundedBelow()) return false;
-  startPnt = evalPoint(iv.lowerBound());
-  return true;
+  return pointAtBound<AcGeCurve2d>(*this, false, startPnt);
 }
 
 bool AcGeCurve2d::hasEndPoint(AcGePoint2d& endPnt) const {
-  AcGeInterval iv;
-  getInterval(iv);
-  if (!iv.isBoundedAbove()) return false;
-  endPnt = evalPoint(iv.upperBound());
-  return true;
+  return pointAtBound<AcGeCurve2d>(*this, true, endPnt);
 }
 
 bool AcGeCurve2d::isClosed(const AcGeTol& tol) const {
@@ -244,22 +168,7 @@ bool AcGeCurve2d::isClosed(const AcGeTol& tol) const {
 }
 
 double AcGeCurve2d::length(double fromParam, double toParam, double tol) const {
-  if (!std::isfinite(fromParam) || !std::isfinite(toParam)) return std::numeric_limits<double>::infinity();
-  const double lo = std::min(fromParam, toParam), hi = std::max(fromParam, toParam);
-  auto speed = [&](double t) {
-    AcGeVector2dArray d;
-    evalPoint(t, 1, d);
-    return d[0].length();
-  };
-  std::vector<double> ts;
-  sampleParams(*this, lo, hi, ts);
-  double s = 0.0;
-  for (size_t i = 0; i + 1 < ts.size(); i += 4) {
-    const size_t j = std::min(i + 4, ts.size() - 1);
-    s += integrate(speed, ts[i], ts[j], std::max(tol, 1e-15));
-    if (j == ts.size() - 1) break;
-  }
-  return s;
+  return lengthSampled<AcGeCurve2d>(*this, fromParam, toParam, tol);
 }
 
 double AcGeCurve2d::paramAtLength(double datumParam, double len, bool posParamDir, double tol) const {
@@ -303,35 +212,7 @@ bool AcGeCurve2d::area(double startParam, double endParam, double& value, const 
 }
 
 void AcGeCurve2d::getSamplePoints(int numSample, AcGePoint2dArray& pointArray) const {
-  pointArray.removeAll();
-  double a, b;
-  if (!boundedRange(*this, a, b)) return;
-  const int n = std::max(numSample, 2);
-  for (int i = 0; i < n; ++i) pointArray.append(evalPoint(a + (b - a) * i / (n - 1)));
+  samplePointsOf<AcGeCurve2d>(*this, numSample, pointArray);
 }
 
-AcGeExtents2d AcGeCurve2d::boundBlock() const {
-  AcGeExtents2d e;
-  double a, b;
-  if (!boundedRange(*this, a, b)) return e;
-  std::vector<double> ts;
-  sampleParams(*this, a, b, ts);
-  std::vector<AcGeVector2d> d(ts.size());
-  for (size_t i = 0; i < ts.size(); ++i) {
-    AcGeVector2dArray der;
-    e.addPoint(evalPoint(ts[i], 1, der));
-    d[i] = der[0];
-  }
-  // Each coordinate is extreme where its derivative changes sign.
-  for (unsigned c = 0; c < 2; ++c) {
-    auto h = [&](double t) {
-      AcGeVector2dArray der;
-      evalPoint(t, 1, der);
-      return der[0][c];
-    };
-    for (size_t i = 0; i + 1 < ts.size(); ++i)
-      if ((d[i][c] < 0.0) != (d[i + 1][c] < 0.0) && d[i][c] != 0.0 && d[i + 1][c] != 0.0)
-        e.addPoint(evalPoint(solveIllinois(h, ts[i], ts[i + 1], d[i][c], d[i + 1][c])));
-  }
-  return e;
-}
+AcGeExtents2d AcGeCurve2d::boundBlock() const { return boundBlockSampled<AcGeCurve2d>(*this); }

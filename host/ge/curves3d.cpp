@@ -8,6 +8,7 @@
 #include "circ_arc2d.h"
 #include "circ_arc3d.h"
 #include "curve3d.h"
+#include "curve_numeric_internal.h"
 #include "ellip_arc2d.h"
 #include "ellip_arc3d.h"
 #include "ge_internal.h"
@@ -22,78 +23,9 @@ using vxhost::ge::finite;
 using vxhost::ge::kPi;
 using vxhost::ge::kTwoPi;
 using vxhost::ge::normAngle;
+using vxhost::ge::orderAngles;
 
 namespace {
-
-void orderAngles(double& s, double& e) {
-  if (e < s) e = s + normAngle(e - s);
-  if (e - s > kTwoPi) e = s + kTwoPi;
-}
-
-bool boundedRange(const AcGeCurve3d& c, double& a, double& b) {
-  AcGeInterval iv;
-  c.getInterval(iv);
-  if (!iv.isBounded()) return false;
-  a = iv.lowerBound();
-  b = iv.upperBound();
-  return std::isfinite(a) && std::isfinite(b);
-}
-
-// Sampling of a 3D curve's range for the numeric searches (as for 2D curves).
-void sampleParams(const AcGeCurve3d& c, double a, double b, std::vector<double>& ts) {
-  ts.clear();
-  std::vector<double> breaks{a};
-  int per = 4;
-  if (c.isKindOf(AcGe::kNurbCurve3d)) {
-    const auto& n = static_cast<const AcGeNurbCurve3d&>(c);
-    AcGeDoubleArray kb;
-    n.getSpanBreaks(kb);
-    for (double k : kb)
-      if (k > a && k < b) breaks.push_back(k);
-    per = 4 * (n.degree() + 1);
-  } else if (c.isKindOf(AcGe::kCircArc3d) || c.isKindOf(AcGe::kEllipArc3d)) {
-    per = std::max(8, static_cast<int>(std::ceil((b - a) / kTwoPi * 64.0)));
-  }
-  breaks.push_back(b);
-  vxhost::ge::sampleBetween(breaks, per, ts);
-}
-
-void eval2(const AcGeCurve3d& c, double t, AcGePoint3d& p, AcGeVector3d& d1, AcGeVector3d& d2) {
-  AcGeVector3dArray d;
-  p = c.evalPoint(t, 2, d);
-  d1 = d[0];
-  d2 = d[1];
-}
-
-double closestNumeric(const AcGeCurve3d& c, const AcGePoint3d& p, double a, double b) {
-  std::vector<double> ts;
-  sampleParams(c, a, b, ts);
-  auto h = [&](double t, double& g, double& dg) {
-    AcGePoint3d q;
-    AcGeVector3d d1, d2;
-    eval2(c, t, q, d1, d2);
-    g = (q - p).dotProduct(d1);
-    dg = d1.dotProduct(d1) + (q - p).dotProduct(d2);
-  };
-  double best = a, bestD = c.evalPoint(a).distanceTo(p);
-  auto consider = [&](double t) {
-    const double d = c.evalPoint(t).distanceTo(p);
-    if (d < bestD) {
-      bestD = d;
-      best = t;
-    }
-  };
-  consider(b);
-  double gp, dp;
-  h(ts[0], gp, dp);
-  for (size_t i = 1; i < ts.size(); ++i) {
-    double g, dg;
-    h(ts[i], g, dg);
-    if (gp < 0.0 && g >= 0.0) consider(vxhost::ge::solveBracketed(h, ts[i - 1], ts[i], gp, g));
-    gp = g;
-  }
-  return best;
-}
 
 // The 2D affine map of the plane's coordinates taking the unit circle to the
 // conic centre + u cos t + v sin t (all projected orthogonally into the plane).
@@ -145,8 +77,8 @@ bool AcGeCurve3d::isKindOf(AcGe::EntityId entType) const {
 
 double AcGeCurve3d::closestParamTo(const AcGePoint3d& pnt, const AcGeTol&) const {
   double a, b;
-  if (!boundedRange(*this, a, b)) return 0.0;
-  return closestNumeric(*this, pnt, a, b);
+  if (!vxhost::ge::boundedRange(*this, a, b)) return 0.0;
+  return vxhost::ge::closestParamSampled<AcGeCurve3d>(*this, pnt, a, b);
 }
 AcGePoint3d AcGeCurve3d::closestPointTo(const AcGePoint3d& pnt, const AcGeTol& tol) const {
   return evalPoint(closestParamTo(pnt, tol));
@@ -158,49 +90,26 @@ bool AcGeCurve3d::isOn(const AcGePoint3d& pnt, const AcGeTol& tol) const {
   return distanceTo(pnt, tol) <= tol.equalPoint();
 }
 bool AcGeCurve3d::isOn(const AcGePoint3d& pnt, double& param, const AcGeTol& tol) const {
-  const double t = closestParamTo(pnt, tol);
-  if (!(evalPoint(t).distanceTo(pnt) <= tol.equalPoint())) return false;
-  param = t;
-  return true;
+  return vxhost::ge::onCurve<AcGeCurve3d>(*this, pnt, param, tol);
 }
 bool AcGeCurve3d::hasStartPoint(AcGePoint3d& p) const {
-  AcGeInterval iv;
-  getInterval(iv);
-  if (!iv.isBoundedBelow()) return false;
-  p = evalPoint(iv.lowerBound());
-  return true;
+  return vxhost::ge::pointAtBound<AcGeCurve3d>(*this, false, p);
 }
 bool AcGeCurve3d::hasEndPoint(AcGePoint3d& p) const {
-  AcGeInterval iv;
-  getInterval(iv);
-  if (!iv.isBoundedAbove()) return false;
-  p = evalPoint(iv.upperBound());
-  return true;
+  return vxhost::ge::pointAtBound<AcGeCurve3d>(*this, true, p);
 }
 bool AcGeCurve3d::isClosed(const AcGeTol& tol) const {
   AcGePoint3d s, e;
   return hasStartPoint(s) && hasEndPoint(e) && s.isEqualTo(e, tol);
 }
 double AcGeCurve3d::length(double from, double to, double tol) const {
-  if (!std::isfinite(from) || !std::isfinite(to)) return std::numeric_limits<double>::infinity();
-  const double lo = std::min(from, to), hi = std::max(from, to);
-  auto speed = [&](double t) {
-    AcGeVector3dArray d;
-    evalPoint(t, 1, d);
-    return d[0].length();
-  };
-  std::vector<double> ts;
-  sampleParams(*this, lo, hi, ts);
-  double s = 0.0;
-  for (size_t i = 0; i + 1 < ts.size(); ++i)
-    s += vxhost::ge::integrate(speed, ts[i], ts[i + 1], std::max(tol, 1e-15));
-  return s;
+  return vxhost::ge::lengthSampled<AcGeCurve3d>(*this, from, to, tol);
 }
 bool AcGeCurve3d::isPlanar(AcGePlane& plane, const AcGeTol& tol) const {
   double a, b;
-  if (!boundedRange(*this, a, b)) return false;
+  if (!vxhost::ge::boundedRange(*this, a, b)) return false;
   std::vector<double> ts;
-  sampleParams(*this, a, b, ts);
+  vxhost::ge::sampleParams(*this, a, b, ts);
   std::vector<AcGePoint3d> pts;
   for (double t : ts) pts.push_back(evalPoint(t));
   // The normal from the two most distant chords off the first point.
@@ -217,44 +126,17 @@ bool AcGeCurve3d::isPlanar(AcGePlane& plane, const AcGeTol& tol) const {
   plane = p;
   return true;
 }
-AcGeExtents3d AcGeCurve3d::boundBlock() const {
-  AcGeExtents3d e;
-  double a, b;
-  if (!boundedRange(*this, a, b)) return e;
-  std::vector<double> ts;
-  sampleParams(*this, a, b, ts);
-  std::vector<AcGeVector3d> d(ts.size());
-  for (size_t i = 0; i < ts.size(); ++i) {
-    AcGeVector3dArray der;
-    e.addPoint(evalPoint(ts[i], 1, der));
-    d[i] = der[0];
-  }
-  for (unsigned c = 0; c < 3; ++c) {
-    auto h = [&](double t) {
-      AcGeVector3dArray der;
-      evalPoint(t, 1, der);
-      return der[0][c];
-    };
-    for (size_t i = 0; i + 1 < ts.size(); ++i)
-      if ((d[i][c] < 0.0) != (d[i + 1][c] < 0.0) && d[i][c] != 0.0 && d[i + 1][c] != 0.0)
-        e.addPoint(evalPoint(vxhost::ge::solveIllinois(h, ts[i], ts[i + 1], d[i][c], d[i + 1][c])));
-  }
-  return e;
-}
+AcGeExtents3d AcGeCurve3d::boundBlock() const { return vxhost::ge::boundBlockSampled<AcGeCurve3d>(*this); }
 void AcGeCurve3d::getSamplePoints(int numSample, AcGePoint3dArray& pts) const {
-  pts.removeAll();
-  double a, b;
-  if (!boundedRange(*this, a, b)) return;
-  const int n = std::max(numSample, 2);
-  for (int i = 0; i < n; ++i) pts.append(evalPoint(a + (b - a) * i / (n - 1)));
+  vxhost::ge::samplePointsOf<AcGeCurve3d>(*this, numSample, pts);
 }
 
 bool AcGeCurve3d::intersectWith(const AcGePlane& plane, AcGePoint3dArray& points, const AcGeTol& tol) const {
   points.removeAll();
   double a, b;
-  if (!boundedRange(*this, a, b)) return false;
+  if (!vxhost::ge::boundedRange(*this, a, b)) return false;
   std::vector<double> ts;
-  sampleParams(*this, a, b, ts);
+  vxhost::ge::sampleParams(*this, a, b, ts);
   const AcGeVector3d n = plane.normal();
   bool allOn = true;
   for (double t : ts)

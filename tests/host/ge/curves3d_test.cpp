@@ -104,6 +104,58 @@ TEST(GeEllipArc3d, TransformKeepsTheCurve) {
   EXPECT_TRUE(t.startPoint().isEqualTo(m * e.startPoint(), AcGeTol(1e-10, 1e-12)));
 }
 
+// A 3D curve in the XY plane answers its numeric queries exactly as the same
+// curve in 2D: closest parameters (the lowest parameter where two are
+// equally near), lengths, extents and sample points.
+TEST(GeCurve3d, NumericQueriesAnswerAsThe2dCurveInItsPlane) {
+  const AcGeDoubleArray knots{0, 0, 0, 0, 0.4, 1, 1, 1, 1};
+  const AcGePoint2dArray cp2 = {AcGePoint2d(0, 0), AcGePoint2d(1, 3), AcGePoint2d(2, -2), AcGePoint2d(4, 2),
+                                AcGePoint2d(5, 0)};
+  AcGePoint3dArray cp3;
+  for (const AcGePoint2d& p : cp2) cp3.append(AcGePoint3d(p.x, p.y, 0));
+  const AcGeNurbCurve2d n2(3, knots, cp2);
+  const AcGeNurbCurve3d n3(3, knots, cp3);
+  // At the centre of the arc from 0 to 3/2 pi of an ellipse with radii 2
+  // and 1, the curve is nearest (at distance 1) both at pi / 2 and at its end.
+  const AcGeEllipArc2d e2(AcGePoint2d(0, 0), AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, 2.0, 1.0, 0.0,
+                          1.5 * kPi);
+  const AcGeEllipArc3d e3(AcGePoint3d(0, 0, 0), AcGeVector3d::kXAxis, AcGeVector3d::kYAxis, 2.0, 1.0, 0.0,
+                          1.5 * kPi);
+  struct Case {
+    const char* name;
+    const AcGeCurve2d& c2;
+    const AcGeCurve3d& c3;
+    AcGePoint2d query;
+  };
+  const Case cases[] = {
+      {"nurbs above", n2, n3, AcGePoint2d(2.5, 3)},   {"nurbs below", n2, n3, AcGePoint2d(1.5, -4)},
+      {"nurbs beyond", n2, n3, AcGePoint2d(7, 1)},    {"ellipse tie", e2, e3, AcGePoint2d(0, 0)},
+      {"ellipse outside", e2, e3, AcGePoint2d(3, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double t2 = c.c2.closestParamTo(c.query);
+    EXPECT_EQ(c.c3.closestParamTo(AcGePoint3d(c.query.x, c.query.y, 0)), t2);
+    AcGeInterval iv;
+    c.c2.getInterval(iv);
+    const double a = iv.lowerBound(), b = iv.upperBound();
+    EXPECT_EQ(c.c3.length(a, b), c.c2.length(a, b));
+    EXPECT_EQ(c.c3.length(b, 0.5 * (a + b)), c.c2.length(b, 0.5 * (a + b)));
+    AcGePoint2dArray s2;
+    AcGePoint3dArray s3;
+    c.c2.getSamplePoints(7, s2);
+    c.c3.getSamplePoints(7, s3);
+    ASSERT_EQ(s3.length(), s2.length());
+    for (int i = 0; i < s2.length(); ++i) EXPECT_TRUE(s3[i] == AcGePoint3d(s2[i].x, s2[i].y, 0)) << i;
+  }
+  EXPECT_NEAR(e3.closestParamTo(AcGePoint3d(0, 0, 0)), 0.5 * kPi, 1e-12);
+  // Extents by the same numeric search (the 2D ellipse has its own).
+  const AcGeExtents2d b2 = n2.boundBlock();
+  const AcGeExtents3d b3 = n3.boundBlock();
+  EXPECT_EQ(b3.minPoint(), AcGePoint3d(b2.minPoint().x, b2.minPoint().y, 0));
+  EXPECT_EQ(b3.maxPoint(), AcGePoint3d(b2.maxPoint().x, b2.maxPoint().y, 0));
+}
+
 TEST(GeLinearEnt3d, CoplanarAndSkewLines) {
   AcGePoint3d x;
   const AcGeLine3d a(AcGePoint3d(0, 0, 1), AcGeVector3d(1, 0, 0));

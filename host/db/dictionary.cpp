@@ -301,3 +301,7 @@ Acad::ErrorStatus AcDbXrecord::dwgInFields(AcDbDwgFiler* filer) {
   data_ = vxhost::readChain(filer);
   return filer->filerStatus();
 }
+
+VXHOST_DEFINE_MEMBERS(AcDbPlaceHolder, AcDbObject, L"ACDBPLACEHOLDER", VXHOST_CREATOR(AcDbPlaceHolder))
+AcDbPlaceHolder::AcDbPlaceHolder() = default;
+AcDbPlaceHolder::~AcDbPlaceHolder() = default;

@@ -92,3 +92,12 @@ class VXHOST_API AcDbXrecord : public AcDbObject {
  private:
   resbuf* data_ = nullptr;
 };
+
+// An object that holds nothing, standing in an entry whose value does not
+// matter (the plot style "Normal" of a drawing, for one).
+class VXHOST_API AcDbPlaceHolder : public AcDbObject {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbPlaceHolder);
+  AcDbPlaceHolder();
+  ~AcDbPlaceHolder() override;
+};

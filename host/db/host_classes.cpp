@@ -48,6 +48,7 @@ void registerDatabaseClasses() {
       AcDbRegAppTableRecord::desc(),
       AcDbDictionary::desc(),
       AcDbXrecord::desc(),
+      AcDbPlaceHolder::desc(),
       AcDbGroup::desc(),
       AcDbSortentsTable::desc(),
       AcDbEntity::desc(),

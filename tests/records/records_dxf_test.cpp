@@ -222,3 +222,139 @@ print('errors', len(auditor.errors))
 }
 
 }  // namespace
+
+namespace {
+
+// A drawing ezdxf writes, with the same kinds of data: the library reads
+// them as it reads its own.
+TEST_F(HostTest, RecordsInADrawingEzdxfWroteReadThroughTheLibrary) {
+  if (!peer::havePythonModule("ezdxf"))
+    GTEST_SKIP() << "ezdxf for /usr/bin/python3 is not installed (Debian package python3-ezdxf)";
+  std::string file = ::testing::TempDir() + "ezdxf 记录.dxf";
+  std::string script = R"(
+import sys, math, ezdxf
+doc = ezdxf.new('R2007')
+msp = doc.modelspace()
+style = doc.styles.new('仿宋体')
+style.dxf.font = 'fs.ttf'
+style.dxf.height = 3.0
+style.set_extended_font_data('仿宋', italic=True)
+a = math.radians(150)
+ucs = doc.ucs.new('斜轴')
+ucs.dxf.origin = (2.5e6, 4.1e6, 0)
+ucs.dxf.xaxis = (math.cos(a), math.sin(a), 0)
+ucs.dxf.yaxis = (-math.sin(a), math.cos(a), 0)
+block = doc.blocks.new('表头')
+block.add_attdef('编号', (0, 0), dxfattribs={'height': 2.5})
+block.add_attdef('说明', (0, -3), dxfattribs={'height': 2.5})
+ref = msp.add_blockref('表头', (2.5e6, 4.1e6))
+ref.add_attrib('编号', 'Q-01', (2.5e6, 4.1e6))
+ref.add_attrib('说明', '跨河大桥', (2.5e6, 4.1e6 - 3))
+d = doc.rootdict.add_new_dict('项目')
+x = d.add_xrecord('记录')
+x.reset([(1, '桥位'), (70, 7), (40, 0.25)])
+doc.appids.new('测绘')
+line = msp.add_line((2.5e6, 4.1e6), (2.5e6 + 5, 4.1e6))
+line.set_xdata('测绘', [(1000, '高程'), (1040, 12.5), (1070, 3)])
+xd = line.new_extension_dict()
+xr = xd.add_xrecord('附加')
+xr.reset([(1, '附加说明'), (90, 123456)])
+doc.saveas(sys.argv[1])
+print(ref.dxf.handle, line.dxf.handle)
+)";
+  std::vector<std::string> out = peer::runPython("records_ezdxf_write.py", script, "'" + file + "'");
+  ASSERT_EQ(out.size(), 1u) << "ezdxf did not write the drawing";
+  std::string refHandle = out[0].substr(0, out[0].find(' '));
+  std::string lineHandle = out[0].substr(out[0].find(' ') + 1);
+
+  auto* other = new AcDbDatabase(false, true);
+  ASSERT_EQ(other->readDwgFile(CString::fromUtf8(file)), Acad::eOk);
+  AcDbDatabase* mine = db;
+  acdbHostApplicationServices()->setWorkingDatabase(other);
+  auto idOf = [&](const std::string& h) {
+    AcDbObjectId id;
+    EXPECT_EQ(other->getAcDbObjectId(id, false, AcDbHandle(CString::fromUtf8(h))), Acad::eOk);
+    return id;
+  };
+
+  CString font;
+  EXPECT_EQ(ArxText::Arx_GetTextStyleFontName(L"仿宋体", font), 1);
+  EXPECT_EQ(font, L"仿宋");
+  AcDbObjectId styleId;
+  ASSERT_EQ(ArxText::Arx_GetTextStyle(L"仿宋体", styleId), 1);
+  AcGiTextStyle gi;
+  ASSERT_EQ(ArxText::Arx_getTextStyleFromId(gi, styleId), 1);
+  EXPECT_DOUBLE_EQ(gi.textSize(), 3.0);
+  ACHAR* face = nullptr;
+  bool bold = true, italic = false;
+  int charset = 0, pitch = 0;
+  gi.font(face, bold, italic, charset, pitch);
+  EXPECT_STREQ(face, L"仿宋");
+  acutDelString(face);
+  EXPECT_FALSE(bold);
+  EXPECT_TRUE(italic);
+
+  CStringArray names;
+  AcGePoint2dArray origins;
+  AcGeDoubleArray angles;
+  ASSERT_EQ(ArxUCS::Arx_getAllCoordinate(names, origins, angles), 1);
+  ASSERT_EQ(names.GetSize(), 1);
+  EXPECT_EQ(names[0], L"斜轴");
+  EXPECT_EQ(origins[0], AcGePoint2d(2.5e6, 4.1e6));
+  EXPECT_NEAR(angles[0], 150.0, 1e-5);
+
+  CstrRecord rec;
+  ASSERT_EQ(CAttriBlockOperator::ReadDataFromAttrBlock(idOf(refHandle), rec), Acad::eOk);
+  ASSERT_EQ(rec.GetCount(), 2);
+  CString value;
+  EXPECT_EQ(rec.GetValue(L"编号", value), 0);
+  EXPECT_EQ(value, L"Q-01");
+  EXPECT_EQ(rec.GetValue(L"说明", value), 1);
+  EXPECT_EQ(value, L"跨河大桥");
+
+  resbuf* data = nullptr;
+  ASSERT_EQ(ArxDistionary::Arx_ReadNamedObjDict(L"项目", L"记录", data), 1);
+  resbuf* expected = text(1, L"桥位", shortVal(70, 7, realVal(40, 0.25)));
+  EXPECT_TRUE(vxhost::rbChainsEqual(data, expected));
+  acutRelRb(expected);
+  acutRelRb(data);
+  CStringArray keys;
+  ASSERT_EQ(ArxDistionary::Arx_ReadDictRecNameArr(L"项目", keys), 1);
+  ASSERT_EQ(keys.GetSize(), 1);
+  EXPECT_EQ(keys[0], L"记录");
+
+  AcDbObjectId line = idOf(lineHandle);
+  ASSERT_EQ(ArxXData::Arx_ReadObjXdata(line, L"测绘", data), 1);
+  expected = text(1001, L"测绘", text(1000, L"高程", realVal(1040, 12.5, shortVal(1070, 3))));
+  EXPECT_TRUE(vxhost::rbChainsEqual(data, expected));
+  acutRelRb(expected);
+  acutRelRb(data);
+  ASSERT_EQ(ArxXDict::Arx_ReadObjExtDict(line, L"附加", data), 1);
+  ASSERT_NE(data, nullptr);
+  EXPECT_STREQ(data->resval.rstring, L"附加说明");
+  ASSERT_NE(data->rbnext, nullptr);
+  EXPECT_EQ(data->rbnext->restype, 90);
+  EXPECT_EQ(data->rbnext->resval.rlong, 123456);
+  acutRelRb(data);
+
+  // And changes made there by the library are kept by another save.
+  resbuf* more = shortVal(1070, 4);
+  ASSERT_EQ(ArxXData::Arx_PasteObjXdata(line, L"测绘", more), 1);
+  acutRelRb(more);
+  acdbHostApplicationServices()->setWorkingDatabase(mine);
+  std::string again = ::testing::TempDir() + "ezdxf 记录 again.dxf";
+  ASSERT_EQ(other->saveAs(CString::fromUtf8(again)), Acad::eOk);
+  delete other;
+  std::vector<std::string> check = peer::runPython("records_ezdxf_check.py", R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+line = doc.entitydb[sys.argv[2]]
+print(';'.join('%d=%s' % (c, v) for c, v in line.get_xdata('测绘')))
+print(doc.styles.get('仿宋体').get_extended_font_data())
+)",
+                                                   "'" + again + "' " + lineHandle);
+  std::vector<std::string> want = {"1000=高程;1040=12.5;1070=3;1070=4", "('仿宋', True, False)"};
+  EXPECT_EQ(check, want);
+}
+
+}  // namespace

@@ -67,6 +67,7 @@ while(todo)
     endif()
   endforeach()
 endwhile()
+
 # Above them all: the entry point, and the records that build on entities,
 # polylines and selections (texts, tables, attribute blocks, layer states).
 set(LIB_TOP frame/acrxEntryPoint.cpp records/ArxLayer_states.cpp records/ArxText.cpp

@@ -160,7 +160,8 @@ TEST_F(ArxUCSTest, CurrentNamedSystemGivesItsAngleAndAxes) {
   EXPECT_EQ(ArxUCS::Arx_getcCoordinateaxisVector(x, y), 0);
   EXPECT_EQ(x, AcGeVector3d(7, 7, 7));
   AcGeMatrix3d turned;
-  turned.setCoordSystem(AcGePoint3d(5, 5, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0), AcGeVector3d::kZAxis);
+  turned.setCoordSystem(AcGePoint3d(5, 5, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0),
+                        AcGeVector3d::kZAxis);
   ASSERT_EQ(acedSetCurrentUCS(turned), Acad::eOk);
   angle = 9.0;
   EXPECT_EQ(ArxUCS::Arx_getcCoordinateXangle(angle), 0);

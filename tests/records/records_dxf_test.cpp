@@ -2,9 +2,14 @@
 // dictionaries and extended data written by the library survive a save and
 // a read of the drawing, with Chinese names and values, and another DXF
 // reader (ezdxf) finds the same keys, values and extended data.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "VarnoxArxBase.h"
@@ -355,6 +360,145 @@ print(doc.styles.get('仿宋体').get_extended_font_data())
                                                    "'" + again + "' " + lineHandle);
   std::vector<std::string> want = {"1000=高程;1040=12.5;1070=3;1070=4", "('仿宋', True, False)"};
   EXPECT_EQ(check, want);
+}
+
+}  // namespace
+
+namespace {
+
+std::string samplesDir() {
+  if (const char* env = std::getenv("VARNOX_DXF_SAMPLES")) return env;
+  return std::string(VARNOX_TEST_DATA_DIR) + "/../../../shared/dxf-samples/gdal";
+}
+
+// The records of the block references and the fonts of the text styles of
+// other programs' drawings, as the library reads them and as ezdxf does.
+// Style names compare without regard to case (a file's "STANDARD" is the
+// drawing's "Standard"); a file without a style table is compared on its
+// records only (each reader then has a default style of its own).
+TEST_F(HostTest, RecordsAndFontsOfSampleDrawingsAgreeWithEzdxf) {
+  if (!peer::havePythonModule("ezdxf"))
+    GTEST_SKIP() << "ezdxf for /usr/bin/python3 is not installed (Debian package python3-ezdxf)";
+  std::string dir = samplesDir();
+  std::string script = R"(
+import sys, ezdxf
+try:
+    doc = ezdxf.readfile(sys.argv[1])
+except Exception:
+    sys.exit(0)
+for e in doc.modelspace().query('INSERT'):
+    fields = {}
+    for a in e.attribs:
+        fields[a.dxf.tag] = a.dxf.text
+    print('record', e.dxf.handle, ';'.join('%s=%s' % kv for kv in fields.items()))
+for s in doc.styles:
+    family = s.get_extended_font_data()[0] or s.dxf.get('font', '') or s.dxf.get('bigfont', '')
+    print('style', s.dxf.name.lower(), family)
+)";
+  // ezdxf reads the attributes of this file without their tags and texts
+  // (they stand in one subclass only); it is checked below against the file.
+  const std::string skipped = "attrib.dxf";
+  int compared = 0;
+  DIR* d = opendir(dir.c_str());
+  if (!d) GTEST_SKIP() << "sample files not found at " << dir;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n.size() > 4 && n.substr(n.size() - 4) == ".dxf" && n != skipped) names.push_back(n);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::string path = dir + "/" + name;
+    std::vector<std::string> want = peer::runPython("records_samples.py", script, "'" + path + "'");
+    if (want.empty()) continue;  // ezdxf cannot read it
+    auto* other = new AcDbDatabase(false, true);
+    if (other->readDwgFile(CString::fromUtf8(path)) != Acad::eOk) {
+      delete other;
+      continue;
+    }
+    std::stringstream content;
+    content << std::ifstream(path).rdbuf();
+    bool hasStyles = content.str().find("STYLE") != std::string::npos;
+    AcDbDatabase* mine = db;
+    acdbHostApplicationServices()->setWorkingDatabase(other);
+    std::vector<std::string> got;
+    for (const std::string& line : want) {
+      if (line.rfind("record ", 0) != 0) continue;
+      std::string handle = line.substr(7, line.find(' ', 7) - 7);
+      AcDbObjectId id;
+      EXPECT_EQ(other->getAcDbObjectId(id, false, AcDbHandle(CString::fromUtf8(handle))), Acad::eOk);
+      CstrRecord rec;
+      EXPECT_EQ(CAttriBlockOperator::ReadDataFromAttrBlock(id, rec), Acad::eOk);
+      // The fields in ezdxf's order, each as the record has it at that place.
+      std::string fields = line.substr(line.find(' ', 7) + 1), out;
+      int place = 0;
+      for (size_t at = 0; at < fields.size(); ++place) {
+        size_t end = fields.find(';', at);
+        if (end == std::string::npos) end = fields.size();
+        std::string tag = fields.substr(at, fields.find('=', at) - at);
+        int i = rec.FindField(CString::fromUtf8(tag));
+        out += (out.empty() ? "" : ";") + tag +
+               (i == place ? "=" + rec.GetValue(i).toUtf8() : "@" + std::to_string(i));
+        at = end + 1;
+      }
+      EXPECT_EQ(rec.GetCount(), place);
+      got.push_back("record " + handle + " " + out);
+    }
+    CStringArray styles;
+    ArxText::Arx_GetCTextStyleNameArr(styles);
+    for (int i = 0; hasStyles && i < styles.GetSize(); ++i) {
+      CString font;
+      ArxText::Arx_GetTextStyleFontName(styles[i], font);
+      CString lower = styles[i];
+      lower.MakeLower();
+      got.push_back("style " + lower.toUtf8() + " " + font.toUtf8());
+    }
+    acdbHostApplicationServices()->setWorkingDatabase(mine);
+    delete other;
+    if (!hasStyles)
+      want.erase(std::remove_if(want.begin(), want.end(),
+                                [](const std::string& l) { return l.rfind("style ", 0) == 0; }),
+                 want.end());
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
+    ++compared;
+  }
+  EXPECT_GT(compared, 10);
+}
+
+// The attributes of this file as it writes them: tag (group 2) and text
+// (group 1) of each, in order.
+TEST_F(HostTest, RecordsOfASampleDrawingAreTheAttributesItHolds) {
+  std::string path = samplesDir() + "/attrib.dxf";
+  if (!std::ifstream(path)) GTEST_SKIP() << "sample file not found at " << path;
+  auto* other = new AcDbDatabase(false, true);
+  ASSERT_EQ(other->readDwgFile(CString::fromUtf8(path)), Acad::eOk);
+  AcDbDatabase* mine = db;
+  acdbHostApplicationServices()->setWorkingDatabase(other);
+  struct Row {
+    const char* handle;
+    std::vector<std::pair<const wchar_t*, const wchar_t*>> fields;
+  } rows[] = {
+      {"56B", {{L"MYATT1", L"super test"}, {L"MYATTMULTI_001", L"%%UCorps"}, {L"MYATTMULTI_002", L"plpl"}}},
+      {"C07", {{L"MYATTMULTI", L""}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.handle);
+    AcDbObjectId id;
+    ASSERT_EQ(other->getAcDbObjectId(id, false, AcDbHandle(CString::fromUtf8(r.handle))), Acad::eOk);
+    CstrRecord rec;
+    ASSERT_EQ(CAttriBlockOperator::ReadDataFromAttrBlock(id, rec), Acad::eOk);
+    ASSERT_EQ(rec.GetCount(), static_cast<int>(r.fields.size()));
+    for (size_t i = 0; i < r.fields.size(); ++i) {
+      EXPECT_EQ(rec.FindField(r.fields[i].first), static_cast<int>(i));
+      EXPECT_EQ(rec.GetValue(static_cast<int>(i)), r.fields[i].second);
+    }
+  }
+  acdbHostApplicationServices()->setWorkingDatabase(mine);
+  delete other;
 }
 
 }  // namespace

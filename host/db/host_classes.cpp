@@ -49,6 +49,7 @@ void registerDatabaseClasses() {
       AcDbDictionary::desc(),
       AcDbXrecord::desc(),
       AcDbPlaceHolder::desc(),
+      AcDbDictionaryWithDefault::desc(),
       AcDbGroup::desc(),
       AcDbSortentsTable::desc(),
       AcDbEntity::desc(),

@@ -1,6 +1,7 @@
-// Placeholder objects (the plot style "Normal" every drawing of the
-// platform has) are read, kept and written back, so that readers that need
-// the entry find it in a drawing saved here.
+// Placeholder objects and dictionaries with a default (the plot style
+// dictionary and its "Normal" that every drawing of the platform has) are
+// read, kept and written back, so that readers that need them find them in
+// a drawing saved here.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,13 +14,17 @@ namespace {
 
 using DxfPlaceHolder = HostTest;
 
-AcDbObjectId plotStyleNormal(AcDbDatabase* d) {
+// The entry "Normal" of the plot style dictionary, and its default (null
+// when the dictionary has none).
+AcDbObjectId plotStyleNormal(AcDbDatabase* d, AcDbObjectId& defaultId) {
   AcDbDictionary* nod = nullptr;
   EXPECT_EQ(d->getNamedObjectsDictionary(nod, AcDb::kForRead), Acad::eOk);
   AcDbObject* styles = nullptr;
   AcDbObjectId id;
+  defaultId.setNull();
   if (nod->getAt(L"ACAD_PLOTSTYLENAME", styles, AcDb::kForRead) == Acad::eOk) {
     AcDbDictionary::cast(styles)->getAt(L"Normal", id);
+    if (auto* w = AcDbDictionaryWithDefault::cast(styles)) defaultId = w->defaultId();
     styles->close();
   }
   nod->close();
@@ -29,7 +34,7 @@ AcDbObjectId plotStyleNormal(AcDbDatabase* d) {
 TEST_F(DxfPlaceHolder, ThePlotStyleEntrySurvivesASaveAndARead) {
   AcDbDictionary* nod = nullptr;
   ASSERT_EQ(db->getNamedObjectsDictionary(nod, AcDb::kForWrite), Acad::eOk);
-  auto* styles = new AcDbDictionary();
+  auto* styles = new AcDbDictionaryWithDefault();
   AcDbObjectId stylesId;
   ASSERT_EQ(nod->setAt(L"ACAD_PLOTSTYLENAME", styles, stylesId), Acad::eOk);
   nod->close();
@@ -37,14 +42,17 @@ TEST_F(DxfPlaceHolder, ThePlotStyleEntrySurvivesASaveAndARead) {
   AcDbObjectId normalId;
   ASSERT_EQ(styles->setAt(L"Normal", normal, normalId), Acad::eOk);
   normal->close();
+  ASSERT_EQ(styles->setDefaultId(normalId), Acad::eOk);
   styles->close();
 
   std::string file = dxftest::tempDir() + "/placeholder.dxf";
   ASSERT_EQ(db->saveAs(CString::fromUtf8(file)), Acad::eOk);
   auto* back = new AcDbDatabase(false, true);
   ASSERT_EQ(back->readDwgFile(CString::fromUtf8(file)), Acad::eOk);
-  AcDbObjectId found = plotStyleNormal(back);
+  AcDbObjectId defaultId;
+  AcDbObjectId found = plotStyleNormal(back, defaultId);
   ASSERT_FALSE(found.isNull());
+  EXPECT_EQ(defaultId, found);
   AcDbObject* obj = nullptr;
   ASSERT_EQ(acdbOpenAcDbObject(obj, found, AcDb::kForRead), Acad::eOk);
   EXPECT_TRUE(obj->isKindOf(AcDbPlaceHolder::desc()));
@@ -57,14 +65,15 @@ TEST_F(DxfPlaceHolder, ThePlotStyleEntrySurvivesASaveAndARead) {
   // ezdxf gives every layer the plot style "Normal" and needs it there.
   std::string cmd =
       "/usr/bin/python3 -c \"import sys, ezdxf; d = ezdxf.readfile(sys.argv[1]); "
-      "print(d.rootdict['ACAD_PLOTSTYLENAME']['Normal'].dxftype())\" '" +
+      "p = d.rootdict['ACAD_PLOTSTYLENAME']; "
+      "print(p.dxftype(), p['Normal'].dxftype(), p.dxf.default == p['Normal'].dxf.handle)\" '" +
       file + "'";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   char buf[256] = {};
   size_t n = fread(buf, 1, sizeof buf - 1, p);
   pclose(p);
-  EXPECT_EQ(std::string(buf, n), "ACDBPLACEHOLDER\n");
+  EXPECT_EQ(std::string(buf, n), "ACDBDICTIONARYWDFLT ACDBPLACEHOLDER True\n");
 }
 
 }  // namespace

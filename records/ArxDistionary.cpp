@@ -6,6 +6,7 @@
 VARNOX_DEFINE_UTILITY_CLASS(ArxDistionary)
 
 namespace varnox {
+namespace detail {
 
 AcDbObject* getOrCreateEntry(AcDbDictionary* dict, const wchar_t* key, AcRxClass* kind) {
   AcDbObject* entry = nullptr;
@@ -64,6 +65,7 @@ int readXrecordData(AcDbDictionary* dict, const wchar_t* key, resbuf*& data) {
   return result;
 }
 
+}  // namespace detail
 }  // namespace varnox
 
 namespace {
@@ -75,10 +77,11 @@ AcDbDatabase* workingDb() { return acdbHostApplicationServices()->workingDatabas
 AcDbXrecord* openOrCreate(const wchar_t* dictName, const wchar_t* key) {
   AcDbDictionary* nod = nullptr;
   if (workingDb()->getNamedObjectsDictionary(nod, AcDb::kForWrite) != Acad::eOk) return nullptr;
-  AcDbObject* sub = varnox::getOrCreateEntry(nod, dictName, AcDbDictionary::desc());
+  AcDbObject* sub = varnox::detail::getOrCreateEntry(nod, dictName, AcDbDictionary::desc());
   nod->close();
   if (!sub) return nullptr;
-  AcDbObject* rec = varnox::getOrCreateEntry(static_cast<AcDbDictionary*>(sub), key, AcDbXrecord::desc());
+  AcDbObject* rec =
+      varnox::detail::getOrCreateEntry(static_cast<AcDbDictionary*>(sub), key, AcDbXrecord::desc());
   sub->close();
   return static_cast<AcDbXrecord*>(rec);
 }
@@ -102,7 +105,7 @@ int addOrPaste(const wchar_t* dictName, const wchar_t* key, resbuf*& data, bool 
   if (!dictName || !key || !data) return 0;
   AcDbXrecord* xrec = openOrCreate(dictName, key);
   if (!xrec) return 0;
-  return varnox::storeXrecordData(xrec, data, append);
+  return varnox::detail::storeXrecordData(xrec, data, append);
 }
 
 }  // namespace
@@ -120,7 +123,7 @@ int ArxDistionary::Arx_ReadNamedObjDict(const wchar_t* dictName, const wchar_t* 
   if (!dictName || !key) return 0;
   AcDbDictionary* sub = openSubForRead(dictName);
   if (!sub) return 0;
-  int result = varnox::readXrecordData(sub, key, data);
+  int result = varnox::detail::readXrecordData(sub, key, data);
   sub->close();
   return result;
 }

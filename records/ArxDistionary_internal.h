@@ -4,6 +4,7 @@
 #include "host.h"
 
 namespace varnox {
+namespace detail {
 
 // The entry key of dict (open for write), opened for write, or a new object
 // of kind (a dictionary or an xrecord) stored under key when the key is
@@ -20,4 +21,5 @@ int storeXrecordData(AcDbXrecord* xrec, resbuf*& data, bool append);
 // 1 when the copy was taken. dict is not closed.
 int readXrecordData(AcDbDictionary* dict, const wchar_t* key, resbuf*& data);
 
+}  // namespace detail
 }  // namespace varnox

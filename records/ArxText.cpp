@@ -130,6 +130,11 @@ int ArxText::Arx_getTextStyleFromId(AcGiTextStyle& giStyle, AcDbObjectId styleId
 
 double ArxText::Arx_GetTextLength(CString text) {
   double length = 10.0;
+  // The temporary text goes in inside a transaction of its own: when the
+  // drawing refuses to erase it again (its layer, the current one, is
+  // locked), aborting takes it out.
+  AcDbTransactionManager* tm = workingDb()->transactionManager();
+  tm->startTransaction();
   auto* t = new AcDbText();
   t->setRotation(0.0);
   t->setTextString(text);
@@ -137,6 +142,7 @@ double ArxText::Arx_GetTextLength(CString text) {
   AcDbObjectId id;
   if (ArxEntity::Arx_addToModelSpace(t, id) != Acad::eOk) {
     delete t;
+    tm->abortTransaction();
     return 10.0;
   }
   t->close();
@@ -146,7 +152,10 @@ double ArxText::Arx_GetTextLength(CString text) {
     if (ent->getGeomExtents(ext) == Acad::eOk) length = ext.maxPoint().x - ext.minPoint().x;
     ent->close();
   }
-  ArxEntity::Arx_EraseEntity(id);
+  if (ArxEntity::Arx_EraseEntity(id))
+    tm->endTransaction();
+  else
+    tm->abortTransaction();
   return std::fabs(length);
 }
 

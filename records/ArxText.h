@@ -31,7 +31,8 @@ class VARNOX_ARX_API ArxText {
   static int Arx_getTextStyleFromId(AcGiTextStyle& giStyle, AcDbObjectId styleId);
   // The length along X of text drawn as a new text of the drawing's
   // defaults, measured on a temporary text in model space that is erased
-  // again; 10.0 when it cannot be measured.
+  // again (taken out altogether when the drawing refuses the erase, on a
+  // locked current layer); 10.0 when it cannot be measured.
   static double Arx_GetTextLength(CString text);
   // Sets the height of a text (attributes and attribute definitions too) or
   // a multiline text; 0 for any other entity, which is left unchanged.

@@ -27,10 +27,10 @@ int addOrPaste(AcDbObjectId id, const wchar_t* key, resbuf*& data, bool append) 
   AcDbObjectId dictId = extensionDictionaryOf(id, true);
   AcDbDictionary* dict = nullptr;
   if (acdbOpenObject(dict, dictId, AcDb::kForWrite) != Acad::eOk) return 0;
-  AcDbObject* rec = varnox::getOrCreateEntry(dict, key, AcDbXrecord::desc());
+  AcDbObject* rec = varnox::detail::getOrCreateEntry(dict, key, AcDbXrecord::desc());
   dict->close();
   if (!rec) return 0;
-  return varnox::storeXrecordData(static_cast<AcDbXrecord*>(rec), data, append);
+  return varnox::detail::storeXrecordData(static_cast<AcDbXrecord*>(rec), data, append);
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ int ArxXDict::Arx_ReadObjExtDict(AcDbObjectId id, const wchar_t* key, resbuf*& d
   AcDbObjectId dictId = extensionDictionaryOf(id, false);
   AcDbDictionary* dict = nullptr;
   if (acdbOpenObject(dict, dictId, AcDb::kForRead) != Acad::eOk) return 0;
-  int result = varnox::readXrecordData(dict, key, data);
+  int result = varnox::detail::readXrecordData(dict, key, data);
   dict->close();
   return result;
 }

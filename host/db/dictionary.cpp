@@ -301,3 +301,38 @@ Acad::ErrorStatus AcDbXrecord::dwgInFields(AcDbDwgFiler* filer) {
   data_ = vxhost::readChain(filer);
   return filer->filerStatus();
 }
+
+VXHOST_DEFINE_MEMBERS(AcDbPlaceHolder, AcDbObject, L"ACDBPLACEHOLDER", VXHOST_CREATOR(AcDbPlaceHolder))
+AcDbPlaceHolder::AcDbPlaceHolder() = default;
+AcDbPlaceHolder::~AcDbPlaceHolder() = default;
+
+VXHOST_DEFINE_MEMBERS(AcDbDictionaryWithDefault, AcDbDictionary, L"ACDBDICTIONARYWDFLT",
+                      VXHOST_CREATOR(AcDbDictionaryWithDefault))
+AcDbDictionaryWithDefault::AcDbDictionaryWithDefault() = default;
+AcDbDictionaryWithDefault::~AcDbDictionaryWithDefault() = default;
+
+Acad::ErrorStatus AcDbDictionaryWithDefault::setDefaultId(const AcDbObjectId& id) {
+  if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
+  assertWriteEnabled();
+  default_ = id;
+  return Acad::eOk;
+}
+
+AcDbObjectId AcDbDictionaryWithDefault::defaultId() const {
+  assertReadEnabled();
+  return default_;
+}
+
+Acad::ErrorStatus AcDbDictionaryWithDefault::dwgOutFields(AcDbDwgFiler* filer) const {
+  Acad::ErrorStatus es = AcDbDictionary::dwgOutFields(filer);
+  if (es != Acad::eOk) return es;
+  filer->writeHardPointerId(default_);
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbDictionaryWithDefault::dwgInFields(AcDbDwgFiler* filer) {
+  Acad::ErrorStatus es = AcDbDictionary::dwgInFields(filer);
+  if (es != Acad::eOk) return es;
+  filer->readHardPointerId(&default_);
+  return filer->filerStatus();
+}

@@ -92,3 +92,30 @@ class VXHOST_API AcDbXrecord : public AcDbObject {
  private:
   resbuf* data_ = nullptr;
 };
+
+// A dictionary with a default entry: the object a lookup falls back to
+// (the plot style dictionary's "Normal", for one).
+class VXHOST_API AcDbDictionaryWithDefault : public AcDbDictionary {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbDictionaryWithDefault);
+  AcDbDictionaryWithDefault();
+  ~AcDbDictionaryWithDefault() override;
+  // eNotOpenForWrite unless open for write.
+  Acad::ErrorStatus setDefaultId(const AcDbObjectId& id);
+  AcDbObjectId defaultId() const;
+
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+
+ private:
+  AcDbObjectId default_;
+};
+
+// An object that holds nothing, standing in an entry whose value does not
+// matter (the plot style "Normal" of a drawing, for one).
+class VXHOST_API AcDbPlaceHolder : public AcDbObject {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbPlaceHolder);
+  AcDbPlaceHolder();
+  ~AcDbPlaceHolder() override;
+};

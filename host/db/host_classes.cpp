@@ -48,6 +48,8 @@ void registerDatabaseClasses() {
       AcDbRegAppTableRecord::desc(),
       AcDbDictionary::desc(),
       AcDbXrecord::desc(),
+      AcDbPlaceHolder::desc(),
+      AcDbDictionaryWithDefault::desc(),
       AcDbGroup::desc(),
       AcDbSortentsTable::desc(),
       AcDbEntity::desc(),

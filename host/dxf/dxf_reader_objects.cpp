@@ -33,6 +33,11 @@ void Reader::fillDictionary(AcDbDictionary* d, const Rec& r) {
         if (d->setAt(key.c_str(), s->obj, got) != Acad::eOk) warn(keyLine, "dictionary entry is not kept");
       }
       key.clear();
+    } else if (it.code == 340) {
+      if (auto* w = AcDbDictionaryWithDefault::cast(d)) {
+        AcDbObjectId def = byHandle(static_cast<std::uint64_t>(it.i));
+        if (lookupSlot(def)) w->setDefaultId(def);
+      }
     }
   }
 }

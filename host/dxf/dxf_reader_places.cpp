@@ -70,7 +70,8 @@ AcRxClass* Reader::lookUpClass(std::string_view dxfName) {
 
 AcDbObject* Reader::createObject(Rec& r) {
   if (r.kind == kObject) {
-    if (r.type == "DICTIONARY" || r.type == "ACDBDICTIONARYWDFLT") return new AcDbDictionary();
+    if (r.type == "ACDBDICTIONARYWDFLT") return new AcDbDictionaryWithDefault();
+    if (r.type == "DICTIONARY") return new AcDbDictionary();
     if (r.type == "XRECORD") return new AcDbXrecord();
     if (r.type == "GROUP") return new AcDbGroup();
     if (r.type == "SORTENTSTABLE") return new AcDbSortentsTable();

@@ -705,7 +705,8 @@ void Writer::object(AcDbObjectId id) {
   if (!o) return;
   AcDbObjectId owner = o->ownerId();
   if (auto* d = AcDbDictionary::cast(o)) {
-    objectHead("DICTIONARY", d, owner, !owner.isNull());
+    auto* withDefault = AcDbDictionaryWithDefault::cast(d);
+    objectHead(withDefault ? "ACDBDICTIONARYWDFLT" : "DICTIONARY", d, owner, !owner.isNull());
     f_.str(100, "AcDbDictionary");
     f_.integer(281, 1);
     AcDbDictionaryIterator* it = d->newIterator();
@@ -718,6 +719,10 @@ void Writer::object(AcDbObjectId id) {
     if (id == db_->namedObjectsDictionaryId()) {
       f_.str(3, "ACAD_LAYOUT");
       f_.handle(350, layoutDict_);
+    }
+    if (withDefault) {
+      f_.str(100, "AcDbDictionaryWithDefault");
+      f_.id(340, withDefault->defaultId());
     }
     xdata(d);
     return;

@@ -208,11 +208,26 @@ TEST_F(ArxTextTest, TextLengthMeasuresWithTheMetricModelAndLeavesNothing) {
   EXPECT_EQ(liveModelSpaceCount(db), count);
 }
 
+// The temporary text goes on the current layer; a locked one must not keep
+// it in the drawing.
+TEST_F(ArxTextTest, TextLengthLeavesNothingOnALockedCurrentLayer) {
+  AcDbObjectId locked = addLayer(L"锁定");
+  ASSERT_EQ(db->setClayer(locked), Acad::eOk);
+  ASSERT_EQ(ArxLayer::Arx_SetLayerState(L"锁定", false, false, true), 1);
+  int count = liveModelSpaceCount(db);
+  double length = ArxText::Arx_GetTextLength(L"ABC");
+  EXPECT_EQ(liveModelSpaceCount(db), count);
+  AcDbText probe;
+  EXPECT_NEAR(length, 1.8 * probe.height(), 1e-9);
+  EXPECT_EQ(db->transactionManager()->numActiveTransactions(), 0);
+}
+
 TEST_F(ArxTextTest, TextLengthIsTenWhenTheTextCannotBeAppended) {
   AcDbBlockTableRecord* ms = nullptr;
   ASSERT_EQ(acdbOpenObject(ms, db->currentSpaceId(), AcDb::kForRead), Acad::eOk);
   EXPECT_DOUBLE_EQ(ArxText::Arx_GetTextLength(L"ABC"), 10.0);
   ms->close();
+  EXPECT_EQ(db->transactionManager()->numActiveTransactions(), 0);
 }
 
 TEST_F(ArxTextTest, ChangeTextHeightTakesTextsOnly) {

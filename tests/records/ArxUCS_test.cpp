@@ -159,7 +159,10 @@ TEST_F(ArxUCSTest, CurrentNamedSystemGivesItsAngleAndAxes) {
   EXPECT_EQ(angle, 0.0);
   EXPECT_EQ(ArxUCS::Arx_getcCoordinateaxisVector(x, y), 0);
   EXPECT_EQ(x, AcGeVector3d(7, 7, 7));
-  ASSERT_EQ(db->setUcs(AcGePoint3d(5, 5, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0)), Acad::eOk);
+  AcGeMatrix3d turned;
+  turned.setCoordSystem(AcGePoint3d(5, 5, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0),
+                        AcGeVector3d::kZAxis);
+  ASSERT_EQ(acedSetCurrentUCS(turned), Acad::eOk);
   angle = 9.0;
   EXPECT_EQ(ArxUCS::Arx_getcCoordinateXangle(angle), 0);
   EXPECT_EQ(angle, 0.0);
@@ -181,6 +184,11 @@ TEST_F(ArxUCSTest, CurrentNamedSystemGivesItsAngleAndAxes) {
   EXPECT_EQ(ArxUCS::Arx_getcCoordinateaxisVector(x, y), 1);
   EXPECT_NEAR(x.x, std::cos(a), 1e-15);
   EXPECT_NEAR(y.y, std::cos(a), 1e-15);
+
+  // Setting the current system by its matrix leaves it unnamed.
+  ASSERT_EQ(acedSetCurrentUCS(turned), Acad::eOk);
+  EXPECT_EQ(ArxUCS::Arx_getcCoordinateXangle(angle), 0);
+  EXPECT_EQ(angle, 0.0);
 }
 
 TEST(ArxUCSShape, CopiesCarryNothing) {

@@ -203,7 +203,9 @@ TEST_F(DrawTableTest, LayoutFollowsARotatedNamedSystem) {
     y = rec->yAxis();
     rec->close();
   }
-  ASSERT_EQ(db->setUcs(origin, x, y), Acad::eOk);
+  AcGeMatrix3d ucs;
+  ucs.setCoordSystem(origin, x, y, x.crossProduct(y));
+  ASSERT_EQ(acedSetCurrentUCS(ucs), Acad::eOk);
   ASSERT_EQ(db->setUcsname(ucsId), Acad::eOk);
   auto toWorld = [&](double u, double v) { return origin + x * u + y * v; };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "db/curves.h"
 #include "db/entity_geom_internal.h"
@@ -45,6 +46,8 @@ std::vector<vxhost::DefLine> makeDefs(const std::vector<vxhost::PatternLine>& li
   return out;
 }
 
+AcGePoint2d startOf(const AcGeCurve2d& c);
+
 void rebuildDefs(HatchData& d) {
   d.solid = false;
   if (d.patType == AcDbHatch::kUserDefined) {
@@ -62,16 +65,25 @@ void rebuildDefs(HatchData& d) {
 }
 
 double loopArea(const HatchLoop& l) {
-  // Green's theorem: the polygon of the curves' ends plus each curve's area
-  // against its chord.
+  // Green's theorem about the loop's first point (far from the origin the
+  // terms would cancel): the polygon of the curves' ends plus each curve's
+  // area against its chord.
+  const auto& cs = l.curves();
+  if (cs.empty()) return 0.0;
+  AcGePoint2d o = startOf(*cs[0]);
+  AcGeMatrix2d toLocal = AcGeMatrix2d::translation(AcGePoint2d::kOrigin - o);
   double a = 0.0;
-  for (const auto& c : l.curves()) {
+  for (const auto& c : cs) {
     AcGeInterval iv;
     c->getInterval(iv);
-    AcGePoint2d p = c->evalPoint(iv.lowerBound()), q = c->evalPoint(iv.upperBound());
+    AcGePoint2d p = c->evalPoint(iv.lowerBound()) - (o - AcGePoint2d::kOrigin);
+    AcGePoint2d q = c->evalPoint(iv.upperBound()) - (o - AcGePoint2d::kOrigin);
     a += 0.5 * (p.x * q.y - q.x * p.y);
+    if (c->type() == AcGe::kLineSeg2d) continue;
+    std::unique_ptr<AcGeCurve2d> local(c->copyCurve());
+    local->transformBy(toLocal);
     double seg = 0.0;
-    if (c->type() != AcGe::kLineSeg2d && c->area(iv.lowerBound(), iv.upperBound(), seg)) a += seg;
+    if (local->area(iv.lowerBound(), iv.upperBound(), seg)) a += seg;
   }
   return a;
 }

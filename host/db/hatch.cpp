@@ -122,16 +122,24 @@ bool loopClosed(const HatchLoop& l, double tol) {
   if (cs.empty()) return false;
   if (l.poly) return l.verts.length() >= 2 && !cs.empty() && (cs.size() > 1 || cs[0]->isClosed());
   if (cs.size() == 1) return cs[0]->isClosed(AcGeTol(tol, 1e-12));
-  auto meet = [&](const AcGeCurve2d& a, const AcGeCurve2d& b) {
-    AcGePoint2d ea[2] = {startOf(a), endOf(a)}, eb[2] = {startOf(b), endOf(b)};
-    for (auto& p : ea)
-      for (auto& q : eb)
-        if (p.distanceTo(q) <= tol) return true;
-    return false;
-  };
-  for (size_t i = 0; i < cs.size(); ++i)
-    if (!meet(*cs[i], *cs[(i + 1) % cs.size()])) return false;
-  return true;
+  // Walk the chain from either end of the first curve; each curve may run
+  // either way.
+  for (int flip = 0; flip < 2; ++flip) {
+    AcGePoint2d first = flip ? endOf(*cs[0]) : startOf(*cs[0]);
+    AcGePoint2d cur = flip ? startOf(*cs[0]) : endOf(*cs[0]);
+    bool ok = true;
+    for (size_t i = 1; i < cs.size() && ok; ++i) {
+      AcGePoint2d s = startOf(*cs[i]), e = endOf(*cs[i]);
+      if (s.distanceTo(cur) <= tol)
+        cur = e;
+      else if (e.distanceTo(cur) <= tol)
+        cur = s;
+      else
+        ok = false;
+    }
+    if (ok && cur.distanceTo(first) <= tol) return true;
+  }
+  return false;
 }
 
 bool loopSelfCrossing(const HatchLoop& l, double tol) {

@@ -421,7 +421,59 @@ Loop circleLoop(const AcGePoint2d& c, double r, int src) {
   return loop;
 }
 
+namespace {
+
+std::vector<Loop> booleanNear(const std::vector<Loop>& a, const std::vector<Loop>& b, int op);
+
+Box loopBox(const Loop& l) {
+  Box b{1e300, 1e300, -1e300, -1e300};
+  for (const Edge& e : l) {
+    Box eb = boxOf(e);
+    b = {std::min(b.x0, eb.x0), std::min(b.y0, eb.y0), std::max(b.x1, eb.x1), std::max(b.y1, eb.y1)};
+  }
+  return b;
+}
+Box unite(const Box& a, const Box& b) {
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+bool apart(const Box& a, const Box& b, double tol) {
+  return a.x0 > b.x1 + tol || b.x0 > a.x1 + tol || a.y0 > b.y1 + tol || b.y0 > a.y1 + tol;
+}
+
+}  // namespace
+
+// Loops whose box is apart from the whole other operand neither meet it nor
+// hold it nor lie in it: they are kept or dropped whole (union keeps both
+// sides', intersection neither, subtraction a's), and only the others go
+// through the splitting.
 std::vector<Loop> booleanOp(const std::vector<Loop>& a, const std::vector<Loop>& b, int op) {
+  Box all[2] = {{1e300, 1e300, -1e300, -1e300}, {1e300, 1e300, -1e300, -1e300}};
+  std::vector<Box> boxA, boxB;
+  for (const Loop& l : a) all[0] = unite(all[0], boxA.emplace_back(loopBox(l)));
+  for (const Loop& l : b) all[1] = unite(all[1], boxB.emplace_back(loopBox(l)));
+  Box both = unite(all[0], all[1]);
+  double tol = std::max(both.x1 - both.x0, both.y1 - both.y0) * 1e-9;
+  std::vector<Loop> nearA, nearB, out;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!apart(boxA[i], all[1], tol))
+      nearA.push_back(a[i]);
+    else if (op != 1)
+      out.push_back(a[i]);
+  }
+  for (size_t i = 0; i < b.size(); ++i) {
+    if (!apart(boxB[i], all[0], tol))
+      nearB.push_back(b[i]);
+    else if (op == 0)
+      out.push_back(b[i]);
+  }
+  std::vector<Loop> core = booleanNear(nearA, nearB, op);
+  out.insert(out.end(), std::make_move_iterator(core.begin()), std::make_move_iterator(core.end()));
+  return out;
+}
+
+namespace {
+
+std::vector<Loop> booleanNear(const std::vector<Loop>& a, const std::vector<Loop>& b, int op) {
   std::vector<Edge> edges;
   std::vector<int> operand;
   for (const Loop& l : a)
@@ -516,6 +568,8 @@ std::vector<Loop> booleanOp(const std::vector<Loop>& a, const std::vector<Loop>&
     for (Edge& e : l) e = moved(e, cx, cy);
   return loops;
 }
+
+}  // namespace
 
 std::vector<Loop> boundedFaces(const std::vector<Edge>& input) {
   if (input.empty()) return {};

@@ -385,9 +385,12 @@ double sweep(const Edge& e) {
 double edgeLength(const Edge& e) { return e.arc ? std::fabs(sweep(e)) * e.r : e.a.distanceTo(e.b); }
 
 double loopArea(const Loop& loop) {
+  // About the loop's first point: far from the origin the terms would cancel.
+  if (loop.empty()) return 0.0;
+  const AcGePoint2d o = loop[0].a;
   double a = 0.0;
   for (const Edge& e : loop) {
-    a += 0.5 * cross(e.a.x, e.a.y, e.b.x, e.b.y);
+    a += 0.5 * cross(e.a.x - o.x, e.a.y - o.y, e.b.x - o.x, e.b.y - o.y);
     if (e.arc) {
       // The circular segment between the chord and the arc.
       double sw = sweep(e);

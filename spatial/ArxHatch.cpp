@@ -134,6 +134,24 @@ int solidCommand(const AcDbObjectIdArray& ents, bool oneEntity, const AcCmColor*
   return ok;
 }
 
+// The edges joined into one curve, moved so that the loop starts at the
+// origin.
+AcGeCompositeCurve2d localChain(const AcGeVoidPointerArray& edges) {
+  const auto* first = static_cast<const AcGeCurve2d*>(edges[0]);
+  AcGeInterval iv;
+  first->getInterval(iv);
+  AcGeMatrix2d toLocal = AcGeMatrix2d::translation(AcGePoint2d::kOrigin - first->evalPoint(iv.lowerBound()));
+  AcArray<AcGeCurve2d*> list;
+  for (void* e : edges) {
+    AcGeCurve2d* c = static_cast<const AcGeCurve2d*>(e)->copyCurve();
+    c->transformBy(toLocal);
+    list.append(c);
+  }
+  AcGeCompositeCurve2d chain(list);
+  for (AcGeCurve2d* c : list) delete c;
+  return chain;
+}
+
 // The area of one loop from its own geometry (exact for lines and arcs).
 double loopArea(const AcDbHatch* h, int i, bool& isPolyline, Adesk::Int32& type) {
   AcGePoint2dArray verts;
@@ -154,9 +172,9 @@ double loopArea(const AcDbHatch* h, int i, bool& isPolyline, Adesk::Int32& type)
   AcGeVoidPointerArray edges;
   AcGeIntArray types;
   if (h->getLoopAt(i, type, edges, types) != Acad::eOk || edges.isEmpty()) return 0.0;
-  AcArray<AcGeCurve2d*> list;
-  for (void* e : edges) list.append(static_cast<AcGeCurve2d*>(e));
-  AcGeCompositeCurve2d chain(list);
+  // The composite of the edges about the loop's first point: far from the
+  // origin the area's terms would cancel.
+  AcGeCompositeCurve2d chain = localChain(edges);
   AcGeInterval iv;
   chain.getInterval(iv);
   double lo = iv.lowerBound(), hi = iv.upperBound(), a = 0.0;
@@ -194,9 +212,7 @@ bool loopPoint(const AcDbHatch* h, int i, AcGePoint2d& p) {
   AcGeVoidPointerArray edges;
   AcGeIntArray types;
   if (h->getLoopAt(i, type, edges, types) != Acad::eOk || edges.isEmpty()) return false;
-  AcArray<AcGeCurve2d*> list;
-  for (void* e : edges) list.append(static_cast<AcGeCurve2d*>(e));
-  AcGeCompositeCurve2d chain(list);
+  AcGeCompositeCurve2d chain = localChain(edges);
   AcGeInterval all;
   chain.getInterval(all);
   double signedArea = 0.0;

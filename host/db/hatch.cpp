@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "db/curves.h"
 #include "db/entity_geom_internal.h"
@@ -45,6 +46,8 @@ std::vector<vxhost::DefLine> makeDefs(const std::vector<vxhost::PatternLine>& li
   return out;
 }
 
+AcGePoint2d startOf(const AcGeCurve2d& c);
+
 void rebuildDefs(HatchData& d) {
   d.solid = false;
   if (d.patType == AcDbHatch::kUserDefined) {
@@ -62,16 +65,25 @@ void rebuildDefs(HatchData& d) {
 }
 
 double loopArea(const HatchLoop& l) {
-  // Green's theorem: the polygon of the curves' ends plus each curve's area
-  // against its chord.
+  // Green's theorem about the loop's first point (far from the origin the
+  // terms would cancel): the polygon of the curves' ends plus each curve's
+  // area against its chord.
+  const auto& cs = l.curves();
+  if (cs.empty()) return 0.0;
+  AcGePoint2d o = startOf(*cs[0]);
+  AcGeMatrix2d toLocal = AcGeMatrix2d::translation(AcGePoint2d::kOrigin - o);
   double a = 0.0;
-  for (const auto& c : l.curves()) {
+  for (const auto& c : cs) {
     AcGeInterval iv;
     c->getInterval(iv);
-    AcGePoint2d p = c->evalPoint(iv.lowerBound()), q = c->evalPoint(iv.upperBound());
+    AcGePoint2d p = c->evalPoint(iv.lowerBound()) - (o - AcGePoint2d::kOrigin);
+    AcGePoint2d q = c->evalPoint(iv.upperBound()) - (o - AcGePoint2d::kOrigin);
     a += 0.5 * (p.x * q.y - q.x * p.y);
+    if (c->type() == AcGe::kLineSeg2d) continue;
+    std::unique_ptr<AcGeCurve2d> local(c->copyCurve());
+    local->transformBy(toLocal);
     double seg = 0.0;
-    if (c->type() != AcGe::kLineSeg2d && c->area(iv.lowerBound(), iv.upperBound(), seg)) a += seg;
+    if (local->area(iv.lowerBound(), iv.upperBound(), seg)) a += seg;
   }
   return a;
 }
@@ -110,16 +122,24 @@ bool loopClosed(const HatchLoop& l, double tol) {
   if (cs.empty()) return false;
   if (l.poly) return l.verts.length() >= 2 && !cs.empty() && (cs.size() > 1 || cs[0]->isClosed());
   if (cs.size() == 1) return cs[0]->isClosed(AcGeTol(tol, 1e-12));
-  auto meet = [&](const AcGeCurve2d& a, const AcGeCurve2d& b) {
-    AcGePoint2d ea[2] = {startOf(a), endOf(a)}, eb[2] = {startOf(b), endOf(b)};
-    for (auto& p : ea)
-      for (auto& q : eb)
-        if (p.distanceTo(q) <= tol) return true;
-    return false;
-  };
-  for (size_t i = 0; i < cs.size(); ++i)
-    if (!meet(*cs[i], *cs[(i + 1) % cs.size()])) return false;
-  return true;
+  // Walk the chain from either end of the first curve; each curve may run
+  // either way.
+  for (int flip = 0; flip < 2; ++flip) {
+    AcGePoint2d first = flip ? endOf(*cs[0]) : startOf(*cs[0]);
+    AcGePoint2d cur = flip ? startOf(*cs[0]) : endOf(*cs[0]);
+    bool ok = true;
+    for (size_t i = 1; i < cs.size() && ok; ++i) {
+      AcGePoint2d s = startOf(*cs[i]), e = endOf(*cs[i]);
+      if (s.distanceTo(cur) <= tol)
+        cur = e;
+      else if (e.distanceTo(cur) <= tol)
+        cur = s;
+      else
+        ok = false;
+    }
+    if (ok && cur.distanceTo(first) <= tol) return true;
+  }
+  return false;
 }
 
 bool loopSelfCrossing(const HatchLoop& l, double tol) {

@@ -98,14 +98,19 @@ bool mapLoops(std::vector<Loop>& loops, const AcGeVector3d& fromN, double fromE,
     return AcGePoint2d(q.x, q.y);
   };
   double z = 0;
-  for (Loop& l : loops)
+  for (Loop& l : loops) {
     for (Edge& e : l) {
       e.a = map(e.a, &z);
       e.b = map(e.b);
       e.c = map(e.c);
-      if (flip) e.ccw = !e.ccw;
       if (std::fabs(z - toE) > tol) return false;
+      // Seen from the other side the arc turns the other way, and the loop
+      // is traversed backwards so that outer loops stay counter-clockwise:
+      // the same sense flag with the ends swapped.
+      if (flip) std::swap(e.a, e.b);
     }
+    if (flip) std::reverse(l.begin(), l.end());
+  }
   return true;
 }
 
@@ -139,9 +144,17 @@ Acad::ErrorStatus AcDbRegion::createFromCurves(const AcDbVoidPtrArray& curves, A
     AcGePlane plane;
     AcDb::Planarity type = AcDb::kNonPlanar;
     if (c->getPlane(plane, type) == Acad::eOk && type == AcDb::kPlanar) {
+      // The entity's own normal where it has one, so that a clockwise
+      // outline does not turn the region over; otherwise the side of the
+      // world z axis.
       normal = plane.normal();
-      if (normal.dotProduct(AcGeVector3d::kZAxis) < 0 && !AcDbCircle::cast(c) && !AcDbArc::cast(c) &&
-          !AcDbPolyline::cast(c))
+      if (const auto* pl = AcDbPolyline::cast(c))
+        normal = pl->normal();
+      else if (const auto* ci = AcDbCircle::cast(c))
+        normal = ci->normal();
+      else if (const auto* ar = AcDbArc::cast(c))
+        normal = ar->normal();
+      else if (normal.dotProduct(AcGeVector3d::kZAxis) < 0)
         normal = -normal;
       elevation = AcGeVector3d(plane.pointOnPlane().x, plane.pointOnPlane().y, plane.pointOnPlane().z)
                       .dotProduct(normal);

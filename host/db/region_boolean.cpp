@@ -59,21 +59,28 @@ struct Box {
   double x0, y0, x1, y1;
 };
 
+// The exact box of an edge: its ends and the points of the arc's circle in
+// the four axis directions that the arc passes (by cross products: boxes
+// are made often, and need no angles).
 Box boxOf(const Edge& e) {
-  if (!e.arc)
-    return {std::min(e.a.x, e.b.x), std::min(e.a.y, e.b.y), std::max(e.a.x, e.b.x), std::max(e.a.y, e.b.y)};
   Box b{std::min(e.a.x, e.b.x), std::min(e.a.y, e.b.y), std::max(e.a.x, e.b.x), std::max(e.a.y, e.b.y)};
-  double s = angleOf(e.c, e.a), sw = sweep(e);
-  for (int k = 0; k < 4; ++k) {
-    double q = k * kPi / 2;
-    double off = sw > 0 ? normAngle(q - s) : normAngle(s - q);
-    if (off < std::fabs(sw)) {
-      double x = e.c.x + e.r * std::cos(q), y = e.c.y + e.r * std::sin(q);
-      b.x0 = std::min(b.x0, x);
-      b.x1 = std::max(b.x1, x);
-      b.y0 = std::min(b.y0, y);
-      b.y1 = std::max(b.y1, y);
+  if (!e.arc) return b;
+  // Counter-clockwise from u to v.
+  AcGeVector2d u = (e.ccw ? e.a : e.b) - e.c, v = (e.ccw ? e.b : e.a) - e.c;
+  bool full = e.a.x == e.b.x && e.a.y == e.b.y;
+  bool small = cross(u.x, u.y, v.x, v.y) >= 0;  // the sweep is at most a half turn
+  const double dirs[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  for (const auto& d : dirs) {
+    bool in;
+    if (full) {
+      in = true;
+    } else {
+      bool afterU = cross(u.x, u.y, d[0], d[1]) >= 0, beforeV = cross(d[0], d[1], v.x, v.y) >= 0;
+      in = small ? (afterU && beforeV) : (afterU || beforeV);
     }
+    if (!in) continue;
+    double x = e.c.x + e.r * d[0], y = e.c.y + e.r * d[1];
+    b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
   }
   return b;
 }
@@ -187,6 +194,11 @@ class Vertices {
     grid_[key(cx, cy)].push_back(v);
     return v;
   }
+  // A vertex no later point joins (far from everything that is split).
+  int fresh(const AcGePoint2d& p) {
+    pts_.push_back(p);
+    return static_cast<int>(pts_.size()) - 1;
+  }
   const AcGePoint2d& at(int v) const { return pts_[static_cast<size_t>(v)]; }
 
  private:
@@ -206,25 +218,33 @@ struct Piece {
 
 // Splits every edge at the points where it meets edges of the other set
 // (or, with self, of any set).
+// ends (optional): the vertices of each edge's ends, made by the caller;
+// touched (optional): the edges that may meet another (others are not
+// examined).
 void splitAll(const std::vector<Edge>& edges, const std::vector<int>& operand, double tol, bool self,
-              Vertices& verts, std::vector<Piece>& pieces, std::vector<std::vector<int>>* overlapsOut) {
+              Vertices& verts, std::vector<Piece>& pieces, std::vector<std::vector<int>>* overlapsOut,
+              const std::vector<std::pair<int, int>>* ends = nullptr,
+              const std::vector<char>* touched = nullptr) {
   size_t n = edges.size();
   std::vector<std::vector<std::pair<double, int>>> cuts(n);
   std::vector<Box> boxes(n);
-  std::vector<size_t> order(n);
+  std::vector<size_t> order;
+  order.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     boxes[i] = boxOf(edges[i]);
-    order[i] = i;
-    int va = verts.id(edges[i].a), vb = verts.id(edges[i].b);
+    if (!touched || (*touched)[i]) order.push_back(i);
+    int va = ends ? (*ends)[i].first : verts.id(edges[i].a);
+    int vb = ends ? (*ends)[i].second : verts.id(edges[i].b);
     cuts[i].emplace_back(0.0, va);
     cuts[i].emplace_back(1.0, vb);
   }
   std::vector<std::vector<int>> overlaps(n);
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return boxes[a].x0 < boxes[b].x0; });
+  const size_t m = order.size();
   std::vector<AcGePoint2d> pts;
-  for (size_t oi = 0; oi < n; ++oi) {
+  for (size_t oi = 0; oi < m; ++oi) {
     size_t i = order[oi];
-    for (size_t oj = oi + 1; oj < n; ++oj) {
+    for (size_t oj = oi + 1; oj < m; ++oj) {
       size_t j = order[oj];
       if (boxes[j].x0 > boxes[i].x1 + tol) break;
       if (!self && operand[i] == operand[j]) continue;
@@ -385,9 +405,12 @@ double sweep(const Edge& e) {
 double edgeLength(const Edge& e) { return e.arc ? std::fabs(sweep(e)) * e.r : e.a.distanceTo(e.b); }
 
 double loopArea(const Loop& loop) {
+  // About the loop's first point: far from the origin the terms would cancel.
+  if (loop.empty()) return 0.0;
+  const AcGePoint2d o = loop[0].a;
   double a = 0.0;
   for (const Edge& e : loop) {
-    a += 0.5 * cross(e.a.x, e.a.y, e.b.x, e.b.y);
+    a += 0.5 * cross(e.a.x - o.x, e.a.y - o.y, e.b.x - o.x, e.b.y - o.y);
     if (e.arc) {
       // The circular segment between the chord and the arc.
       double sw = sweep(e);
@@ -421,20 +444,77 @@ Loop circleLoop(const AcGePoint2d& c, double r, int src) {
   return loop;
 }
 
+namespace {
+
+std::vector<Loop> booleanNear(const std::vector<Loop>& a, const std::vector<Loop>& b, int op);
+
+Box loopBox(const Loop& l) {
+  Box b{1e300, 1e300, -1e300, -1e300};
+  for (const Edge& e : l) {
+    Box eb = boxOf(e);
+    b = {std::min(b.x0, eb.x0), std::min(b.y0, eb.y0), std::max(b.x1, eb.x1), std::max(b.y1, eb.y1)};
+  }
+  return b;
+}
+Box unite(const Box& a, const Box& b) {
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+bool apart(const Box& a, const Box& b, double tol) {
+  return a.x0 > b.x1 + tol || b.x0 > a.x1 + tol || a.y0 > b.y1 + tol || b.y0 > a.y1 + tol;
+}
+
+}  // namespace
+
+// Loops whose box is apart from the whole other operand neither meet it nor
+// hold it nor lie in it: they are kept or dropped whole (union keeps both
+// sides', intersection neither, subtraction a's), and only the others go
+// through the splitting.
 std::vector<Loop> booleanOp(const std::vector<Loop>& a, const std::vector<Loop>& b, int op) {
+  Box all[2] = {{1e300, 1e300, -1e300, -1e300}, {1e300, 1e300, -1e300, -1e300}};
+  std::vector<Box> boxA, boxB;
+  for (const Loop& l : a) all[0] = unite(all[0], boxA.emplace_back(loopBox(l)));
+  for (const Loop& l : b) all[1] = unite(all[1], boxB.emplace_back(loopBox(l)));
+  Box both = unite(all[0], all[1]);
+  double tol = std::max(both.x1 - both.x0, both.y1 - both.y0) * 1e-9;
+  std::vector<Loop> nearA, nearB, out;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!apart(boxA[i], all[1], tol))
+      nearA.push_back(a[i]);
+    else if (op != 1)
+      out.push_back(a[i]);
+  }
+  for (size_t i = 0; i < b.size(); ++i) {
+    if (!apart(boxB[i], all[0], tol))
+      nearB.push_back(b[i]);
+    else if (op == 0)
+      out.push_back(b[i]);
+  }
+  std::vector<Loop> core = booleanNear(nearA, nearB, op);
+  out.insert(out.end(), std::make_move_iterator(core.begin()), std::make_move_iterator(core.end()));
+  return out;
+}
+
+namespace {
+
+std::vector<Loop> booleanNear(const std::vector<Loop>& a, const std::vector<Loop>& b, int op) {
   std::vector<Edge> edges;
   std::vector<int> operand;
-  for (const Loop& l : a)
+  std::vector<size_t> loopEnds;  // one past each loop's last edge
+  for (const Loop& l : a) {
     for (const Edge& e : l) {
       edges.push_back(e);
       operand.push_back(0);
     }
+    if (!l.empty()) loopEnds.push_back(edges.size());
+  }
   size_t na = edges.size();
-  for (const Loop& l : b)
+  for (const Loop& l : b) {
     for (const Edge& e : l) {
       edges.push_back(e);
       operand.push_back(1);
     }
+    if (!l.empty()) loopEnds.push_back(edges.size());
+  }
   if (na == 0) return op == 0 ? b : std::vector<Loop>();
   if (edges.size() == na) return op == 1 ? std::vector<Loop>() : a;
   // Work about the middle of the operands, with a tolerance of their size.
@@ -442,10 +522,6 @@ std::vector<Loop> booleanOp(const std::vector<Loop>& a, const std::vector<Loop>&
   double size = scaleOf(edges, cx, cy);
   for (Edge& e : edges) e = moved(e, -cx, -cy);
   double tol = std::max(size, 1e-300) * 1e-9;
-  Vertices verts(tol);
-  std::vector<Piece> pieces;
-  std::vector<std::vector<int>> overlaps;
-  splitAll(edges, operand, tol, false, verts, pieces, &overlaps);
   std::vector<const Edge*> of[2];
   Box box[2] = {{1e300, 1e300, -1e300, -1e300}, {1e300, 1e300, -1e300, -1e300}};
   for (size_t i = 0; i < edges.size(); ++i) {
@@ -454,6 +530,26 @@ std::vector<Loop> booleanOp(const std::vector<Loop>& a, const std::vector<Loop>&
     Box& bb = box[operand[i]];
     bb = {std::min(bb.x0, eb.x0), std::min(bb.y0, eb.y0), std::max(bb.x1, eb.x1), std::max(bb.y1, eb.y1)};
   }
+  // Edges apart from the other operand's box meet nothing of it: their ends
+  // need no merging with split points (consecutive edges of a loop share
+  // their ends exactly).
+  std::vector<char> touched(edges.size());
+  for (size_t i = 0; i < edges.size(); ++i)
+    touched[i] = !apart(boxOf(edges[i]), box[1 - operand[i]], 4 * tol);
+  Vertices verts(tol);
+  std::vector<std::pair<int, int>> ends(edges.size());
+  size_t s0 = 0;
+  for (size_t e0 : loopEnds) {
+    for (size_t j = s0; j < e0; ++j) {
+      size_t prev = j == s0 ? e0 - 1 : j - 1;
+      ends[j].first = touched[j] || touched[prev] ? verts.id(edges[j].a) : verts.fresh(edges[j].a);
+    }
+    for (size_t j = s0; j < e0; ++j) ends[j].second = ends[j + 1 == e0 ? s0 : j + 1].first;
+    s0 = e0;
+  }
+  std::vector<Piece> pieces;
+  std::vector<std::vector<int>> overlaps;
+  splitAll(edges, operand, tol, false, verts, pieces, &overlaps, &ends, &touched);
   enum { kOut, kIn, kSame, kOpposite };
   std::vector<Piece> kept;
   for (Piece& p : pieces) {
@@ -516,6 +612,8 @@ std::vector<Loop> booleanOp(const std::vector<Loop>& a, const std::vector<Loop>&
     for (Edge& e : l) e = moved(e, cx, cy);
   return loops;
 }
+
+}  // namespace
 
 std::vector<Loop> boundedFaces(const std::vector<Edge>& input) {
   if (input.empty()) return {};

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -224,7 +223,7 @@ for line in open(sys.argv[1]):
 )PY";
   auto peerAreas = peer::runPythonNumbers("region_peer.py", script, input);
   ASSERT_EQ(peerAreas.size(), cases.size());
-  int compared = 0, mismatches = 0;
+  int compared = 0;
   for (size_t k = 0; k < cases.size(); ++k) {
     const Case& c = cases[k];
     SCOPED_TRACE("case " + std::to_string(k) + ": " + std::to_string(c.a) + " " + std::to_string(c.b) + " " +
@@ -240,10 +239,7 @@ for line in open(sys.argv[1]):
     }
     double area = 0;
     ra->getArea(area);
-    if (std::fabs(area - peerAreas[k][0]) > 2e-4 * (1.0 + peerAreas[k][0])) {
-      std::printf("case %zu: area %.9g, the peer's %.9g\n", k, area, peerAreas[k][0]);
-      ++mismatches;
-    }
+    EXPECT_NEAR(area, peerAreas[k][0], 2e-4 * (1.0 + peerAreas[k][0]));
     // Every vertex of the result lies on an input boundary.
     AcDbVoidPtrArray parts;
     ra->explode(parts);
@@ -261,9 +257,6 @@ for line in open(sys.argv[1]):
     ++compared;
   }
   EXPECT_GT(compared, 300);
-  // KNOWN FAULT, open: a few configurations with a bulged triangle lose
-  // their result (5 of these cases); every other case agrees.
-  EXPECT_LE(mismatches, 5);
   for (Shape& s : shapes) delete s.curve;
 }
 

@@ -2,6 +2,8 @@
 // round-trip and the peer tests.
 #pragma once
 
+#include <tuple>
+
 #include "db/blockref.h"
 #include "db/curves.h"
 #include "db/other_entities.h"
@@ -207,6 +209,79 @@ inline EveryKind buildEveryKind(AcDbDatabase* db) {
     appendTo(modelSpace(db), mt);
     appendTo(modelSpace(db), new AcDbSolid(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(0, 1, 0),
                                            AcGePoint3d(1, 1, 0)));
+    // A pattern hatch with a polyline loop and an edge loop of every edge
+    // kind, a solid one associated with the circle, and a region with a
+    // hole bounded by arcs.
+    {
+      auto* h = new AcDbHatch();
+      h->setPatternScale(2.0);
+      h->setPatternAngle(0.25);
+      h->setPattern(AcDbHatch::kPreDefined, L"ANSI33");
+      AcGePoint2dArray pts;
+      AcGeDoubleArray bulges;
+      for (auto [x, y, b] :
+           {std::tuple{30.0, 0.0, 0.0}, {40.0, 0.0, 0.4}, {40.0, 10.0, 0.0}, {30.0, 10.0, 0.0}}) {
+        pts.append(AcGePoint2d(x, y));
+        bulges.append(b);
+      }
+      h->appendLoop(AcDbHatch::kExternal, pts, bulges);
+      AcGeDoubleArray knots;
+      for (double v : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0}) knots.append(v);
+      AcGePoint2dArray ctrl;
+      ctrl.append(AcGePoint2d(36, 6));
+      ctrl.append(AcGePoint2d(34, 8));
+      ctrl.append(AcGePoint2d(32, 6));
+      AcGeLineSeg2d s1(AcGePoint2d(32, 2), AcGePoint2d(36, 2));
+      AcGeCircArc2d a1(AcGePoint2d(36, 3), 1.0, 1.5 * M_PI, 2.5 * M_PI);
+      AcGeEllipArc2d el1(AcGePoint2d(36, 5), AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, 1.0, 1.0,
+                         -0.5 * M_PI, 0.0);
+      AcGeLineSeg2d s2(AcGePoint2d(37, 5), AcGePoint2d(37, 5.5));
+      AcGeLineSeg2d s3(AcGePoint2d(37, 5.5), AcGePoint2d(36, 6));
+      AcGeNurbCurve2d sp(2, knots, ctrl);
+      AcGeCircArc2d a2(AcGePoint2d(32, 4), 2.0, 0.5 * M_PI, 1.5 * M_PI);
+      AcGeVoidPointerArray edges;
+      AcGeIntArray types;
+      for (auto [c, t] : std::initializer_list<std::pair<AcGeCurve2d*, int>>{{&s1, AcDbHatch::kLine},
+                                                                             {&a1, AcDbHatch::kCirArc},
+                                                                             {&el1, AcDbHatch::kEllArc},
+                                                                             {&s2, AcDbHatch::kLine},
+                                                                             {&s3, AcDbHatch::kLine},
+                                                                             {&sp, AcDbHatch::kSpline},
+                                                                             {&a2, AcDbHatch::kCirArc}}) {
+        edges.append(c);
+        types.append(t);
+      }
+      h->appendLoop(AcDbHatch::kDefault, edges, types);
+      h->appendSeedPoint(AcGePoint2d(31, 1));
+      EXPECT_EQ(h->evaluateHatch(), Acad::eOk);
+      appendTo(modelSpace(db), h);
+      auto* solid = new AcDbHatch();
+      solid->setAssociative(true);
+      solid->setPattern(AcDbHatch::kPreDefined, L"SOLID");
+      AcDbObjectIdArray ids;
+      ids.append(k.circle);
+      solid->appendLoop(AcDbHatch::kExternal, ids);
+      appendTo(modelSpace(db), solid);
+      AcDbVoidPtrArray curves, regions;
+      AcDbCircle outer(AcGePoint3d(50, 5, 0), AcGeVector3d::kZAxis, 5.0);
+      AcDbPolyline hole;
+      hole.addVertexAt(0, AcGePoint2d(48, 4), 1.0);
+      hole.addVertexAt(1, AcGePoint2d(52, 4), 0.0);
+      hole.addVertexAt(2, AcGePoint2d(52, 6), 0.0);
+      hole.addVertexAt(3, AcGePoint2d(48, 6), 0.0);
+      hole.setClosed(true);
+      curves.append(&outer);
+      curves.append(&hole);
+      EXPECT_EQ(AcDbRegion::createFromCurves(curves, regions), Acad::eOk);
+      EXPECT_EQ(regions.length(), 2);
+      if (regions.length() == 2) {
+        auto* r0 = static_cast<AcDbRegion*>(regions[0]);
+        auto* r1 = static_cast<AcDbRegion*>(regions[1]);
+        EXPECT_EQ(r0->booleanOper(AcDb::kBoolSubtract, r1), Acad::eOk);
+        delete r1;
+        appendTo(modelSpace(db), r0);
+      }
+    }
     auto* def = new AcDbAttributeDefinition();
     def->setPosition(AcGePoint3d(0, 0, 0));
     def->setTag(L"NO");

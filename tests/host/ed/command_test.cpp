@@ -1,4 +1,7 @@
 // acedCommand: the draw-order command, the hatch command, unknown commands.
+#include <cmath>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "support/editor_fixture.h"
@@ -69,8 +72,7 @@ TEST_F(CommandTest, FailuresChangeNothing) {
   EXPECT_EQ(acedCommand(RTSTR, L"DRAWORDER", RTENAME, stale, RTSTR, L"", RTSTR, L"F", RTNONE), RTERROR);
   EXPECT_EQ(drawOrder(), before);
   (void)b;
-  // The hatch command takes the library's answer sequences but cannot make
-  // a hatch: it fails and adds nothing.
+  // The hatch command cannot hatch a point: it fails and adds nothing.
   ads_name last, ss;
   ASSERT_EQ(acdbEntLast(last), RTNORM);
   ASSERT_EQ(acedSSAdd(na, nullptr, ss), RTNORM);
@@ -82,6 +84,77 @@ TEST_F(CommandTest, FailuresChangeNothing) {
   ads_name lastAfter;
   ASSERT_EQ(acdbEntLast(lastAfter), RTNORM);
   EXPECT_TRUE(ads_name_equal(last, lastAfter));
+}
+
+TEST_F(CommandTest, HatchMakesOneHatchOfTheSelectedBoundaries) {
+  auto* pl = new AcDbPolyline();
+  pl->addVertexAt(0, AcGePoint2d(0, 0));
+  pl->addVertexAt(1, AcGePoint2d(10, 0));
+  pl->addVertexAt(2, AcGePoint2d(10, 10));
+  pl->addVertexAt(3, AcGePoint2d(0, 10));
+  pl->setClosed(true);
+  AcDbObjectId square = append(pl);
+  AcDbObjectId circle = append(new AcDbCircle(AcGePoint3d(5, 5, 0), AcGeVector3d::kZAxis, 2.0));
+  AcDbObjectId l1 = append(new AcDbLine(AcGePoint3d(20, 0, 0), AcGePoint3d(24, 0, 0)));
+  AcDbObjectId l2 = append(new AcDbLine(AcGePoint3d(24, 0, 0), AcGePoint3d(20, 3, 0)));
+  AcDbObjectId l3 = append(new AcDbLine(AcGePoint3d(20, 3, 0), AcGePoint3d(20, 0, 0)));
+  auto setOf = [](std::initializer_list<AcDbObjectId> ids, ads_name ss) {
+    bool first = true;
+    for (AcDbObjectId id : ids) {
+      ads_name en;
+      acdbGetAdsName(en, id);
+      ASSERT_EQ(acedSSAdd(en, first ? nullptr : ss, ss), RTNORM);
+      first = false;
+    }
+  };
+  struct Case {
+    const char* name;
+    std::initializer_list<AcDbObjectId> ids;
+    const wchar_t* pattern;
+    double scale, angleDegrees;
+    int result;
+    int loops;
+    double area;
+  };
+  const Case cases[] = {
+      {"a square with an island", {square, circle}, L"SOLID", 0, 0, RTNORM, 2, 100 - 4 * M_PI},
+      {"lines end to end", {l1, l2, l3}, L"ANSI31", 0.5, 30, RTNORM, 1, 6.0},
+      {"an open boundary", {l1, l2}, L"ANSI31", 1.0, 0, RTERROR, 0, 0},
+      {"an unknown pattern", {square}, L"NO_SUCH", 1.0, 0, RTERROR, 0, 0},
+      {"too dense", {square}, L"ANSI31", 1e-7, 0, RTERROR, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ads_name before, after, ss;
+    ASSERT_EQ(acdbEntLast(before), RTNORM);
+    setOf(c.ids, ss);
+    bool solid = std::wstring(c.pattern) == L"SOLID";
+    int r = solid ? acedCommand(RTSTR, L"_HATCH", RTSTR, c.pattern, RTPICKS, ss, RTSTR, L"", RTNONE)
+                  : acedCommand(RTSTR, L"HATCH", RTSTR, c.pattern, RTREAL, c.scale, RTREAL, c.angleDegrees,
+                                RTPICKS, ss, RTSTR, L"", RTNONE);
+    acedSSFree(ss);
+    EXPECT_EQ(r, c.result);
+    ASSERT_EQ(acdbEntLast(after), RTNORM);
+    if (c.result != RTNORM) {
+      EXPECT_TRUE(ads_name_equal(before, after));
+      continue;
+    }
+    AcDbObjectId id;
+    ASSERT_EQ(acdbGetObjectId(id, after), Acad::eOk);
+    AcDbHatch* h = nullptr;
+    ASSERT_EQ(acdbOpenObject(h, id, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(h->numLoops(), c.loops);
+    EXPECT_EQ(h->isSolidFill(), solid);
+    double area = 0;
+    h->getArea(area);
+    EXPECT_NEAR(area, c.area, 1e-9);
+    if (!solid) {
+      EXPECT_DOUBLE_EQ(h->patternScale(), c.scale);
+      EXPECT_NEAR(h->patternAngle(), c.angleDegrees * M_PI / 180.0, 1e-12);
+      EXPECT_GT(h->numHatchLines(), 0);
+    }
+    h->close();
+  }
 }
 
 TEST_F(CommandTest, CmdEchoControlsThePrompts) {

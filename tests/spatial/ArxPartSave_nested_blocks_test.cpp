@@ -1,8 +1,11 @@
-// Clipping a reference to blocks nested far deeper than the call stack
-// could follow level by level.
+// Clipping a reference to blocks nested many levels deep: the cut reaches
+// the innermost level. (How deep nesting can go without a call per level
+// is tested on the host's walks, at 25,000 levels; the cut here explodes
+// level by level, so its work grows with the square of the depth.)
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "VarnoxArxBase.h"
 #include "support/editor_fixture.h"
@@ -11,9 +14,9 @@ namespace {
 
 class NestedBlockClipTest : public EditorTest {};
 
-TEST_F(NestedBlockClipTest, AReferenceTwentyFiveThousandBlocksDeepIsClipped) {
-  const int levels = 25000;
-  // Blocks B0..B24999, each holding a reference to the next one unit to the
+TEST_F(NestedBlockClipTest, AReferenceThreeHundredBlocksDeepIsCutAtItsInnermostLevel) {
+  const int levels = 300;
+  // Blocks B0..B299, each holding a reference to the next one unit to the
   // right (made top down, so that each append finds the next block empty);
   // the last holds a line from its origin two units to the right.
   std::vector<AcDbObjectId> blocks(levels);
@@ -37,7 +40,7 @@ TEST_F(NestedBlockClipTest, AReferenceTwentyFiveThousandBlocksDeepIsClipped) {
     rec->close();
   }
   AcDbObjectId ref = append(new AcDbBlockReference(AcGePoint3d(0, 0, 0), blocks[0]));
-  // The line lies from x = 24999 to 25001; the boundary takes its first half.
+  // The line lies from x = 299 to 301; the boundary takes its first half.
   const double x = levels - 1;
   auto* pl = new AcDbPolyline();
   unsigned int k = 0;
@@ -45,19 +48,25 @@ TEST_F(NestedBlockClipTest, AReferenceTwentyFiveThousandBlocksDeepIsClipped) {
     pl->addVertexAt(k++, AcGePoint2d(px, py));
   pl->setClosed(true);
   AcDbObjectId boundary = append(pl);
-  // The reference straddles the boundary: it is exploded one level, and
-  // the part, a reference again, is kept as it is.
-  AcDbObjectIdArray out;
-  ArxPartSave::InterceptBlockRef(ref, boundary, out);
-  ASSERT_EQ(out.length(), 1);
-  EXPECT_EQ(ArxJudgeClass::Arx_JudgeIsAcDbBlockReference(out[0]), 1);
-  ArxEntity::Arx_EraseEntity(out[0]);
-  // The same through the area clipping, which selects by the boundary.
-  AcDbObjectIdArray result;
-  ArxPartSave::Arx_InterceptPark(boundary, result);
-  ASSERT_EQ(result.length(), 1);
-  EXPECT_EQ(ArxJudgeClass::Arx_JudgeIsAcDbBlockReference(result[0]), 1);
-  EXPECT_NE(result[0], ref);
+  // One reference at a time and through the area clipping, which selects
+  // by the boundary: the innermost line, cut at the boundary.
+  for (bool area : {false, true}) {
+    SCOPED_TRACE(area ? "area" : "one reference");
+    AcDbObjectIdArray out;
+    if (area)
+      ArxPartSave::Arx_InterceptPark(boundary, out);
+    else
+      ArxPartSave::InterceptBlockRef(ref, boundary, out);
+    ASSERT_EQ(out.length(), 1);
+    AcDbLine* piece = nullptr;
+    ASSERT_EQ(acdbOpenObject(piece, out[0], AcDb::kForRead), Acad::eOk);
+    AcGePoint3d lo = piece->startPoint(), hi = piece->endPoint();
+    piece->close();
+    if (lo.x > hi.x) std::swap(lo, hi);
+    EXPECT_NEAR(lo.x, x, 1e-9);
+    EXPECT_NEAR(hi.x, x + 1, 1e-9);
+    ArxEntity::Arx_EraseEntity(out[0]);
+  }
   EXPECT_FALSE(ref.isErased());
 }
 

@@ -1,8 +1,9 @@
 # Fails when a host source includes a folder above its own in the order of
 # the host's layers that CONTRIBUTING.md gives, when host.h ships a
 # host-internal or testing header (*_internal.h, *_testing.h) to plug-ins,
-# or when the library includes another folder's *_internal.h or a host
-# header other than host.h.
+# or when the library includes another folder's *_internal.h (but those of
+# frame/, the conventions every class shares) or a host header other than
+# host.h.
 # Run as: cmake -DROOT=<source dir> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.16)
 set(HOST_LAYERS base ge rx db dxf ap ed)
@@ -20,7 +21,8 @@ endforeach()
 # Every include of a folder ("folder/...") in the sources of a host layer
 # (kind host) or a library folder (kind library), held to its rule: a host
 # layer includes its own and those below it; the library uses each other
-# folder's public headers and the host through host.h only.
+# folder's public headers, frame/'s internals, and the host through host.h
+# only.
 function(check_includes kind folder)
   set(dir ${folder})
   if(kind STREQUAL "host")
@@ -40,7 +42,7 @@ function(check_includes kind folder)
         endif()
       elseif(to IN_LIST HOST_LAYERS OR to STREQUAL "testing")
         list(APPEND faults "${f}: ${line} (the library reaches the host only through host.h)")
-      elseif(NOT to STREQUAL folder AND line MATCHES "_internal\\.h\"")
+      elseif(NOT to STREQUAL folder AND NOT to STREQUAL "frame" AND line MATCHES "_internal\\.h\"")
         list(APPEND faults "${f}: ${line} (another folder's internals)")
       endif()
     endforeach()

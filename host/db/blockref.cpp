@@ -22,10 +22,9 @@ namespace {
 // entered again. The walk keeps its own stack, so the depth of nesting costs
 // no call depth.
 //
-// The walk stops after kMaxContentSteps entities (a drawing of a few blocks,
-// each referencing the next twice, holds more copies than any memory) and
-// then answers false.
-constexpr size_t kMaxContentSteps = size_t{1} << 20;
+// The walk stops after kMaxContentSteps steps, an entity or the end of a block each (a drawing of a few
+// blocks, each referencing the next twice, holds more copies than any memory) and then answers false.
+constexpr size_t kMaxContentSteps = size_t{1} << 18;
 
 bool content(AcDbObjectId blockId, const AcGeMatrix3d& m, bool flatten, AcDbObjectId owner,
              const std::function<void(AcDbEntity*)>& visit) {
@@ -479,7 +478,7 @@ Acad::ErrorStatus AcDbBlockReference::getGeomExtents(AcDbExtents& extents) const
   const AcGeMatrix3d bt = blockTransform();
   if (mapsAxesOntoAxes(bt) && exactBlockBox(block_, exact))
     addTransformedBox(extents, exact, bt);
-  else if (expandedSize(block_, ownerId(), kMaxContentSteps / 4) < kMaxContentSteps / 4)
+  else if (expandedSize(block_, ownerId(), kMaxContentSteps / 2) < kMaxContentSteps / 2)
     content(block_, blockTransform(), true, ownerId(), [&](AcDbEntity* e) {
       AcDbExtents ee;
       if (e->getGeomExtents(ee) == Acad::eOk) extents.addExt(ee);

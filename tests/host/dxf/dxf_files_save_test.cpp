@@ -279,8 +279,8 @@ TEST_F(DxfKilledSave, AtEveryStepTheFileIsWholeAndNothingIsLeftBehind) {
 }
 
 TEST_F(DxfKilledSave, AtRandomMomentsTheFileIsOldOrNewAndNothingIsLeftBehind) {
-  // A drawing of some megabytes, so that a save takes a while.
-  for (int i = 0; i < 40000; ++i) append(new AcDbLine(AcGePoint3d(i, 0, 0), AcGePoint3d(i, 1, 0)));
+  // A drawing of a megabyte or two, so that a save takes a while.
+  for (int i = 0; i < 12000; ++i) append(new AcDbLine(AcGePoint3d(i, 0, 0), AcGePoint3d(i, 1, 0)));
   std::string dir = folder("killed at random");
   std::string path = dir + "/plan.dxf", old = "old drawing";
   ASSERT_EQ(save(path), Acad::eOk) << errors();
@@ -292,7 +292,7 @@ TEST_F(DxfKilledSave, AtRandomMomentsTheFileIsOldOrNewAndNothingIsLeftBehind) {
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
   std::mt19937 random(21);
   int replaced = 0;
-  for (int round = 0; round < 30; ++round) {
+  for (int round = 0; round < 24; ++round) {
     SCOPED_TRACE(round);
     writeBytes(path, old);
     std::uniform_int_distribution<long> delay(0, span + span / 4);

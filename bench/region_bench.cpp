@@ -4,7 +4,8 @@
 //   side 200. The library's regions keep the circles as exact arcs; GEOS
 //   gets each circle as a polygon of 64 sides. Both sides run the
 //   operations one after the other, as the library's common-region
-//   operation does; GEOS also runs its cascaded union of all at once.
+//   operation does; the union also runs in pairs here and as GEOS's
+//   cascaded union of all at once.
 //   Each benchmark reports the area it obtained.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -89,6 +90,31 @@ void BM_Library_UnionOfCircles(benchmark::State& state) {
   state.counters["shapes"] = kShapes;
 }
 BENCHMARK(BM_Library_UnionOfCircles)->Unit(benchmark::kMillisecond);
+
+// The same union in pairs, as a cascaded union does.
+void BM_Library_PairwiseUnionOfCircles(benchmark::State& state) {
+  vxhost::newDrawing();
+  double area = 0;
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<AcDbRegion>> level;
+    for (const Circle& c : circles())
+      level.emplace_back(regionOf(new AcDbCircle(AcGePoint3d(c.x, c.y, 0), AcGeVector3d::kZAxis, c.r)));
+    while (level.size() > 1) {
+      std::vector<std::unique_ptr<AcDbRegion>> next;
+      for (size_t i = 0; i + 1 < level.size(); i += 2) {
+        level[i]->booleanOper(AcDb::kBoolUnite, level[i + 1].get());
+        next.push_back(std::move(level[i]));
+      }
+      if (level.size() % 2) next.push_back(std::move(level.back()));
+      level = std::move(next);
+    }
+    level[0]->getArea(area);
+    benchmark::DoNotOptimize(area);
+  }
+  state.counters["area"] = area;
+  state.counters["shapes"] = kShapes;
+}
+BENCHMARK(BM_Library_PairwiseUnionOfCircles)->Unit(benchmark::kMillisecond);
 
 void BM_Library_SquaresFromSquare(benchmark::State& state) {
   vxhost::newDrawing();

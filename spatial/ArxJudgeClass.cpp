@@ -15,12 +15,6 @@ using varnox::detail::ScopedOpen;
 
 namespace {
 
-// A class by its registered name; null when the host does not know it.
-AcRxClass* registeredClass(const ACHAR* name) {
-  AcRxDictionary* classes = acrxClassDictionary;
-  return classes ? AcRxClass::cast(classes->at(name)) : nullptr;
-}
-
 // 1 when the entity opens for read and is of one of the classes, tested in
 // order; null classes never match.
 int isKindOfAny(AcDbObjectId id, std::initializer_list<AcRxClass*> classes) {
@@ -53,12 +47,8 @@ int ArxJudgeClass::Arx_JudgeIsAcDbEllipse(AcDbObjectId id) { return isKindOfAny(
 int ArxJudgeClass::Arx_JudgeIsAcDbText(AcDbObjectId id) {
   return isKindOfAny(id, {AcDbText::desc(), AcDbMText::desc()});
 }
-int ArxJudgeClass::Arx_JudgeIsAcDbHatch(AcDbObjectId id) {
-  return isKindOfAny(id, {registeredClass(L"AcDbHatch")});
-}
-int ArxJudgeClass::Arx_JudgeIsAcDbRegion(AcDbObjectId id) {
-  return isKindOfAny(id, {registeredClass(L"AcDbRegion")});
-}
+int ArxJudgeClass::Arx_JudgeIsAcDbHatch(AcDbObjectId id) { return isKindOfAny(id, {AcDbHatch::desc()}); }
+int ArxJudgeClass::Arx_JudgeIsAcDbRegion(AcDbObjectId id) { return isKindOfAny(id, {AcDbRegion::desc()}); }
 int ArxJudgeClass::Arx_JudgeIsAcDb3dSolid(AcDbObjectId id) { return isKindOfAny(id, {AcDb3dSolid::desc()}); }
 int ArxJudgeClass::Arx_JudgeIsAcDbSolid(AcDbObjectId id) { return isKindOfAny(id, {AcDbSolid::desc()}); }
 int ArxJudgeClass::Arx_JudgeIsPolyline(AcDbObjectId id) {

@@ -200,6 +200,7 @@ class Vertices {
     return static_cast<int>(pts_.size()) - 1;
   }
   const AcGePoint2d& at(int v) const { return pts_[static_cast<size_t>(v)]; }
+  size_t size() const { return pts_.size(); }
 
  private:
   static long long key(long long x, long long y) { return x * 73856093LL ^ y * 19349663LL; }
@@ -220,11 +221,11 @@ struct Piece {
 // (or, with self, of any set).
 // ends (optional): the vertices of each edge's ends, made by the caller;
 // touched (optional): the edges that may meet another (others are not
-// examined).
+// examined); hits (optional) receives the vertices where edges meet.
 void splitAll(const std::vector<Edge>& edges, const std::vector<int>& operand, double tol, bool self,
               Vertices& verts, std::vector<Piece>& pieces, std::vector<std::vector<int>>* overlapsOut,
               const std::vector<std::pair<int, int>>* ends = nullptr,
-              const std::vector<char>* touched = nullptr) {
+              const std::vector<char>* touched = nullptr, std::vector<int>* hits = nullptr) {
   size_t n = edges.size();
   std::vector<std::vector<std::pair<double, int>>> cuts(n);
   std::vector<Box> boxes(n);
@@ -258,6 +259,7 @@ void splitAll(const std::vector<Edge>& edges, const std::vector<int>& operand, d
       }
       for (const AcGePoint2d& p : pts) {
         int v = verts.id(p);
+        if (hits) hits->push_back(v);
         cuts[i].emplace_back(fractionOf(edges[i], verts.at(v)), v);
         cuts[j].emplace_back(fractionOf(edges[j], verts.at(v)), v);
       }
@@ -549,16 +551,33 @@ std::vector<Loop> booleanNear(const std::vector<Loop>& a, const std::vector<Loop
   }
   std::vector<Piece> pieces;
   std::vector<std::vector<int>> overlaps;
-  splitAll(edges, operand, tol, false, verts, pieces, &overlaps, &ends, &touched);
+  std::vector<int> hits;
+  splitAll(edges, operand, tol, false, verts, pieces, &overlaps, &ends, &touched, &hits);
+  // Along a loop a piece is where the one before it is, unless the other
+  // operand's boundary passes the vertex between them.
+  std::vector<char> hit(verts.size(), 0);
+  for (int v : hits) hit[static_cast<size_t>(v)] = 1;
+  std::vector<int> loopOf(edges.size());
+  for (size_t li = 0, s1 = 0; li < loopEnds.size(); s1 = loopEnds[li++])
+    for (size_t j = s1; j < loopEnds[li]; ++j) loopOf[j] = static_cast<int>(li);
+  int prevCls = -1, prevLoop = -1, prevEnd = -1;
   enum { kOut, kIn, kSame, kOpposite };
   std::vector<Piece> kept;
   for (Piece& p : pieces) {
     int other = 1 - p.from;
     int cls = kOut;
     bool decided = false;
+    int loop = loopOf[static_cast<size_t>(p.parent)];
+    if ((prevCls == kIn || prevCls == kOut) && loop == prevLoop && p.va == prevEnd &&
+        !hit[static_cast<size_t>(p.va)]) {
+      cls = prevCls;
+      decided = true;
+    }
+    prevLoop = loop;
+    prevEnd = p.vb;
     // On the other's boundary: an overlapping edge holds the piece's middle.
-    AcGePoint2d mid = pointAt(p.e, 0.5);
-    for (int j : overlaps[static_cast<size_t>(p.parent)]) {
+    AcGePoint2d mid = decided ? AcGePoint2d() : pointAt(p.e, 0.5);
+    for (int j : decided ? std::vector<int>() : overlaps[static_cast<size_t>(p.parent)]) {
       const Edge& g = edges[static_cast<size_t>(j)];
       if (distanceToEdge(g, mid) <= tol * 4) {
         double f = fractionOf(g, mid);
@@ -585,6 +604,7 @@ std::vector<Loop> booleanNear(const std::vector<Loop>& a, const std::vector<Loop
         cls = w != 0 ? kIn : kOut;
       }
     }
+    prevCls = cls;
     bool keep = false, reverse = false;
     if (op == 0) {
       keep = cls == kOut || (cls == kSame && p.from == 0);

@@ -92,6 +92,8 @@ TEST_F(JudgeTest, TypeTestsFollowTheClassTree) {
       {"lightweight", lwPolyline(kSquare, true), {"Curve", "AnyPolyline", "LwPolyline"}},
       {"old 2d", old2d, {"Curve", "AnyPolyline", "2dPolyline"}},
       {"3d", new AcDb3dPolyline(AcDb::k3dSimplePoly, kSquare), {"Curve", "AnyPolyline"}},
+      {"hatch", new AcDbHatch(), {"Hatch"}},
+      {"region", new AcDbRegion(), {"Region"}},
   };
   for (Row& row : rows) {
     AcDbObjectId id = append(row.ent);

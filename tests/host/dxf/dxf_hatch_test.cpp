@@ -1,7 +1,6 @@
 // Hatches in DXF: the hatches of drawings other programs wrote read with the
 // loops and areas ezdxf finds in them, and a save of them opens in ezdxf
-// (audit clean) with the same loops and areas; every loop and edge kind
-// reads back exactly.
+// (audit clean) with the same loops, areas and gradients.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,6 +20,7 @@ class DxfHatch : public HostTest {};
 struct HatchFacts {
   int loops = 0;
   double area = 0.0;
+  int gradient = -1;  // gradient data present (-1: not known)
 };
 
 // Every hatch of every block (model space included) by handle.
@@ -80,7 +80,7 @@ for h in hatches():
             g = Polygon(pts).buffer(0)
             polys.append(g)
     area = reduce(lambda a, b: a.symmetric_difference(b), polys).area if polys else 0.0
-    print(int(h.dxf.handle, 16), len(h.paths), repr(area))
+    print(int(h.dxf.handle, 16), len(h.paths), repr(area), int(h.gradient is not None))
 )PY";
 
 struct PeerView {
@@ -100,7 +100,7 @@ PeerView peerView(const std::string& file, bool recover) {
     }
     unsigned long long h = 0;
     HatchFacts f;
-    if (in >> h >> f.loops >> f.area) v.hatches[h] = f;
+    if (in >> h >> f.loops >> f.area >> f.gradient) v.hatches[h] = f;
   }
   return v;
 }
@@ -112,6 +112,10 @@ void expectSame(const std::map<unsigned long long, HatchFacts>& ours, const Peer
     auto it = ours.find(handle);
     ASSERT_NE(it, ours.end());
     EXPECT_EQ(it->second.loops, f.loops);
+    // Gradient data is kept as read.
+    if (it->second.gradient >= 0) {
+      EXPECT_EQ(it->second.gradient, f.gradient);
+    }
     // The peer flattens the curves: agree to its chord error.
     EXPECT_NEAR(it->second.area, f.area, 1e-3 * std::max(1.0, f.area));
   }
@@ -127,7 +131,7 @@ TEST_F(DxfHatch, SampleHatchesReadAndSaveAsThePeerSeesThem) {
                          "ocs2wcs2.dxf",
                          "ocs2wcs3.dxf"};
   std::string dir = dxftest::samplesDir();
-  int seen = 0;
+  int seen = 0, gradients = 0;
   for (const char* name : files) {
     SCOPED_TRACE(name);
     std::string path = dir + "/" + name;
@@ -162,7 +166,13 @@ TEST_F(DxfHatch, SampleHatchesReadAndSaveAsThePeerSeesThem) {
       AcDbObjectId cid;
       EXPECT_EQ(ms->appendAcDbEntity(cid, copy), Acad::eOk);
       ms->close();
-      copied[copy->objectId().handle().value()] = f;
+      HatchFacts expected = f;
+      auto seenBefore = before.hatches.find(handle);
+      if (seenBefore != before.hatches.end()) {
+        expected.gradient = seenBefore->second.gradient;
+        gradients += expected.gradient;
+      }
+      copied[copy->objectId().handle().value()] = expected;
       copy->close();
     }
     delete d;
@@ -174,6 +184,7 @@ TEST_F(DxfHatch, SampleHatchesReadAndSaveAsThePeerSeesThem) {
     expectSame(copied, after);
   }
   EXPECT_GT(seen, 7);
+  EXPECT_EQ(gradients, 4);
 }
 
 }  // namespace

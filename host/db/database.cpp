@@ -3,6 +3,7 @@
 #include "db/database.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cassert>
 #include <deque>
@@ -25,6 +26,9 @@ struct AcDbDatabase::Impl {
   AcDbDatabase* self = nullptr;
   Adesk::UInt64 handseed = 1;
   std::unordered_map<Adesk::UInt64, AcDbObjectId> byHandle;
+  // Handles a file gave to what the host keeps as no object of its own,
+  // by the object it belongs to and its role.
+  std::unordered_map<Adesk::UInt64, std::array<Adesk::UInt64, 5>> fileHandles;
   bool destroying = false;
 
   AcDbObjectId blockTable, layerTable, linetypeTable, textStyleTable, ucsTable, viewTable, viewportTable,
@@ -169,6 +173,45 @@ void recordAdded(AcDbDatabase* db, AcDbObject* obj) { txRecordAdded(db->impl()->
 void recordModification(AcDbObject* obj) {
   AcDbDatabase* db = obj->database();
   if (db) txRecordModification(db->impl()->tx, obj);
+}
+
+void setNextHandle(AcDbDatabase* db, Adesk::UInt64 handle) {
+  if (handle) db->impl()->handseed = handle;
+}
+
+bool changeHandle(AcDbDatabase* db, AcDbObjectId id, Adesk::UInt64 handle) {
+  Slot* s = lookupSlot(id);
+  if (!s || s->db != db || handle == 0) return false;
+  if (s->handle == handle) return true;
+  auto& map = db->impl()->byHandle;
+  if (map.count(handle)) return false;
+  map.erase(s->handle);
+  map.emplace(handle, id);
+  s->handle = handle;
+  return true;
+}
+
+Adesk::UInt64 largestHandle(const AcDbDatabase* db) {
+  Adesk::UInt64 maxUsed = 0;
+  for (const auto& kv : db->impl()->byHandle) maxUsed = std::max(maxUsed, kv.first);
+  return maxUsed;
+}
+
+void setFileHandle(AcDbDatabase* db, AcDbObjectId id, FileHandleRole role, Adesk::UInt64 handle) {
+  if (!db || id.isNull()) return;
+  auto& map = db->impl()->fileHandles;
+  auto it = map.find(id.rawValue());
+  if (it == map.end()) {
+    if (!handle) return;
+    it = map.emplace(id.rawValue(), std::array<Adesk::UInt64, 5>{}).first;
+  }
+  it->second[static_cast<size_t>(role)] = handle;
+}
+
+Adesk::UInt64 fileHandle(const AcDbDatabase* db, AcDbObjectId id, FileHandleRole role) {
+  if (!db || id.isNull()) return 0;
+  auto it = db->impl()->fileHandles.find(id.rawValue());
+  return it == db->impl()->fileHandles.end() ? 0 : it->second[static_cast<size_t>(role)];
 }
 
 void destroyObject(AcDbObject* obj) {

@@ -120,6 +120,21 @@ class RecordNameReadScope {
   RecordNameReadScope(const RecordNameReadScope&) = delete;
   RecordNameReadScope& operator=(const RecordNameReadScope&) = delete;
 };
+// Handles as a file gave them. The next object added gets handle (or the
+// first free one above it), whatever the objects of db hold; a reader sets
+// the seed back above every handle when it is done.
+void setNextHandle(AcDbDatabase* db, Adesk::UInt64 handle);
+// Gives the object id of db the handle; false when another object holds
+// it (nothing changes then).
+bool changeHandle(AcDbDatabase* db, AcDbObjectId id, Adesk::UInt64 handle);
+Adesk::UInt64 largestHandle(const AcDbDatabase* db);
+// What the file writes without the host keeping an object for it: the
+// BLOCK and ENDBLK of a block, the SEQEND after an entity's sub-entities,
+// the layouts and their dictionary. The handle a read gave it, by the
+// object it belongs to, for the next save to write again (0 when none).
+enum FileHandleRole { kBlockBeginHandle, kBlockEndHandle, kSeqendHandle, kLayoutHandle, kLayoutDictHandle };
+void setFileHandle(AcDbDatabase* db, AcDbObjectId id, FileHandleRole role, Adesk::UInt64 handle);
+Adesk::UInt64 fileHandle(const AcDbDatabase* db, AcDbObjectId id, FileHandleRole role);
 // Deletes an object for good: out of its owner, out of the table.
 void destroyObject(AcDbObject* obj);
 

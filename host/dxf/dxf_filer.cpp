@@ -435,9 +435,25 @@ Acad::ErrorStatus OutFiler::writeVector3d(AcDb::DxfCode c, const AcGeVector3d& v
 }
 // Angles are radians inside the host; the file keeps whatever the class
 // writes, so this writes the value as given.
-// Angles travel in degrees in the file.
+// Angles travel in degrees in the file: the shortest degrees that the
+// reader turns back into exactly these radians, so that a drawing read and
+// saved again writes the same text (the nearest degrees to the radians do
+// not always read back to them).
 Acad::ErrorStatus OutFiler::writeAngle(AcDb::DxfCode c, double radians, int) {
-  real(c, radians * 180.0 / kPi);
+  double degrees = radians * 180.0 / kPi;
+  if (std::isfinite(degrees)) {
+    char buf[64];
+    for (int precision = 1; precision <= 17; ++precision) {
+      auto r = std::to_chars(buf, buf + sizeof buf, degrees, std::chars_format::general, precision);
+      double back = 0;
+      if (parseDouble(std::string_view(buf, static_cast<size_t>(r.ptr - buf)), back) &&
+          back * (kPi / 180.0) == radians) {
+        degrees = back;
+        break;
+      }
+    }
+  }
+  real(c, degrees);
   return Acad::eOk;
 }
 Acad::ErrorStatus OutFiler::writeBinaryChunk(AcDb::DxfCode c, const ads_binary& v) {

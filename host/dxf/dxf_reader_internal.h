@@ -100,6 +100,7 @@ struct Rec {
   int block = -1;                    // the BLOCK an entity of the BLOCKS section lies in
   int parent = -1;                   // the owner of a sub-entity
   std::uint64_t handle = 0;
+  std::uint64_t tailHandle = 0;  // the ENDBLK of a BLOCK, the SEQEND after sub-entities
   AcDbObjectId id;
   AcDbObject* obj = nullptr;  // open for write while the read runs
   std::string_view type;
@@ -228,9 +229,15 @@ class Reader {
   void allocate();
   void placeOwnDictionaries();
   void placeSubEntity(Rec& r, int idx, size_t pass, std::vector<int>& deferred);
-  void placeTableRecord(Rec& r, AcDbSymbolTable* table, std::unordered_set<AcDbObjectId>& mappedRecords);
+  void placeTableRecord(Rec& r, AcDbSymbolTable* table, std::unordered_set<AcDbObjectId>& mappedRecords,
+                        bool mapOnly = false);
+  void keepLayoutHandles(const Rec& dict, std::uint64_t h);
   void placeObject(Rec& r);
-  bool advanceSeed(std::uint64_t h);
+  std::uint64_t handleIn(std::uint32_t b, std::uint32_t e) const;
+  void takeFileHandles(std::unordered_set<AcDbObjectId>& mappedRecords, AcDbSymbolTable* const* tables);
+  void nextHandle(const Rec& r);
+  void checkHandle(const Rec& r);
+  void keepPieceHandles();
   AcDbObject* createObject(Rec& r);
   bool prepare(const Rec& r, bool entity, Prepared& p, Log& log) const;
   void pairPoints(const Rec& r, Prepared& p, Log& log) const;
@@ -307,7 +314,8 @@ class Reader {
   std::uint32_t headerBegin_ = 0, headerEnd_ = 0;
   std::string version_;
   std::uint64_t fileSeed_ = 0;
-  int seedJumps_ = 0;
+  std::uint64_t top_ = 0;  // above every handle of the file and the database
+  bool pastFileHandles_ = false;
   bool keepHandles_ = true;
   AcDbObjectId groupDictFromFile_;
   std::unordered_set<std::uint64_t> quietSkip_;  // handles of what the host makes itself (layouts)

@@ -17,35 +17,64 @@ namespace vxhost {
 namespace dxf {
 namespace reader {
 
-// Moves the database's handle seed up to h, so that the next object added
-// gets h. Small gaps are used up directly; big ones move the seed (a scan
-// of the database), and after many of those the file's handles are no
-// longer kept.
-bool Reader::advanceSeed(std::uint64_t h) {
-  if (!keepHandles_ || h == 0 || h > (1ull << 48)) return false;
-  std::uint64_t seed = db_->handseed().value();
-  if (h < seed) return false;
-  if (h == seed) return true;
-  if (h - seed <= 32) {
-    while (db_->handseed().value() < h) {
-      auto* filler = new AcDbXrecord();
-      AcDbObjectId fid;
-      if (db_->addAcDbObject(fid, filler) != Acad::eOk) {
-        delete filler;
-        return false;
-      }
-      filler->close();
-      destroyObject(filler);
+// The next object added gets the handle of r; one of no handle of its own
+// (not valid or used twice in the file) gets one above every handle.
+void Reader::nextHandle(const Rec& r) {
+  if (keepHandles_) setNextHandle(db_, r.handle ? r.handle : top_);
+}
+
+void Reader::checkHandle(const Rec& r) {
+  if (!keepHandles_) return;
+  std::uint64_t got = r.id.handle().value();
+  top_ = std::max(top_, got + 1);
+  if (r.handle && got != r.handle) {
+    std::string had, now;
+    appendHex(had, r.handle);
+    appendHex(now, got);
+    warn(recLine(r), "handle " + had + " is taken; the object gets handle " + now);
+  }
+}
+
+// The records of the drawing read into that stand for the file's records
+// of the same names take the file's handles; whatever the drawing holds
+// under another handle of the file moves above the file's handles.
+void Reader::takeFileHandles(std::unordered_set<AcDbObjectId>& mappedRecords,
+                             AcDbSymbolTable* const* tables) {
+  std::unordered_map<std::uint64_t, AcDbObjectId> standing;
+  std::uint64_t maxFile = 0;
+  for (Rec& r : recs_) {
+    maxFile = std::max(maxFile, std::max(r.handle, r.tailHandle));
+    if (r.skip) continue;
+    if (r.kind == kTableHead && !r.existing) {
+      r.existing = true;
+      r.id = tableId(r.table);
     }
-    return db_->handseed().value() == h;
+    if (r.kind == kTableRecord && !r.existing && tables[r.table])
+      placeTableRecord(r, tables[r.table], mappedRecords, true);
+    if (r.existing && r.handle && !r.id.isNull()) standing.emplace(r.handle, r.id);
   }
-  if (++seedJumps_ > 2000) {
+  const std::uint64_t kLimit = 1ull << 62;
+  top_ = std::max(maxFile + 1, largestHandle(db_) + 1);
+  if (fileSeed_ < kLimit) top_ = std::max(top_, fileSeed_);
+  if (top_ >= kLimit) {
     keepHandles_ = false;
-    warn(0, "the file's handles are too scattered to keep; objects get new handles");
-    return false;
+    warn(0, "the file's handles are too large to keep; objects get new handles");
+    return;
   }
-  db_->setHandseed(AcDbHandle(h));
-  return db_->handseed().value() == h;
+  if (fileSeed_ && fileSeed_ <= maxFile)
+    warn(0, "the handle seed of the file lies below its handles; it is moved above them");
+  auto moveAside = [&](std::uint64_t h) {
+    AcDbObjectId holder;
+    if (!h || db_->getAcDbObjectId(holder, false, AcDbHandle(h)) != Acad::eOk) return;
+    auto want = standing.find(h);
+    if (want != standing.end() && want->second == holder) return;
+    changeHandle(db_, holder, top_++);
+  };
+  for (const Rec& r : recs_) {
+    moveAside(r.handle);
+    moveAside(r.tailHandle);
+  }
+  for (const auto& s : standing) changeHandle(db_, s.second, s.first);
 }
 
 AcRxClass* Reader::classFor(std::string_view dxfName) {
@@ -105,6 +134,35 @@ AcDbObject* Reader::createObject(Rec& r) {
   return obj;
 }
 
+// The handles of the layout dictionary and of the layouts of the two
+// spaces, for the writer's layouts.
+void Reader::keepLayoutHandles(const Rec& dict, std::uint64_t h) {
+  setFileHandle(db_, db_->namedObjectsDictionaryId(), kLayoutDictHandle, h);
+  AcDbObjectId model, paper;
+  AcDbBlockTable* bt = nullptr;
+  if (db_->getBlockTable(bt, AcDb::kForRead) == Acad::eOk) {
+    bt->getAt(ACDB_MODEL_SPACE, model);
+    bt->getAt(ACDB_PAPER_SPACE, paper);
+    bt->close();
+  }
+  std::wstring key;
+  bool paperTaken = false;
+  for (std::uint32_t k = dict.begin; k < dict.end; ++k) {
+    if (raw_[k].code == 3) key = fold(text(value(raw_[k])));
+    if ((raw_[k].code == 350 || raw_[k].code == 360) && !key.empty()) {
+      std::uint64_t layout = 0;
+      parseHex(tval(raw_[k]), layout);
+      if (key == L"MODEL") {
+        setFileHandle(db_, model, kLayoutHandle, layout);
+      } else if (!paperTaken) {
+        setFileHandle(db_, paper, kLayoutHandle, layout);
+        paperTaken = true;
+      }
+      key.clear();
+    }
+  }
+}
+
 // The named objects dictionary and its group dictionary are the
 // database's own; the layout dictionary and layouts are made anew by the
 // writer and not kept.
@@ -129,6 +187,7 @@ void Reader::placeOwnDictionaries() {
           } else if (key == L"ACAD_LAYOUT") {
             e.skip = true;
             quietSkip_.insert(h);
+            if (keepHandles_) keepLayoutHandles(e, h);
           }
         }
         key.clear();
@@ -163,7 +222,7 @@ void Reader::placeSubEntity(Rec& r, int idx, size_t pass, std::vector<int>& defe
     r.skip = true;
     return;
   }
-  if (pass == 0) advanceSeed(r.handle);
+  nextHandle(r);
   Acad::ErrorStatus es = static_cast<AcDbEntity*>(owner.obj)->vxAppendOwnedSubentity(sub);
   if (es != Acad::eOk || !sub->database()) {
     warn(recLine(r), std::string(r.type) + " is not taken by its owner (" + statusText(es) + ")");
@@ -173,12 +232,13 @@ void Reader::placeSubEntity(Rec& r, int idx, size_t pass, std::vector<int>& defe
   }
   r.id = sub->objectId();
   r.obj = sub;
+  checkHandle(r);
 }
 
 // A table record: the drawing's own of the same name stands for it, or a
 // new one is added to its table.
-void Reader::placeTableRecord(Rec& r, AcDbSymbolTable* table,
-                              std::unordered_set<AcDbObjectId>& mappedRecords) {
+void Reader::placeTableRecord(Rec& r, AcDbSymbolTable* table, std::unordered_set<AcDbObjectId>& mappedRecords,
+                              bool mapOnly) {
   std::wstring name;
   for (std::uint32_t k = r.begin; k < r.end; ++k)
     if (raw_[k].code == 2) {
@@ -201,6 +261,7 @@ void Reader::placeTableRecord(Rec& r, AcDbSymbolTable* table,
     r.id = have;
     return;
   }
+  if (mapOnly) return;
   AcRxObject* made = table->recordClass()->create();
   auto* rec = AcDbSymbolTableRecord::cast(made);
   if (!rec) {
@@ -209,12 +270,13 @@ void Reader::placeTableRecord(Rec& r, AcDbSymbolTable* table,
     return;
   }
   rec->vxSetNameUnchecked(name.c_str());
-  advanceSeed(r.handle);
+  nextHandle(r);
   if (table->vxAddChecked(r.id, rec, false) != Acad::eOk) {
     delete rec;
     r.skip = true;
     return;
   }
+  checkHandle(r);
   mappedRecords.insert(r.id);
   r.obj = rec;
   if (r.table == kBlockRecord) newBlocks_.insert(r.id);
@@ -232,12 +294,13 @@ void Reader::placeObject(Rec& r) {
     r.skip = true;
     return;
   }
-  advanceSeed(r.handle);
+  nextHandle(r);
   if (db_->addAcDbObject(r.id, obj) != Acad::eOk) {
     delete obj;
     r.skip = true;
     return;
   }
+  checkHandle(r);
   r.obj = obj;
 }
 
@@ -262,10 +325,12 @@ void Reader::allocate() {
     if (acdbOpenAcDbObject(o, tableId(t), AcDb::kForWrite) == Acad::eOk) tables[t] = AcDbSymbolTable::cast(o);
   }
   std::unordered_set<AcDbObjectId> mappedRecords;
+  if (keepHandles_) takeFileHandles(mappedRecords, tables);
   std::vector<int> deferred;  // sub-entities met before their owner
   for (size_t pass = 0; pass < 2; ++pass)
     for (int idx : pass == 0 ? order : deferred) {
       Rec& r = recs_[static_cast<size_t>(idx)];
+      if (r.skip) continue;
       if (r.kind == kSubEntity) {
         placeSubEntity(r, idx, pass, deferred);
         continue;
@@ -284,6 +349,22 @@ void Reader::allocate() {
     }
   for (auto* t : tables)
     if (t) t->close();
+  // What the read makes from here on goes above the file's handles.
+  if (keepHandles_) setNextHandle(db_, top_);
+}
+
+// The handles of what the host keeps no object for, to be written again.
+void Reader::keepPieceHandles() {
+  if (!keepHandles_) return;
+  for (const BlockDef& def : blocks_) {
+    const Rec& r = recs_[static_cast<size_t>(def.rec)];
+    if (r.skip || def.keepExisting || def.record.isNull()) continue;
+    setFileHandle(db_, def.record, kBlockBeginHandle, r.handle);
+    setFileHandle(db_, def.record, kBlockEndHandle, r.tailHandle);
+  }
+  for (const Rec& r : recs_)
+    if (r.tailHandle && r.kind == kEntity && !r.skip && !r.id.isNull())
+      setFileHandle(db_, r.id, kSeqendHandle, r.tailHandle);
 }
 
 }  // namespace reader

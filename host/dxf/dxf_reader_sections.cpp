@@ -137,10 +137,14 @@ void Reader::structure() {
             curBlock = static_cast<int>(blocks_.size()) - 1;
             rec.kind = kBlockBegin;
             rec.block = curBlock;
+            rec.handle = handleIn(b, e);
             curParent = -1;
             break;
           }
           if (type == "ENDBLK") {
+            if (curBlock >= 0)
+              recs_[static_cast<size_t>(blocks_[static_cast<size_t>(curBlock)].rec)].tailHandle =
+                  handleIn(b, e);
             curBlock = -1;
             curParent = -1;
             continue;
@@ -148,6 +152,7 @@ void Reader::structure() {
           [[fallthrough]];
         case kEntities:
           if (type == "SEQEND") {
+            if (curParent >= 0) recs_[static_cast<size_t>(curParent)].tailHandle = handleIn(b, e);
             curParent = -1;
             continue;
           }
@@ -209,6 +214,16 @@ void Reader::header(std::uint32_t b, std::uint32_t e) {
   }
   // From R2007 on the file is UTF-8 whatever its code page says.
   if (version_ >= "AC1021") text_.setUtf8(true);
+}
+
+std::uint64_t Reader::handleIn(std::uint32_t b, std::uint32_t e) const {
+  std::uint64_t h = 0;
+  for (std::uint32_t k = b; k < e; ++k)
+    if (raw_[k].code == 5) {
+      if (!parseHex(tval(raw_[k]), h)) h = 0;
+      break;
+    }
+  return h;
 }
 
 void Reader::findHandles() {

@@ -68,7 +68,21 @@ class Writer {
   Acad::ErrorStatus run();
 
  private:
-  std::uint64_t synth() { return next_++; }
+  std::uint64_t synth() { return wrote(next_++); }
+  std::uint64_t wrote(std::uint64_t h) {
+    top_ = std::max(top_, h);
+    return h;
+  }
+  // The handle a read gave the piece (kept when no object holds it now),
+  // or a new one.
+  std::uint64_t synth(AcDbObjectId owner, FileHandleRole role) {
+    std::uint64_t h = fileHandle(db_, owner, role);
+    AcDbObjectId holder;
+    if (h && h < db_->handseed().value() && db_->getAcDbObjectId(holder, false, AcDbHandle(h)) != Acad::eOk &&
+        keptUsed_.insert(h).second)
+      return wrote(h);
+    return synth();
+  }
   void objectHead(const char* type, AcDbObject* obj, AcDbObjectId owner, bool reactors, int handleCode = 5);
   // The head every table record shares: the object head, the two subclass
   // markers, the name and the flags.
@@ -105,14 +119,16 @@ class Writer {
   std::string& out_;
   OutFiler f_;
   std::uint64_t next_ = 1;
+  std::uint64_t top_ = 0;  // the largest handle written
   std::vector<AcDbObjectId> pendingObjects_;
   AcDbObjectId modelSpace_, paperSpace_;
-  std::uint64_t activeVport_ = 0, layoutDict_ = 0, modelLayout_ = 0, paperLayout_ = 0;
+  std::uint64_t layoutDict_ = 0, modelLayout_ = 0, paperLayout_ = 0;
   std::unordered_map<const AcRxClass*, int> customCounts_;
   const WriteOptions* opt_;
   bool someEntities_ = false;
   std::unordered_set<Adesk::UInt64> needed_;
-  std::unordered_set<Adesk::UInt64> chosen_;  // the entities of opt_, when given
+  std::unordered_set<std::uint64_t> keptUsed_;  // handles of a read written again
+  std::unordered_set<Adesk::UInt64> chosen_;    // the entities of opt_, when given
 };
 
 void Writer::collectNeededRecords() {
@@ -171,7 +187,7 @@ void Writer::recordHead(const char* type, AcDbSymbolTableRecord* r, const char* 
 void Writer::objectHead(const char* type, AcDbObject* obj, AcDbObjectId owner, bool reactors,
                         int handleCode) {
   f_.str(0, type);
-  f_.handle(handleCode, handleOf(obj->objectId()));
+  f_.handle(handleCode, wrote(handleOf(obj->objectId())));
   if (reactors && !owner.isNull()) {
     f_.str(102, "{ACAD_REACTORS");
     f_.id(330, owner);
@@ -224,10 +240,9 @@ Acad::ErrorStatus Writer::run() {
   }
   out_.reserve(estimate);
   if (opt_ && !opt_->entities.empty()) collectNeededRecords();
-  activeVport_ = synth();
-  layoutDict_ = synth();
-  modelLayout_ = synth();
-  paperLayout_ = paperSpace_.isNull() ? 0 : synth();
+  layoutDict_ = synth(db_->namedObjectsDictionaryId(), kLayoutDictHandle);
+  modelLayout_ = synth(modelSpace_, kLayoutHandle);
+  paperLayout_ = paperSpace_.isNull() ? 0 : synth(paperSpace_, kLayoutHandle);
 
   tables();
   blocks();
@@ -284,7 +299,8 @@ Acad::ErrorStatus Writer::run() {
   h.str(9, "$UCSYDIR");
   h.point(10, uy.x, uy.y, uy.z);
   h.str(9, "$HANDSEED");
-  h.handle(5, next_);
+  // Past every handle of the file, not of the objects the file leaves out.
+  h.handle(5, top_ + 1);
   h.str(0, "ENDSEC");
   classes(h);
   return f_.filerStatus();
@@ -325,7 +341,7 @@ void Writer::table(const char* name, AcDbObjectId tableId, void (Writer::*rec)(A
     if (!id.isErased() && writesRecord(name, id)) live.push_back(id);
   f_.str(0, "TABLE");
   f_.str(2, name);
-  f_.handle(5, handleOf(tableId));
+  f_.handle(5, wrote(handleOf(tableId)));
   AcDbObjectId xd = t->extensionDictionary();
   if (!xd.isNull() && !xd.isErased()) {
     f_.str(102, "{ACAD_XDICTIONARY");
@@ -346,7 +362,7 @@ void Writer::table(const char* name, AcDbObjectId tableId, void (Writer::*rec)(A
     // Readers expect the active viewport; a drawing without one gets a
     // record of the default view.
     f_.str(0, "VPORT");
-    f_.handle(5, activeVport_);
+    f_.handle(5, synth());
     f_.id(330, tableId);
     f_.str(100, "AcDbSymbolTableRecord");
     f_.str(100, "AcDbViewportTableRecord");
@@ -553,7 +569,7 @@ void Writer::blocks() {
     if (!b) continue;
     bool paper = id == paperSpace_;
     f_.str(0, "BLOCK");
-    f_.handle(5, synth());
+    f_.handle(5, synth(id, kBlockBeginHandle));
     f_.id(330, id);
     f_.str(100, "AcDbEntity");
     if (paper) f_.integer(67, 1);
@@ -573,7 +589,7 @@ void Writer::blocks() {
       for (const AcDbObjectId& e : b->entityIds())
         if (!e.isErased()) entity(e, false);
     f_.str(0, "ENDBLK");
-    f_.handle(5, synth());
+    f_.handle(5, synth(id, kBlockEndHandle));
     f_.id(330, id);
     f_.str(100, "AcDbEntity");
     if (paper) f_.integer(67, 1);
@@ -610,7 +626,7 @@ void Writer::entity(AcDbObjectId id, bool paper) {
   for (const AcDbObjectId& s : subs)
     if (!s.isErased()) entity(s, paper);
   f_.str(0, "SEQEND");
-  f_.handle(5, synth());
+  f_.handle(5, synth(id, kSeqendHandle));
   f_.id(330, id);
   f_.str(100, "AcDbEntity");
   if (paper) f_.integer(67, 1);

@@ -1,0 +1,163 @@
+// Drawings keep what they hold through a read and a save: the file's
+// handles name the same objects afterwards, the records of the drawing
+// read into take the file's handles, and a second read and save of a saved
+// drawing gives the same bytes.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dxf_test_util.h"
+#include "support/host_fixture.h"
+
+namespace {
+
+std::vector<std::string> sampleFiles() {
+  std::vector<std::string> out;
+  DIR* d = opendir(dxftest::samplesDir().c_str());
+  if (!d) return out;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".dxf") == 0) out.push_back(n);
+  }
+  closedir(d);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Handle -> object kind of the objects of a DXF text (what carries a 5, or
+// a 105 in a DIMSTYLE record).
+std::map<std::string, std::string> handlesOf(const std::string& text) {
+  auto ps = dxftest::pairs(text);
+  std::map<std::string, std::string> out;
+  std::string type;
+  bool took = false;
+  for (const auto& [code, value] : ps) {
+    if (code == 0) {
+      type = value;
+      took = type == "SECTION";  // the header's handle seed is no object's
+    } else if (!took && (code == 5 || (code == 105 && type == "DIMSTYLE"))) {
+      out.emplace(value, type);
+      took = true;
+    }
+  }
+  return out;
+}
+
+std::string saved(AcDbDatabase* d, const std::string& name) {
+  std::string path = dxftest::tempDir() + "/" + name;
+  EXPECT_EQ(d->saveAs(CString::fromUtf8(path)), Acad::eOk);
+  return dxftest::readFileBytes(path);
+}
+
+class DxfKeep : public HostTest {};
+
+const std::set<std::string> kPlaneDrift = {"3d.dxf", "mtext-ocs-reduced.dxf", "ocs2wcs2.dxf", "ocs2wcs3.dxf"};
+
+// Every handle of the file names an object of the same kind in the saved
+// file, and the saved file read and saved again is the same to the byte.
+TEST_F(DxfKeep, SampleDrawingsKeepTheirHandlesAndSaveTheSameTwice) {
+  auto files = sampleFiles();
+  if (files.empty()) GTEST_SKIP() << "sample files not found at " << dxftest::samplesDir();
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    std::string path = dxftest::samplesDir() + "/" + file;
+    auto* d = new AcDbDatabase(true, true);
+    if (d->readDwgFile(CString::fromUtf8(path)) != Acad::eOk) {
+      delete d;
+      continue;
+    }
+    std::string first = saved(d, "keep1.dxf");
+    delete d;
+    auto before = handlesOf(dxftest::readFileBytes(path));
+    auto after = handlesOf(first);
+    // A handle of the file names the same object in the saved file, or
+    // nothing (a kind the host does not keep).
+    for (const auto& [h, kind] : before) {
+      auto it = after.find(h);
+      if (it == after.end()) continue;
+      std::string want = kind == "ACDBDICTIONARYWDFLT" ? "DICTIONARY" : kind;
+      EXPECT_EQ(it->second, want) << "handle " << h;
+    }
+    auto* again = new AcDbDatabase(true, true);
+    ASSERT_EQ(again->readDwgFile(CString::fromUtf8(dxftest::tempDir() + "/keep1.dxf")), Acad::eOk);
+    std::string second = saved(again, "keep2.dxf");
+    delete again;
+    if (first == second) continue;
+    // Entities in a plane other than the world's are held in world
+    // coordinates; the round trip through their plane moves the last bits
+    // of a coordinate, which these drawings show. Everything else is the same.
+    EXPECT_TRUE(kPlaneDrift.count(file)) << dxftest::firstDifference(first, second);
+    auto a = dxftest::pairs(first), b = dxftest::pairs(second);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (a[i] == b[i]) continue;
+      SCOPED_TRACE("group " + std::to_string(i) + " (code " + std::to_string(a[i].first) + ")");
+      ASSERT_EQ(a[i].first, b[i].first);
+      double x = std::stod(a[i].second), y = std::stod(b[i].second);
+      EXPECT_LE(std::fabs(x - y), 1e-12 * std::max({1.0, std::fabs(x), std::fabs(y)}));
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing whose handles fall on those of the drawing read into, one used
+// twice, one not valid and a seed below them: the file's handles name its
+// objects, layer "0" takes the file's handle, the two others get new ones
+// with warnings, and the seed ends above every handle.
+TEST_F(DxfKeep, TheFilesHandlesNameItsObjects) {
+  const std::string text =
+      "0\nSECTION\n2\nHEADER\n9\n$HANDSEED\n5\n3\n0\nENDSEC\n"
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n5\n40\n0\nLAYER\n5\n41\n2\n0\n70\n0\n62\n7\n"
+      "0\nLAYER\n5\n1\n2\nWalls\n70\n0\n62\n1\n0\nENDTAB\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n5\n2\n8\nWalls\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"
+      "0\nLINE\n5\n2\n8\nWalls\n10\n5\n20\n0\n30\n0\n11\n6\n21\n0\n31\n0\n"
+      "0\nLINE\n5\nZZ\n8\nWalls\n10\n7\n20\n0\n30\n0\n11\n8\n21\n0\n31\n0\n"
+      "0\nENDSEC\n0\nEOF\n";
+  auto* d = new AcDbDatabase(true, true);
+  ASSERT_EQ(vxhost::readDxf(d, text.data(), text.size()), Acad::eOk);
+  auto warnings = dxftest::joinMessages(vxhost::lastDxfReport().warnings);
+  EXPECT_NE(warnings.find("used twice"), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("not valid"), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("handle seed"), std::string::npos) << warnings;
+  auto at = [&](unsigned h) {
+    AcDbObjectId id;
+    d->getAcDbObjectId(id, false, AcDbHandle(h));
+    return id;
+  };
+  AcDbObjectId zero;
+  AcDbLayerTable* lt = nullptr;
+  ASSERT_EQ(d->getLayerTable(lt, AcDb::kForRead), Acad::eOk);
+  lt->getAt(L"0", zero);
+  lt->close();
+  EXPECT_EQ(at(0x41), zero);
+  EXPECT_EQ(at(0x40), d->layerTableId());
+  AcDbLine* first = nullptr;
+  ASSERT_EQ(acdbOpenObject(first, at(2), AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(first->startPoint(), AcGePoint3d(0, 0, 0));
+  AcDbObjectId walls = first->layerId();
+  first->close();
+  EXPECT_EQ(walls, at(1));
+  EXPECT_GT(d->handseed().value(), 0x41u);
+  // The saved file's seed lies above every handle it holds.
+  std::string saved = dxftest::writeText(d);
+  std::uint64_t largest = 0, seed = 0;
+  for (const auto& kv : handlesOf(saved))
+    largest = std::max<std::uint64_t>(largest, std::stoull(kv.first, nullptr, 16));
+  auto ps = dxftest::pairs(saved);
+  for (size_t i = 0; i + 1 < ps.size(); ++i)
+    if (ps[i].first == 9 && ps[i].second == "$HANDSEED") seed = std::stoull(ps[i + 1].second, nullptr, 16);
+  EXPECT_GT(seed, largest);
+  delete d;
+}
+
+}  // namespace

@@ -81,8 +81,7 @@ TEST_F(DxfKeep, SampleDrawingsKeepTheirHandlesAndSaveTheSameTwice) {
     for (const auto& [h, kind] : before) {
       auto it = after.find(h);
       if (it == after.end()) continue;
-      std::string want = kind == "ACDBDICTIONARYWDFLT" ? "DICTIONARY" : kind;
-      EXPECT_EQ(it->second, want) << "handle " << h;
+      EXPECT_EQ(it->second, kind) << "handle " << h;
     }
     auto* again = new AcDbDatabase(true, true);
     ASSERT_EQ(again->readDwgFile(CString::fromUtf8(dxftest::tempDir() + "/keep1.dxf")), Acad::eOk);

@@ -58,5 +58,11 @@ function(varnox_add_test_suite name)
     VARNOX_MODULE_PATH="$<TARGET_FILE:${ARG_MODULE}>"
     VARNOX_WRONG_RELEASE_MODULE_PATH="$<TARGET_FILE:vx_wrong_release_module>"
     VARNOX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${ARG_PREFIX}")
+  # Each suite writes its scratch files in a folder of its own in the build
+  # tree, so suites built from the same sources, and other checkouts on the
+  # machine, never share a file while they run side by side.
+  set(scratch ${CMAKE_CURRENT_BINARY_DIR}/scratch/${name})
+  file(MAKE_DIRECTORY ${scratch})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${ARG_PREFIX}"
+    PROPERTIES ENVIRONMENT "TEST_TMPDIR=${scratch}/")
 endfunction()

@@ -2,6 +2,7 @@
 // areas (against Shapely for holes, nested islands, arcs and splines) and
 // boundary recovery.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -13,6 +14,10 @@
 #include "support/python_peer.h"
 
 namespace {
+
+// A file name of this process alone: test programs of several builds may
+// run at once and share the temporary folder.
+std::string unique(const std::string& name) { return std::to_string(getpid()) + "_" + name; }
 
 class HatchTest : public EditorTest {
  protected:
@@ -243,7 +248,7 @@ TEST_F(HatchTest, AreaFallsBackOnTheAssociatedCurves) {
       "2\nSOLID\n70\n1\n71\n1\n91\n1\n92\n3\n72\n0\n73\n1\n93\n2\n10\n0\n20\n0\n10\n1\n20\n0\n"
       "97\n2\n330\n1A\n330\n1B\n75\n0\n76\n1\n98\n0\n"
       "0\nENDSEC\n0\nEOF\n";
-  std::string file = ::testing::TempDir() + "assoc_hatch.dxf";
+  std::string file = ::testing::TempDir() + unique("assoc_hatch.dxf");
   std::ofstream(file) << dxf;
   auto* d = new AcDbDatabase(false, true);
   ASSERT_EQ(d->readDwgFile(CString::fromUtf8(file)), Acad::eOk);
@@ -289,7 +294,7 @@ TEST_F(HatchTest, AreasWithHolesAgreeWithShapely) {
         {new AcGeCircArc2d(AcGePoint2d(1e6, 1e6 + 2), 1.0)}}},
       {"a spline loop", {{spline()}}},
   };
-  std::string file = ::testing::TempDir() + "hatch_loops.txt";
+  std::string file = ::testing::TempDir() + unique("hatch_loops.txt");
   std::vector<AcDbObjectId> hatches;
   {
     std::ofstream out(file);
@@ -329,7 +334,7 @@ for line in open(sys.argv[1]):
 for g in groups:
     print(repr(reduce(lambda a, b: a.symmetric_difference(b), g).area))
 )PY";
-  auto areas = peer::runPythonNumbers("hatch_area_peer.py", script, file);
+  auto areas = peer::runPythonNumbers(unique("hatch_area_peer.py"), script, file);
   ASSERT_EQ(areas.size(), cases.size());
   for (size_t k = 0; k < cases.size(); ++k) {
     SCOPED_TRACE(cases[k].name);

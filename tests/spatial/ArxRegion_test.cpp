@@ -2,6 +2,7 @@
 // booleans against Shapely on random polygons, circles and polylines with
 // arcs.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "VarnoxArxBase.h"
@@ -16,6 +18,10 @@
 #include "support/python_peer.h"
 
 namespace {
+
+// A file name of this process alone: test programs of several builds may
+// run at once and share the temporary folder.
+std::string unique(const std::string& name) { return std::to_string(getpid()) + "_" + name; }
 
 using RegionTest = EditorTest;
 
@@ -192,7 +198,7 @@ TEST(RegionPeer, BooleansAgreeWithShapely) {
     if (a == b || b == c || a == c) continue;
     cases.push_back({a, b, c, opd(rng), opd(rng)});
   }
-  std::string input = ::testing::TempDir() + "region_cases.txt";
+  std::string input = ::testing::TempDir() + unique("region_cases.txt");
   {
     std::ofstream out(input);
     out.precision(17);
@@ -221,7 +227,7 @@ for line in open(sys.argv[1]):
             g = ops[o2](g, shapes[c])
         print(repr(g.area), int(shapes[a].is_valid and shapes[b].is_valid))
 )PY";
-  auto peerAreas = peer::runPythonNumbers("region_peer.py", script, input);
+  auto peerAreas = peer::runPythonNumbers(unique("region_peer.py"), script, input);
   ASSERT_EQ(peerAreas.size(), cases.size());
   int compared = 0;
   for (size_t k = 0; k < cases.size(); ++k) {

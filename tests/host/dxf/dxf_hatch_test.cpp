@@ -2,10 +2,12 @@
 // loops and areas ezdxf finds in them, and a save of them opens in ezdxf
 // (audit clean) with the same loops, areas and gradients.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <map>
 #include <sstream>
+#include <string>
 
 #include "db/curves.h"
 #include "db/hatch.h"
@@ -14,6 +16,10 @@
 #include "support/python_peer.h"
 
 namespace {
+
+// A file name of this process alone: test programs of several builds may
+// run at once and share the temporary folder.
+std::string unique(const std::string& name) { return std::to_string(getpid()) + "_" + name; }
 
 class DxfHatch : public HostTest {};
 
@@ -90,8 +96,8 @@ struct PeerView {
 
 PeerView peerView(const std::string& file, bool recover) {
   PeerView v;
-  for (const std::string& line :
-       peer::runPython("hatch_peer.py", kPeerScript, "'" + file + "' " + (recover ? "recover" : "read"))) {
+  for (const std::string& line : peer::runPython(unique("hatch_peer.py"), kPeerScript,
+                                                 "'" + file + "' " + (recover ? "recover" : "read"))) {
     std::istringstream in(line);
     if (line.rfind("AUDIT", 0) == 0) {
       std::string tag;

@@ -19,11 +19,6 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-#define VX_WRITE_GUARD()                                  \
-  do {                                                    \
-    if (!isWriteEnabled()) return Acad::eNotOpenForWrite; \
-  } while (0)
-
 bool isFiniteValue(double v) { return std::isfinite(v); }
 
 // The definition lines of a pattern at an angle and scale.
@@ -233,23 +228,18 @@ double AcDbHatch::elevation() const {
   return d_->elevation;
 }
 Acad::ErrorStatus AcDbHatch::setElevation(double e) {
-  VX_WRITE_GUARD();
-  if (!isFiniteValue(e)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  d_->elevation = e;
-  return Acad::eOk;
+  return vxhost::writeChange(this, !isFiniteValue(e), [&] { d_->elevation = e; });
 }
 bool AcDbHatch::associative() const {
   assertReadEnabled();
   return d_->associative;
 }
 Acad::ErrorStatus AcDbHatch::setAssociative(bool on) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  d_->associative = on;
-  if (!on)
-    for (HatchLoop& l : d_->loops) l.assoc.setLogicalLength(0);
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] {
+    d_->associative = on;
+    if (!on)
+      for (HatchLoop& l : d_->loops) l.assoc.setLogicalLength(0);
+  });
 }
 AcDbHatch::HatchPatternType AcDbHatch::patternType() const {
   assertReadEnabled();
@@ -260,89 +250,82 @@ const ACHAR* AcDbHatch::patternName() const {
   return d_->patName.c_str();
 }
 Acad::ErrorStatus AcDbHatch::setPattern(HatchPatternType type, const ACHAR* name) {
-  VX_WRITE_GUARD();
-  if (!name || !*name) return Acad::eInvalidInput;
-  if (type == kPreDefined && !vxhost::builtInHatchPattern(name)) return Acad::eInvalidInput;
-  if (type != kPreDefined && type != kUserDefined && type != kCustomDefined) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  d_->patType = type;
-  d_->patName = name;
-  d_->defs.clear();
-  rebuildDefs(*d_);
-  d_->lines.clear();
-  return Acad::eOk;
+  return vxhost::writeChange(this,
+                             (!name || !*name) ||
+                                 (type == kPreDefined && !vxhost::builtInHatchPattern(name)) ||
+                                 (type != kPreDefined && type != kUserDefined && type != kCustomDefined),
+                             [&] {
+                               d_->patType = type;
+                               d_->patName = name;
+                               d_->defs.clear();
+                               rebuildDefs(*d_);
+                               d_->lines.clear();
+                             });
 }
 double AcDbHatch::patternAngle() const {
   assertReadEnabled();
   return d_->angle;
 }
 Acad::ErrorStatus AcDbHatch::setPatternAngle(double angle) {
-  VX_WRITE_GUARD();
-  if (!isFiniteValue(angle)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  double old = d_->angle;
-  d_->angle = angle;
-  if (d_->patType == kCustomDefined) {
-    // Custom lines turn by the change.
-    double r = angle - old, c = std::cos(r), s = std::sin(r);
-    for (vxhost::DefLine& l : d_->defs) {
-      l.angle += r;
-      double bx = l.baseX, ox = l.offsetX;
-      l.baseX = bx * c - l.baseY * s;
-      l.baseY = bx * s + l.baseY * c;
-      l.offsetX = ox * c - l.offsetY * s;
-      l.offsetY = ox * s + l.offsetY * c;
+  return vxhost::writeChange(this, !isFiniteValue(angle), [&] {
+    double old = d_->angle;
+    d_->angle = angle;
+    if (d_->patType == kCustomDefined) {
+      // Custom lines turn by the change.
+      double r = angle - old, c = std::cos(r), s = std::sin(r);
+      for (vxhost::DefLine& l : d_->defs) {
+        l.angle += r;
+        double bx = l.baseX, ox = l.offsetX;
+        l.baseX = bx * c - l.baseY * s;
+        l.baseY = bx * s + l.baseY * c;
+        l.offsetX = ox * c - l.offsetY * s;
+        l.offsetY = ox * s + l.offsetY * c;
+      }
+    } else {
+      rebuildDefs(*d_);
     }
-  } else {
-    rebuildDefs(*d_);
-  }
-  return Acad::eOk;
+  });
 }
 double AcDbHatch::patternScale() const {
   assertReadEnabled();
   return d_->scale;
 }
 Acad::ErrorStatus AcDbHatch::setPatternScale(double scale) {
-  VX_WRITE_GUARD();
-  if (!(scale > 0.0) || !isFiniteValue(scale)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  double f = scale / d_->scale;
-  d_->scale = scale;
-  if (d_->patType == kCustomDefined) {
-    for (vxhost::DefLine& l : d_->defs) {
-      l.baseX *= f;
-      l.baseY *= f;
-      l.offsetX *= f;
-      l.offsetY *= f;
-      for (double& dash : l.dashes) dash *= f;
+  return vxhost::writeChange(this, !(scale > 0.0) || !isFiniteValue(scale), [&] {
+    double f = scale / d_->scale;
+    d_->scale = scale;
+    if (d_->patType == kCustomDefined) {
+      for (vxhost::DefLine& l : d_->defs) {
+        l.baseX *= f;
+        l.baseY *= f;
+        l.offsetX *= f;
+        l.offsetY *= f;
+        for (double& dash : l.dashes) dash *= f;
+      }
+    } else {
+      rebuildDefs(*d_);
     }
-  } else {
-    rebuildDefs(*d_);
-  }
-  return Acad::eOk;
+  });
 }
 double AcDbHatch::patternSpace() const {
   assertReadEnabled();
   return d_->space;
 }
 Acad::ErrorStatus AcDbHatch::setPatternSpace(double space) {
-  VX_WRITE_GUARD();
-  if (!(space > 0.0) || !isFiniteValue(space)) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  d_->space = space;
-  if (d_->patType == kUserDefined) rebuildDefs(*d_);
-  return Acad::eOk;
+  return vxhost::writeChange(this, !(space > 0.0) || !isFiniteValue(space), [&] {
+    d_->space = space;
+    if (d_->patType == kUserDefined) rebuildDefs(*d_);
+  });
 }
 bool AcDbHatch::patternDouble() const {
   assertReadEnabled();
   return d_->dbl;
 }
 Acad::ErrorStatus AcDbHatch::setPatternDouble(bool on) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  d_->dbl = on;
-  if (d_->patType == kUserDefined) rebuildDefs(*d_);
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] {
+    d_->dbl = on;
+    if (d_->patType == kUserDefined) rebuildDefs(*d_);
+  });
 }
 int AcDbHatch::numPatternDefinitions() const {
   assertReadEnabled();
@@ -376,11 +359,8 @@ AcDbHatch::HatchStyle AcDbHatch::hatchStyle() const {
   return d_->style;
 }
 Acad::ErrorStatus AcDbHatch::setHatchStyle(HatchStyle style) {
-  VX_WRITE_GUARD();
-  if (style != kNormal && style != kOuter && style != kIgnore) return Acad::eInvalidInput;
-  assertWriteEnabled();
-  d_->style = style;
-  return Acad::eOk;
+  return vxhost::writeChange(this, style != kNormal && style != kOuter && style != kIgnore,
+                             [&] { d_->style = style; });
 }
 
 int AcDbHatch::numLoops() const {
@@ -610,10 +590,7 @@ const AcGePoint2d& AcDbHatch::getSeedPointAt(unsigned int i) const {
   return i < d_->seeds.size() ? d_->seeds[i] : none;
 }
 Acad::ErrorStatus AcDbHatch::appendSeedPoint(const AcGePoint2d& p) {
-  VX_WRITE_GUARD();
-  assertWriteEnabled();
-  d_->seeds.push_back(p);
-  return Acad::eOk;
+  return vxhost::writeChange(this, [&] { d_->seeds.push_back(p); });
 }
 
 Acad::ErrorStatus AcDbHatch::evaluateHatch(bool) {

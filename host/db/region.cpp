@@ -26,11 +26,6 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-#define VX_WRITE_GUARD()                                  \
-  do {                                                    \
-    if (!isWriteEnabled()) return Acad::eNotOpenForWrite; \
-  } while (0)
-
 // The 2D pieces of a curve as exact edges (ellipses and splines by chords).
 void piecesToEdges(const vxhost::Curve2dList& pieces, int src, double chordTol, std::vector<Edge>& out) {
   for (const auto& c : pieces) {

@@ -95,7 +95,12 @@ bool parseHex(std::string_view s, std::uint64_t& v) {
 void appendFileText(std::string& out, const wchar_t* s) {
   if (!s) return;
   for (std::size_t i = 0; s[i];) {
-    std::uint32_t c = utf8::nextCodePoint(s, utf8::kToNul, i);
+    auto c = static_cast<std::uint32_t>(s[i]);
+    if (c >= 0x80) {
+      utf8::appendCodePoint(out, utf8::nextCodePoint(s, utf8::kToNul, i));
+      continue;
+    }
+    ++i;
     if (c < 0x20) {
       // Control characters travel as caret escapes (^J for a line feed).
       out.push_back('^');
@@ -103,7 +108,7 @@ void appendFileText(std::string& out, const wchar_t* s) {
     } else if (c == '^') {
       out.append("^ ", 2);
     } else {
-      utf8::appendCodePoint(out, c);
+      out.push_back(static_cast<char>(c));
     }
   }
 }

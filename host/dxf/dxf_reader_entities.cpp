@@ -224,6 +224,35 @@ std::string Reader::unfitEntity(const Rec& r, AcDbEntity* ent, AcDbObjectId bloc
   return std::string();
 }
 
+// The block an entity read goes to: its BLOCK's, the new block of an
+// insert, or the one its owner names (the space its paper-space flag names
+// when that is no block). drop: the entity is not kept (a block the
+// drawing already has, or what an insert leaves behind).
+AcDbObjectId Reader::destination(const Rec& r, std::uint64_t owner, bool inPaper, AcDbObjectId model,
+                                 AcDbObjectId paper, bool& drop) {
+  AcDbObjectId blockId;
+  drop = false;
+  if (r.block >= 0) {
+    blockId = blocks_[static_cast<size_t>(r.block)].record;
+    drop = blocks_[static_cast<size_t>(r.block)].keepExisting;
+  } else if (insert_) {
+    AcDbObjectId o = owner ? byHandle(owner) : AcDbObjectId();
+    drop = inPaper || (!o.isNull() && o != model);
+    blockId = insertBlock_;
+  } else {
+    blockId = inPaper ? paper : model;
+    if (owner) {
+      AcDbObjectId o = byHandle(owner);
+      if (!o.isNull() && o.objectClass() && o.objectClass()->isDerivedFrom(AcDbBlockTableRecord::desc()))
+        blockId = o;
+      else
+        warn(recLine(r), "the owner of the entity does not exist; it goes to " +
+                             std::string(inPaper ? "paper space" : "model space"));
+    }
+  }
+  return blockId;
+}
+
 void Reader::fillEntities() {
   AcDbObjectId model, paper;
   {
@@ -333,26 +362,8 @@ void Reader::fillEntities() {
       owner = scratch_.owner;
       inPaper = scratch_.paper;
     }
-    AcDbObjectId blockId;
     bool drop = false;
-    if (r.block >= 0) {
-      blockId = blocks_[static_cast<size_t>(r.block)].record;
-      drop = blocks_[static_cast<size_t>(r.block)].keepExisting;
-    } else if (insert_) {
-      AcDbObjectId o = owner ? byHandle(owner) : AcDbObjectId();
-      drop = inPaper || (!o.isNull() && o != model);
-      blockId = insertBlock_;
-    } else {
-      blockId = inPaper ? paper : model;
-      if (owner) {
-        AcDbObjectId o = byHandle(owner);
-        if (!o.isNull() && o.objectClass() && o.objectClass()->isDerivedFrom(AcDbBlockTableRecord::desc()))
-          blockId = o;
-        else
-          warn(recLine(r), "the owner of the entity does not exist; it goes to " +
-                               std::string(inPaper ? "paper space" : "model space"));
-      }
-    }
+    AcDbObjectId blockId = destination(r, owner, inPaper, model, paper, drop);
     AcDbBlockTableRecord* block = blockId.isNull() || drop ? nullptr : blockFor(blockId);
     if (drop) {
       ent->erase(true);

@@ -256,6 +256,8 @@ class Reader {
   void fillUcs(AcDbUCSTableRecord* u);
   void fillBlocks();
   void fillEntities();
+  AcDbObjectId destination(const Rec& r, std::uint64_t owner, bool inPaper, AcDbObjectId model,
+                           AcDbObjectId paper, bool& drop);
   void fillObjects();
   void fillDictionary(AcDbDictionary* d, const Rec& r);
   void fillXrecord(AcDbXrecord* x, InFiler& f);

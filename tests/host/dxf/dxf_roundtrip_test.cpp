@@ -125,4 +125,48 @@ TEST_F(DxfRoundTrip, NumbersAreTheSameUnderADecimalCommaLocale) {
   delete back;
 }
 
+// A text's value in the file is UTF-8 with control characters and carets
+// escaped; what is no character (a lone surrogate) is written as U+FFFD, a
+// surrogate pair as the one character it stands for.
+TEST_F(DxfRoundTrip, TextsAreWrittenAsUtf8) {
+  const wchar_t high = static_cast<wchar_t>(0xD83D), low = static_cast<wchar_t>(0xDE00);
+  const std::wstring smile(1, static_cast<wchar_t>(0x1F600));
+  struct Case {
+    const char* what;
+    std::wstring text;
+    std::string inFile;
+    std::wstring readBack;
+  };
+  const Case cases[] = {
+      {"ASCII", L"Wall A-12", "Wall A-12", L"Wall A-12"},
+      {"a control character and a caret", L"a\tb^c", "a^Ib^ c", L"a\tb^c"},
+      {"Chinese", L"\u5efa\u7b51", "\xE5\xBB\xBA\xE7\xAD\x91", L"\u5efa\u7b51"},
+      {"a character past U+FFFF", L"x" + smile, "x\xF0\x9F\x98\x80", L"x" + smile},
+      {"a surrogate pair", std::wstring{L'x', high, low}, "x\xF0\x9F\x98\x80", L"x" + smile},
+      {"a lone surrogate", std::wstring{L'x', high, L'y'}, "x\xEF\xBF\xBDy", L"x\uFFFDy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db = vxhost::newDrawing();
+    AcDbObjectId id = append(new AcDbText(AcGePoint3d(1, 2, 0), c.text.c_str()));
+    std::string text = dxftest::writeText(db);
+    auto ps = dxftest::pairs(text);
+    bool found = false;
+    for (size_t k = 0; k + 1 < ps.size(); ++k)
+      if (ps[k] == std::make_pair(0, std::string("TEXT")))
+        for (size_t m = k + 1; m < ps.size() && ps[m].first != 0; ++m)
+          if (ps[m].first == 1) found = ps[m].second == c.inFile;
+    EXPECT_TRUE(found) << "the TEXT's group 1 is not \"" << c.inFile << "\"";
+    auto* back = new AcDbDatabase(true, true);
+    ASSERT_EQ(vxhost::readDxf(back, text.data(), text.size()), Acad::eOk);
+    AcDbObjectId backId;
+    ASSERT_EQ(back->getAcDbObjectId(backId, false, id.handle()), Acad::eOk);
+    AcDbText* t = nullptr;
+    ASSERT_EQ(acdbOpenObject(t, backId, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(std::wstring(t->textStringConst()), c.readBack);
+    t->close();
+    delete back;
+  }
+}
+
 }  // namespace

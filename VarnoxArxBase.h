@@ -15,6 +15,7 @@
 #include "geometry/ArxPoint.h"
 #include "geometry/ArxPolyline.h"
 #include "host.h"
+#include "interactive/ArxDraw.h"
 #include "records/AcDbPointEle.h"
 #include "records/ArxDistionary.h"
 #include "records/ArxGroup.h"

@@ -7,7 +7,7 @@
 # Run as: cmake -DROOT=<source dir> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.16)
 set(HOST_LAYERS base ge rx db dxf ap ed)
-set(LIB_FOLDERS frame records entity geometry spatial)
+set(LIB_FOLDERS frame records entity geometry spatial interactive)
 # Known exceptions (file|included folder), to be removed.
 set(KNOWN "geometry/ArkFind.cpp|base")
 

@@ -11,6 +11,7 @@
 #include "base/cfilefind.h"
 #include "base/cmcolor.h"
 #include "base/cstring.h"
+#include "base/registry.h"
 #include "db/blockref.h"
 #include "db/curves.h"
 #include "db/database.h"

@@ -1,7 +1,10 @@
 // What the host's base offers beyond the platform's names, for tests and
 // tools (testing/host_testing.h gathers it): the kind of value a result
-// buffer holds, and the comparison of chains.
+// buffer holds, the comparison of chains, and the registry store's
+// folder, damage report and save steps.
 #pragma once
+
+#include <string>
 
 #include "base/ads.h"
 #include "base/export.h"
@@ -22,5 +25,18 @@ enum class RbKind { kNone, kReal, kPoint, kShort, kLong, kInt64, kString, kName,
 VXHOST_API RbKind rbKindOf(int typeCode);
 // Whether two chains hold the same values in the same order.
 VXHOST_API bool rbChainsEqual(const resbuf* a, const resbuf* b);
+
+// The registry store's folder as the registry calls find it now.
+VXHOST_API std::string registryFolder();
+// What the last read of the registry store found damaged in it (records
+// passed over, a file that cannot be read), empty when it read whole.
+VXHOST_API std::wstring registryStoreError();
+// Called by a save of the registry store at its steps: "half-written" (the
+// temporary file holds half the new store) and "flushed" (it is whole and
+// on the disk, not yet renamed). Null removes the hook.
+using RegistrySaveHook = void (*)(const char* step);
+VXHOST_API void setRegistrySaveHook(RegistrySaveHook hook);
+// Keys opened by the registry calls and not yet closed.
+VXHOST_API int openRegistryKeyCount();
 
 }  // namespace vxhost

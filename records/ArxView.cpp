@@ -70,8 +70,13 @@ void ArxView::Arx_ZoomViewOfWH(AcGePoint3d center, double width, double height) 
   upper = trans(upper, kUser, kDisplay);
   AcDbViewTableRecord view;
   view.setCenterPoint(AcGePoint2d(c.x, c.y));
-  view.setHeight(std::fabs(upper.y - lower.y));
-  view.setWidth(std::fabs(upper.x - lower.x));
+  double h = std::fabs(upper.y - lower.y), w = std::fabs(upper.x - lower.x);
+  // A window without height (a horizontal line's extents) is shown by the
+  // height its width takes in the viewport.
+  AcGePoint3d screen = pointVar(L"SCREENSIZE");
+  if (!(h > 0) && w > 0 && screen.x > 0 && screen.y > 0) h = w * screen.y / screen.x;
+  view.setHeight(h);
+  view.setWidth(w);
   view.setLensLength(realVar(L"LENSLENGTH", 50.0));
   view.setViewTwist(realVar(L"VIEWTWIST"));
   setModes(view, shortVar(L"VIEWMODE"));

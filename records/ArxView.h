@@ -15,8 +15,9 @@ class VARNOX_ARX_API ArxView {
 
   // Makes the current view show the window of that centre, width and
   // height (negative sizes count as their absolute values), keeping the
-  // view's direction, target, twist, lens length and clipping. A window
-  // the host refuses (zero height) leaves the view as it was.
+  // view's direction, target, twist, lens length and clipping. A window of
+  // no height is shown with the height its width takes in the viewport; one
+  // of no size at all leaves the view as it was.
   static void Arx_ZoomViewOfWH(AcGePoint3d center, double width, double height);
   // Zooms to the entity's extents enlarged factor times about their centre
   // (a factor of 0 or less counts as 1) and redraws the entity in the

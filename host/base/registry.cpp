@@ -404,10 +404,11 @@ bool makeFolders(const std::string& folder) {
 
 // Runs change on the store under the lock and writes the store back when
 // change reports that it changed it. change answers a status.
+std::mutex gWriters;  // one writer of the process at a time
+
 template <typename Fn>
 LSTATUS changeStore(Fn&& change) {
-  static std::mutex writers;
-  std::lock_guard<std::mutex> inProcess(writers);
+  std::lock_guard<std::mutex> inProcess(gWriters);
   std::string folder = storeFolder();
   if (!makeFolders(folder)) return ERROR_ACCESS_DENIED;
   std::string lockFile = folder + "/registry.lock";
@@ -513,7 +514,8 @@ LSTATUS createKey(HKEY hKey, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY
   bool created = false;
   // An existing key needs no lock and no write.
   Store current;
-  if (loadStore(storeFolder(), current) && current.count({hive, fold(path)}) == 0) {
+  if (!loadStore(storeFolder(), current)) return ERROR_READ_FAULT;
+  if (current.count({hive, fold(path)}) == 0) {
     if (!(base.access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
     LSTATUS es = changeStore([&](Store& store, bool& changed) -> LSTATUS {
       if (store.count({hive, fold(path)})) return ERROR_SUCCESS;

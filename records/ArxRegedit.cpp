@@ -8,24 +8,25 @@ VARNOX_DEFINE_UTILITY_CLASS(ArxRegedit)
 
 namespace {
 
-constexpr DWORD kReadBufferBytes = 8192;
+constexpr int kReadBufferChars = 4096;
 constexpr int kWriteBufferChars = 4096;
-constexpr DWORD kFolderBufferBytes = 520;
+constexpr int kFolderBufferChars = 260;
 
-// The module's one read buffer (4096 wide characters).
-wchar_t gReadBuffer[kReadBufferBytes / 2];
+// The module's one read buffer.
+wchar_t gReadBuffer[kReadBufferChars];
 
 // Queries a text value of an open key into the read buffer, offering
-// bytes of it; 1 and the text when it fits and is text.
-int queryText(HKEY key, const wchar_t* valueName, DWORD bytes, CString& value) {
+// chars characters of it; 1 and the text when it fits and is text.
+int queryText(HKEY key, const wchar_t* valueName, int chars, CString& value) {
+  const DWORD bytes = static_cast<DWORD>(chars * sizeof(wchar_t));
   DWORD type = REG_NONE, size = bytes;
   if (RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<LPBYTE>(gReadBuffer), &size) !=
       ERROR_SUCCESS)
     return 0;
   if (type != REG_SZ && type != REG_EXPAND_SZ) return 0;
   // A value stored without its terminator ends at the size read.
-  std::size_t chars = std::min<std::size_t>(size, bytes) / 2;
-  value = CString(gReadBuffer, static_cast<int>(wcsnlen(gReadBuffer, chars)));
+  std::size_t got = std::min<std::size_t>(size, bytes) / sizeof(wchar_t);
+  value = CString(gReadBuffer, static_cast<int>(wcsnlen(gReadBuffer, got)));
   return 1;
 }
 
@@ -33,7 +34,7 @@ int getValue(HKEY hive, const CString& key, const CString& valueName, CString& v
   value = L"";
   HKEY h = nullptr;
   if (RegCreateKeyW(hive, key, &h) != ERROR_SUCCESS) return 0;
-  int ok = queryText(h, valueName, kReadBufferBytes, value);
+  int ok = queryText(h, valueName, kReadBufferChars, value);
   RegCloseKey(h);
   if (!ok) value = L"";
   return ok;
@@ -49,7 +50,7 @@ int setValue(HKEY hive, const CString& key, const CString& valueName, const CStr
   if (RegCreateKeyExW(hive, key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &h, nullptr) !=
       ERROR_SUCCESS)
     return 0;
-  DWORD bytes = static_cast<DWORD>((value.GetLength() + 1) * 2);
+  DWORD bytes = static_cast<DWORD>((value.GetLength() + 1) * sizeof(wchar_t));
   LSTATUS es = RegSetValueExW(h, valueName, 0, REG_SZ,
                               reinterpret_cast<const BYTE*>(static_cast<const wchar_t*>(value)), bytes);
   RegCloseKey(h);
@@ -100,7 +101,7 @@ int readFolder(const wchar_t* key, CString& folder, bool& opened) {
   HKEY h = nullptr;
   opened = RegOpenKeyW(HKEY_LOCAL_MACHINE, key, &h) == ERROR_SUCCESS;
   if (!opened) return 0;
-  int ok = queryText(h, L"AcadLocation", kFolderBufferBytes, folder);
+  int ok = queryText(h, L"AcadLocation", kFolderBufferChars, folder);
   RegCloseKey(h);
   return ok;
 }

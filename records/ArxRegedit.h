@@ -3,7 +3,7 @@
 // there.
 //
 // Results are 1 for success and 0 for failure. A value read may be at most
-// 8192 bytes long with its terminator (4095 characters); a longer one fails
+// 4095 characters long (4096 with its terminator); a longer one fails
 // and the output is the empty string, never a cut value. Values are text
 // (REG_SZ); a value of another type reads as a failure. The reading
 // operations share one buffer of the module and belong on the host's main

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +28,7 @@ constexpr const char* kHeader = "VXREG 1";
 constexpr std::size_t kMaxStoreBytes = 64u << 20;
 constexpr DWORD kMaxValueBytes = 1u << 20;
 constexpr std::size_t kMaxKeyNameChars = 255;
-constexpr DWORD kBytesPerChar = 2;
+constexpr DWORD kBytesPerChar = sizeof(wchar_t);
 
 enum class Hive { kCurrentUser, kLocalMachine };
 

@@ -20,12 +20,12 @@
 // change keeps a copy of the damaged file as registry.txt.bad before
 // writing the recovered store back.
 //
-// Sizes are in bytes of two per wide character, as on the platform: a text
-// value of n characters takes (n + 1) * 2 bytes with its terminator, and a
-// buffer of s bytes holds s / 2 wide characters (wchar_t elements), whatever
-// the width of wchar_t here. A value that does not fit the caller's buffer
-// fails with ERROR_MORE_DATA and the required size; the buffer is neither
-// cut short nor written past.
+// Sizes are in bytes of the caller's storage, so that sizeof(buffer) is
+// always right: a text value of n characters takes (n + 1) * sizeof(wchar_t)
+// bytes with its terminator (wchar_t has 4 bytes here, 2 on the platform;
+// a size computed with sizeof(wchar_t) or sizeof(buffer) works on both). A
+// value that does not fit the caller's buffer fails with ERROR_MORE_DATA and
+// the required size; the buffer is neither cut short nor written past.
 #pragma once
 
 #include "base/adesk.h"
@@ -118,8 +118,8 @@ VXHOST_API LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR subKey, DWORD options, REGSA
 VXHOST_API LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
                                     LPDWORD dataSize);
 // Writes the value valueName of an open key with KEY_SET_VALUE. For the
-// text types (REG_SZ, REG_EXPAND_SZ) data holds dataSize / 2 wide
-// characters and the text ends at the first terminator among them; other
+// text types (REG_SZ, REG_EXPAND_SZ) data holds dataSize / sizeof(wchar_t)
+// wide characters and the text ends at the first terminator among them; other
 // types keep dataSize bytes as given. A value of more than 1 MB is refused
 // with ERROR_INVALID_PARAMETER.
 VXHOST_API LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,

@@ -20,7 +20,7 @@ void put(HKEY hive, const wchar_t* key, const wchar_t* name, const std::wstring&
   HKEY h = nullptr;
   ASSERT_EQ(RegCreateKeyW(hive, key, &h), ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueExW(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                           static_cast<DWORD>((text.size() + 1) * 2)),
+                           static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
             ERROR_SUCCESS);
   RegCloseKey(h);
 }
@@ -76,7 +76,7 @@ TEST_F(ArxRegeditTest, LimitsOfTheBuffers) {
       DWORD size = 0;
       ASSERT_EQ(RegQueryValueExW(h, name, nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
       RegCloseKey(h);
-      EXPECT_EQ(size, static_cast<DWORD>((c.valueChars + 1) * 2));
+      EXPECT_EQ(size, static_cast<DWORD>((c.valueChars + 1) * sizeof(wchar_t)));
       CString back;
       EXPECT_EQ(ArxRegedit::Arx_GetValueToRegUser(key, name, back), 1);
       EXPECT_EQ(back, value);

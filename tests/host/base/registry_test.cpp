@@ -19,13 +19,13 @@ namespace {
 
 LSTATUS setText(HKEY key, const wchar_t* name, const std::wstring& text) {
   return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                        static_cast<DWORD>((text.size() + 1) * 2));
+                        static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
 }
 
 // The text value, or "<error N>".
 std::wstring getText(HKEY key, const wchar_t* name) {
   std::vector<wchar_t> buf(8192);
-  DWORD size = static_cast<DWORD>(buf.size() * 2), type = 0;
+  DWORD size = static_cast<DWORD>(buf.size() * sizeof(wchar_t)), type = 0;
   LSTATUS es = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buf.data()), &size);
   if (es != ERROR_SUCCESS) return L"<error " + std::to_wstring(es) + L">";
   return std::wstring(buf.data());
@@ -107,20 +107,22 @@ TEST_F(RegistryTest, CreatesOpensAndReadsKeysWithoutRegardToCase) {
 TEST_F(RegistryTest, AValueThatDoesNotFitFailsAndLeavesTheBufferAlone) {
   HKEY h = nullptr;
   ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, L"Sizes", &h), ERROR_SUCCESS);
-  const std::wstring text = L"abcdefghij";  // 22 bytes with the terminator
+  const std::wstring text = L"abcdefghij";
+  const DWORD c1 = sizeof(wchar_t), need = 11 * c1;  // with the terminator
   ASSERT_EQ(setText(h, L"v", text), ERROR_SUCCESS);
   struct Case {
     DWORD offered;
     LSTATUS expected;
   };
-  for (const Case& c : {Case{22, ERROR_SUCCESS}, Case{100, ERROR_SUCCESS}, Case{21, ERROR_MORE_DATA},
-                        Case{20, ERROR_MORE_DATA}, Case{0, ERROR_MORE_DATA}}) {
+  for (const Case& c :
+       {Case{need, ERROR_SUCCESS}, Case{64 * c1, ERROR_SUCCESS}, Case{need - 1, ERROR_MORE_DATA},
+        Case{need - c1, ERROR_MORE_DATA}, Case{0, ERROR_MORE_DATA}}) {
     SCOPED_TRACE(c.offered);
     std::vector<wchar_t> buf(64, L'#');
     DWORD size = c.offered, type = 0;
     EXPECT_EQ(RegQueryValueExW(h, L"v", nullptr, &type, reinterpret_cast<LPBYTE>(buf.data()), &size),
               c.expected);
-    EXPECT_EQ(size, 22u);
+    EXPECT_EQ(size, need);
     if (c.expected == ERROR_SUCCESS) {
       EXPECT_EQ(std::wstring(buf.data()), text);
       EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
@@ -133,18 +135,18 @@ TEST_F(RegistryTest, AValueThatDoesNotFitFailsAndLeavesTheBufferAlone) {
   // The size alone; a buffer without a size.
   DWORD size = 0;
   EXPECT_EQ(RegQueryValueExW(h, L"v", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
-  EXPECT_EQ(size, 22u);
+  EXPECT_EQ(size, need);
   wchar_t small[4];
   EXPECT_EQ(RegQueryValueExW(h, L"v", nullptr, nullptr, reinterpret_cast<LPBYTE>(small), nullptr),
             ERROR_INVALID_PARAMETER);
   // A text ends at its first terminator; a size of an odd byte count takes
   // whole characters.
   const wchar_t withNul[] = {L'a', L'b', L'\0', L'c', L'\0'};
-  ASSERT_EQ(
-      RegSetValueExW(h, L"n", 0, REG_SZ, reinterpret_cast<const BYTE*>(withNul), sizeof withNul / 2 * 2),
-      ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(h, L"n", 0, REG_SZ, reinterpret_cast<const BYTE*>(withNul), sizeof withNul),
+            ERROR_SUCCESS);
   EXPECT_EQ(getText(h, L"n"), L"ab");
-  ASSERT_EQ(RegSetValueExW(h, L"o", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"xyz"), 5), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(h, L"o", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"xyz"), 3 * c1 - 1),
+            ERROR_SUCCESS);
   EXPECT_EQ(getText(h, L"o"), L"xy");
   // Other types keep their bytes.
   DWORD number = 0x12345678, back = 0, type = 0;

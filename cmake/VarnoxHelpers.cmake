@@ -49,7 +49,7 @@ function(varnox_add_test_suite name)
     return()
   endif()
   add_executable(${name} ${sources})
-  add_dependencies(${name} vx_wrong_release_module)
+  add_dependencies(${name} vx_wrong_release_module vx_command_module)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   varnox_target_warnings(${name})
@@ -57,6 +57,7 @@ function(varnox_add_test_suite name)
   target_compile_definitions(${name} PRIVATE
     VARNOX_MODULE_PATH="$<TARGET_FILE:${ARG_MODULE}>"
     VARNOX_WRONG_RELEASE_MODULE_PATH="$<TARGET_FILE:vx_wrong_release_module>"
+    VARNOX_COMMAND_MODULE_PATH="$<TARGET_FILE:vx_command_module>"
     VARNOX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   # Each suite writes its scratch files in a folder of its own in the build
   # tree, so suites built from the same sources, and other checkouts on the

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cwchar>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "db/group.h"
 #include "db/hatch.h"
 #include "db/symtab.h"
+#include "ed/cmdstack_internal.h"
 #include "ed/ed_internal.h"
 #include "ed/selection.h"
 #include "ed/sysvars.h"
@@ -31,15 +33,47 @@ struct Answer {
   Adesk::LongPtr name[2] = {0, 0};
 };
 
+// The answers of a command: a list given with it, or (fromQueue) the
+// editor's replies, where Esc or nothing left ends them.
 class Answers {
  public:
-  explicit Answers(std::vector<Answer> a) : a_(std::move(a)) {}
-  bool done() const { return i_ >= a_.size(); }
+  explicit Answers(std::vector<Answer> a, bool fromQueue = false) : a_(std::move(a)), queue_(fromQueue) {}
+  bool done() {
+    if (i_ < a_.size()) return false;
+    if (!queue_ || ended_) return true;
+    Reply r = nextReply();
+    Answer a;
+    switch (r.kind) {
+      case Reply::kEsc:
+        ended_ = true;
+        return true;
+      case Reply::kEnter:
+        a.type = RTSTR;
+        break;
+      case Reply::kText:
+        a.type = RTSTR;
+        a.str = r.text;
+        break;
+      case Reply::kPoint:
+      case Reply::kPick:
+        a.type = RT3DPOINT;
+        a.pt = r.pt;
+        break;
+      case Reply::kDistance:
+        a.type = RTREAL;
+        a.real = r.value;
+        break;
+    }
+    a_.push_back(a);
+    return false;
+  }
   const Answer& next() { return a_[i_++]; }
 
  private:
   std::vector<Answer> a_;
   size_t i_ = 0;
+  bool queue_ = false;
+  bool ended_ = false;
 };
 
 enum { kCancelled = RTCAN, kFailed = RTERROR, kDone = RTNORM };
@@ -61,6 +95,9 @@ int selectObjects(Answers& in, const wchar_t* prompt, std::vector<AcDbObjectId>&
       if (!selectionSetIds(a.name, more)) return kFailed;
     } else if (a.type == RTPOINT || a.type == RT3DPOINT) {
       AcDbObjectId id = pickEntityAt(a.pt);
+      if (!id.isNull()) more.push_back(id);
+    } else if (AcGePoint3d typed; a.type == RTSTR && parsePoint(a.str, nullptr, typed)) {
+      AcDbObjectId id = pickEntityAt(typed);
       if (!id.isNull()) more.push_back(id);
     } else {
       return kFailed;
@@ -229,16 +266,81 @@ int hatch(Answers& in, bool withPatternValues) {
   return makeHatch(name, scale, angle, ids);
 }
 
+bool isBuiltin(const std::wstring& name) {
+  for (const wchar_t* b : {L"DRAWORDER", L"HATCH", L"-HATCH", L"BHATCH", L"-BHATCH"})
+    if (equalsNoCase(name, b)) return true;
+  return false;
+}
+
+// A list answer as the reply a registered command's input functions read:
+// texts as typed, numbers and points as their text, "" as Enter.
+bool toReply(const Answer& a, Reply& r) {
+  wchar_t buf[128];
+  r = Reply();
+  switch (a.type) {
+    case RTSTR:
+      if (a.str.empty()) return true;
+      r.kind = Reply::kText;
+      r.text = a.str;
+      return true;
+    case RTREAL:
+    case RTANG:
+    case RTORINT:
+    case RTSHORT:
+    case RTLONG:
+      std::swprintf(buf, 128, L"%.17g", a.real);
+      break;
+    case RTPOINT:
+      std::swprintf(buf, 128, L"%.17g,%.17g", a.pt.x, a.pt.y);
+      break;
+    case RT3DPOINT:
+      std::swprintf(buf, 128, L"%.17g,%.17g,%.17g", a.pt.x, a.pt.y, a.pt.z);
+      break;
+    default:
+      return false;
+  }
+  r.kind = Reply::kText;
+  r.text = buf;
+  return true;
+}
+
+int builtin(const std::wstring& name, Answers& in);
+
 int run(std::vector<Answer> answers) {
   if (answers.empty()) return RTNORM;
   if (answers[0].type != RTSTR) return RTERROR;
-  std::wstring name = trim(answers[0].str);
-  while (!name.empty() && (name[0] == L'_' || name[0] == L'.')) name.erase(0, 1);
+  CommandName cn = parseCommandName(answers[0].str);
+  if (hasRegisteredCommand(cn) && !(cn.builtinFirst && isBuiltin(cn.name))) {
+    std::vector<Reply> replies;
+    for (size_t i = 1; i < answers.size(); ++i) {
+      Reply r;
+      if (!toReply(answers[i], r)) {
+        emit(L"\nA registered command takes texts, numbers and points as answers.\n");
+        return RTERROR;
+      }
+      replies.push_back(r);
+    }
+    emit(L"\nCommand: " + answers[0].str);
+    ReplyScope scope(replies);
+    switch (runRegisteredCommand(cn)) {
+      case CommandOutcome::kDone:
+        return RTNORM;
+      case CommandOutcome::kCancelled:
+      case CommandOutcome::kRanOut:
+        return RTCAN;
+      default:
+        return RTERROR;
+    }
+  }
   Answers in(std::vector<Answer>(answers.begin() + 1, answers.end()));
   resbuf rb;
   bool echo = acedGetVar(L"CMDECHO", &rb) == RTNORM && rb.resval.rint != 0;
   QuietScope quiet(!echo);
   emitEcho(L"\nCommand: " + answers[0].str);
+  return builtin(cn.name, in);
+}
+
+int builtin(const std::wstring& name, Answers& in) {
   int result;
   if (equalsNoCase(name, L"DRAWORDER")) {
     result = drawOrder(in);
@@ -255,6 +357,19 @@ int run(std::vector<Answer> answers) {
 }
 
 }  // namespace
+
+CommandOutcome runCommand(const std::wstring& typed) {
+  CommandName cn = parseCommandName(typed);
+  if (hasRegisteredCommand(cn) && !(cn.builtinFirst && isBuiltin(cn.name))) return runRegisteredCommand(cn);
+  if (!isBuiltin(cn.name)) return CommandOutcome::kUnknown;
+  const EscCounts before = escCounts();
+  Answers in({}, true);
+  int r = builtin(cn.name, in);
+  if (r == RTNORM) return CommandOutcome::kDone;
+  if (r == RTCAN) return escCounts().dry != before.dry ? CommandOutcome::kRanOut : CommandOutcome::kCancelled;
+  return CommandOutcome::kFailed;
+}
+
 }  // namespace vxhost
 
 int acedCommand(int rtype, ...) {

@@ -28,6 +28,25 @@ struct Reply {
 // both are exhausted.
 Reply nextReply();
 void pushFrontReply(const Reply& r);
+// The replies of one command run through acedCommand: put ahead of the
+// queue, and the only ones the command reads; when they run out the
+// command reads Esc. What it leaves is dropped at the end of the scope.
+class ReplyScope {
+ public:
+  explicit ReplyScope(const std::vector<Reply>& replies);
+  ~ReplyScope();
+  ReplyScope(const ReplyScope&) = delete;
+  ReplyScope& operator=(const ReplyScope&) = delete;
+};
+// How often a reader got Esc: from the queue or the terminal (given), and
+// because there was nothing left to read (dry).
+struct EscCounts {
+  long given = 0, dry = 0;
+};
+EscCounts escCounts();
+// While on, every reply taken from the queue is echoed to the transcript as
+// typed (a script's answers after their prompts).
+void setEchoReplies(bool on);
 
 // Output to the transcript (and the terminal). emitEcho is for what a
 // command prints: dropped inside a QuietScope that is on (CMDECHO 0).

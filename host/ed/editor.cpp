@@ -23,7 +23,10 @@ struct InputState {
   std::wstring lastKeyword;
   bool hasKeyword = false;
   int quiet = 0;
-  int breakCountdown = -1;  // calls of acedUsrBrk before the scripted break
+  int breakCountdown = -1;     // calls of acedUsrBrk before the scripted break
+  std::vector<size_t> floors;  // per ReplyScope: the queue size it must not read below
+  EscCounts escs;
+  bool echo = false;
 };
 
 InputState& st() {
@@ -87,16 +90,25 @@ std::wstring trim(const std::wstring& s) {
 
 Reply nextReply() {
   InputState& s = st();
-  if (!s.queue.empty()) {
+  const size_t floor = s.floors.empty() ? 0 : s.floors.back();
+  if (s.queue.size() > floor) {
     Reply r = s.queue.front();
     s.queue.pop_front();
+    if (r.kind == Reply::kEsc) ++s.escs.given;
+    if (s.echo && r.kind == Reply::kText) emit(r.text);
     return r;
   }
   Reply r;
   r.kind = Reply::kEsc;
-  if (!s.termIn) return r;
+  if (!s.termIn || !s.floors.empty()) {
+    ++s.escs.dry;
+    return r;
+  }
   std::string line;
-  if (!std::getline(*s.termIn, line)) return r;
+  if (!std::getline(*s.termIn, line)) {
+    ++s.escs.dry;
+    return r;
+  }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   std::wstring w = utf8::decode(line);
   std::wstring t = trim(w);
@@ -104,6 +116,7 @@ Reply nextReply() {
     r.kind = Reply::kEnter;
   } else if (t == L"\\e" || t == L"*Cancel*" || t == L"\x1b") {
     r.kind = Reply::kEsc;
+    ++s.escs.given;
   } else {
     r.kind = Reply::kText;
     r.text = w;
@@ -112,6 +125,22 @@ Reply nextReply() {
 }
 
 void pushFrontReply(const Reply& r) { st().queue.push_front(r); }
+
+ReplyScope::ReplyScope(const std::vector<Reply>& replies) {
+  InputState& s = st();
+  s.floors.push_back(s.queue.size());
+  for (auto it = replies.rbegin(); it != replies.rend(); ++it) s.queue.push_front(*it);
+}
+
+ReplyScope::~ReplyScope() {
+  InputState& s = st();
+  const size_t floor = s.floors.back();
+  s.floors.pop_back();
+  while (s.queue.size() > floor) s.queue.pop_front();
+}
+
+EscCounts escCounts() { return st().escs; }
+void setEchoReplies(bool on) { st().echo = on; }
 
 void emit(const std::wstring& text) {
   InputState& s = st();
@@ -267,6 +296,9 @@ void resetInput() {
   s.hasKeyword = false;
   s.quiet = 0;
   s.breakCountdown = -1;
+  s.floors.clear();
+  s.escs = EscCounts();
+  s.echo = false;
 }
 
 bool terminalAttached() { return st().termIn != nullptr || st().termOut != nullptr; }

@@ -11,6 +11,10 @@ struct HWND__ {
   int unused;
 };
 using HWND = HWND__*;
+struct HINSTANCE__ {
+  int unused;
+};
+using HINSTANCE = HINSTANCE__*;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;

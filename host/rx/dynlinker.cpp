@@ -31,6 +31,7 @@ struct Module {
 struct LinkerState {
   std::vector<std::unique_ptr<Module>> modules;
   std::wstring lastError;
+  std::vector<vxhost::ModuleUnloadHook> unloadHooks;
 };
 
 LinkerState& state() {
@@ -52,6 +53,14 @@ Module* findById(void* appId) {
   return nullptr;
 }
 
+// Tells the hooks that the module's image goes away, then unmaps it.
+void unmap(void* handle, EntryPoint entry) {
+  Dl_info info;
+  if (dladdr(reinterpret_cast<void*>(entry), &info) != 0 && info.dli_fbase)
+    for (vxhost::ModuleUnloadHook hook : state().unloadHooks) hook(info.dli_fbase);
+  dlclose(handle);
+}
+
 bool fail(bool printit, const std::wstring& msg) {
   state().lastError = msg;
   if (printit) std::fprintf(stderr, "%s\n", CString(msg).toUtf8().c_str());
@@ -63,6 +72,8 @@ bool fail(bool printit, const std::wstring& msg) {
 VXHOST_DEFINE_MEMBERS(AcRxDynamicLinker, AcRxObject, nullptr, nullptr)
 
 namespace vxhost {
+void addModuleUnloadHook(ModuleUnloadHook hook) { state().unloadHooks.push_back(hook); }
+
 AcRxDynamicLinker* dynamicLinker() {
   static AcRxDynamicLinker* linker = new AcRxDynamicLinker();
   return linker;
@@ -101,7 +112,7 @@ bool AcRxDynamicLinker::loadModule(const ACHAR* fileName, bool printit, bool) {
   state().modules.push_back(std::move(module));
   if (entry(AcRx::kInitAppMsg, m) != AcRx::kRetOK) {
     state().modules.pop_back();
-    dlclose(handle);
+    unmap(handle, entry);
     return fail(printit, std::wstring(fileName) + L" refused to initialise");
   }
   return true;
@@ -114,6 +125,7 @@ bool AcRxDynamicLinker::unloadModule(const ACHAR* fileName, bool printit, bool) 
   if (m->entry(AcRx::kUnloadAppMsg, m) != AcRx::kRetOK)
     return fail(printit, L"module refused to unload: " + m->path);
   void* handle = m->handle;
+  EntryPoint entry = m->entry;
   auto& mods = state().modules;
   for (auto it = mods.begin(); it != mods.end(); ++it) {
     if (it->get() == m) {
@@ -121,7 +133,7 @@ bool AcRxDynamicLinker::unloadModule(const ACHAR* fileName, bool printit, bool) 
       break;
     }
   }
-  dlclose(handle);
+  unmap(handle, entry);
   return true;
 }
 

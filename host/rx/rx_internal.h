@@ -20,4 +20,9 @@ class HostClasses {
 // Registers every class of the host (once): the run-time system's, then
 // those of each layer's function; a function handed in later runs at once.
 void ensureHostClasses();
+// Called when a module is about to be unmapped (after its entry point took
+// the unload message, or refused to initialise) with the base address of
+// its image, so that the layers above drop what points into it.
+using ModuleUnloadHook = void (*)(const void* moduleBase);
+void addModuleUnloadHook(ModuleUnloadHook hook);
 }  // namespace vxhost

@@ -146,7 +146,8 @@ void snapAlong(double angle, const AcGePoint3d& base) {
 
 }  // namespace
 
-int ArxDraw::Arx_getPertPointFromP2L(AcGePoint3d pt, AcGePoint3d linePt1, AcGePoint3d linePt2, AcGePoint3d& foot) {
+int ArxDraw::Arx_getPertPointFromP2L(AcGePoint3d pt, AcGePoint3d linePt1, AcGePoint3d linePt2,
+                                     AcGePoint3d& foot) {
   AcGePoint2d a(linePt1.x, linePt1.y), b(linePt2.x, linePt2.y);
   if (a.isEqualTo(b)) {
     // No line: the foot is the point itself.
@@ -242,7 +243,8 @@ int ArxDraw::Arx_getPtOfReferToLine(AcGePoint3d& pt) {
   AcGePoint3d f1w;
   Arx_getPertPointFromP2L(pick1, a1, b1, f1w);
   AcGePoint3d f1 = flat(ArxTransClass::Arx_WcsToUcsPoint(f1w));
-  double ang1 = angleOf(flat(ArxTransClass::Arx_WcsToUcsPoint(a1)), flat(ArxTransClass::Arx_WcsToUcsPoint(b1)));
+  double ang1 =
+      angleOf(flat(ArxTransClass::Arx_WcsToUcsPoint(a1)), flat(ArxTransClass::Arx_WcsToUcsPoint(b1)));
 
   snapAlong(ang1, f1);
   setPoint2d(L"SNAPUNIT", kSnapStep, kSnapStep);
@@ -277,7 +279,8 @@ int ArxDraw::Arx_getPtOfReferToLine(AcGePoint3d& pt) {
   AcGePoint3d f2w;
   Arx_getPertPointFromP2L(pick2, a2, b2, f2w);
   AcGePoint3d f2 = flat(ArxTransClass::Arx_WcsToUcsPoint(f2w));
-  double ang2 = angleOf(flat(ArxTransClass::Arx_WcsToUcsPoint(a2)), flat(ArxTransClass::Arx_WcsToUcsPoint(b2)));
+  double ang2 =
+      angleOf(flat(ArxTransClass::Arx_WcsToUcsPoint(a2)), flat(ArxTransClass::Arx_WcsToUcsPoint(b2)));
 
   double diff = std::fabs(ang1 - ang2);
   if (diff < kParallelTol || std::fabs(diff - kHalfTurn) < kParallelTol) {

@@ -83,7 +83,8 @@ class VARNOX_ARX_API ArxDraw {
   static int Arx_DrawArc(AcGePoint3d start, double tangentAngle, AcGePoint3d& end, double& bulge);
 
  private:
-  static int Arx_getPertPointFromP2L(AcGePoint3d pt, AcGePoint3d linePt1, AcGePoint3d linePt2, AcGePoint3d& foot);
+  static int Arx_getPertPointFromP2L(AcGePoint3d pt, AcGePoint3d linePt1, AcGePoint3d linePt2,
+                                     AcGePoint3d& foot);
   static void Arx_getLineOrPlinePtArr(AcDbObjectId id, AcGePoint3d pickPt, AcGePoint3d* segStart,
                                       AcGePoint3d* segEnd);
   static int Arx_getPtTrack(AcDbObjectIdArray excluded, AcGePoint3dArray& points, AcGeDoubleArray& bulges,

@@ -26,7 +26,8 @@ constexpr int kMaxRepeat = 100000;
 const ACHAR* const kStartKeywords = L"Point Line";
 const ACHAR* const kStartPrompt = L"\n指定起点[参照点<P>/参照线<L>]:";
 const ACHAR* const kNextKeywords = L"Arc Close Dist Point Line Orth Undo";
-const ACHAR* const kNextPrompt = L"\n指定下一点[圆孤<A>/闭合<C>/长度<D>/参照点<P>/参照线<L>/正交<O>/放弃<U>]:";
+const ACHAR* const kNextPrompt =
+    L"\n指定下一点[圆孤<A>/闭合<C>/长度<D>/参照点<P>/参照线<L>/正交<O>/放弃<U>]:";
 const ACHAR* const kTrackKeywords = L"Arc Close Dist Point Line Track Orth Undo";
 const ACHAR* const kTrackPrompt =
     L"\n指定下一点[圆孤<A>/闭合<C>/长度<D>/参照点<P>/参照线<L>/跟踪<T>/正交<O>/放弃<U>]:";

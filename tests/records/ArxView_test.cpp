@@ -111,6 +111,12 @@ TEST_F(ArxViewTest, ReadsTheCurrentView) {
 TEST_F(ArxViewTest, ZoomsToAnEntitysExtents) {
   AcDbObjectId circle = append(new AcDbCircle(AcGePoint3d(512000, 3350000, 0), AcGeVector3d::kZAxis, 10));
   AcDbObjectId line = append(new AcDbLine(AcGePoint3d(512000, 3350000, 0), AcGePoint3d(512100, 3350000, 0)));
+  // A block reference: the extents of its content, scaled and moved.
+  AcDbObjectIdArray content;
+  content.append(append(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 3)));
+  AcDbObjectId blockId = CArxBlock::Arx_MakeBlock(L"Ring", content);
+  AcDbObjectId ref = CArxBlock::Arx_addblockspace(blockId, AcGePoint3d(512300, 3350300, 0), 2.0, 0.0);
+  ASSERT_FALSE(ref.isNull());
   vxhost::setScreenSize(1000, 500);
   struct Case {
     AcDbObjectId id;
@@ -125,6 +131,7 @@ TEST_F(ArxViewTest, ZoomsToAnEntitysExtents) {
       {circle, 2, AcGePoint3d(512000, 3350000, 0), 40},
       // A horizontal line: the height its length takes in a 2:1 viewport.
       {line, 1, AcGePoint3d(512050, 3350000, 0), 50},
+      {ref, 1, AcGePoint3d(512300, 3350300, 0), 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.factor << " " << c.size);

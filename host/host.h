@@ -24,6 +24,7 @@
 #include "db/hatch.h"
 #include "db/linetypes.h"
 #include "db/other_entities.h"
+#include "db/proxy.h"
 #include "db/polylines.h"
 #include "db/region.h"
 #include "db/symtab.h"

@@ -10,6 +10,7 @@
 #include "db/hatch.h"
 #include "db/other_entities.h"
 #include "db/polylines.h"
+#include "db/proxy.h"
 #include "db/region.h"
 #include "db/symtab.h"
 #include "db/texts.h"
@@ -81,6 +82,8 @@ void registerDatabaseClasses() {
       AcDbRasterImage::desc(),
       AcDbHatch::desc(),
       AcDbRegion::desc(),
+      AcDbProxyEntity::desc(),
+      AcDbProxyObject::desc(),
   };
   (void)classes;
 }

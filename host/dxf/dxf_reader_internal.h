@@ -239,6 +239,7 @@ class Reader {
   void checkHandle(const Rec& r);
   void keepPieceHandles();
   AcDbObject* createObject(Rec& r);
+  AcDbObject* keepWithoutClass(const Rec& r);
   bool prepare(const Rec& r, bool entity, Prepared& p, Log& log) const;
   void pairPoints(const Rec& r, Prepared& p, Log& log) const;
   bool readValue(std::uint32_t k, std::uint32_t b, const Prepared& p, RbKind kind, Item& it, Log& log) const;

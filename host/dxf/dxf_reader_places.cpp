@@ -9,11 +9,13 @@
 #include "db/dictionary.h"
 #include "db/entity.h"
 #include "db/group.h"
+#include "db/proxy.h"
 #include "db/symtab.h"
 #include "dxf/dxf_reader_internal.h"
 #include "rx/rxdict.h"
 
 namespace vxhost {
+DxfReport& mutableDxfReport();
 namespace dxf {
 namespace reader {
 
@@ -282,9 +284,40 @@ void Reader::placeTableRecord(Rec& r, AcDbSymbolTable* table, std::unordered_set
   if (r.table == kBlockRecord) newBlocks_.insert(r.id);
 }
 
+// An entity or an object of a kind the host has no class for, kept as read
+// (null for what the host makes itself: layouts; and for polyface and
+// polygon meshes, whose vertices only their own class takes).
+AcDbObject* Reader::keepWithoutClass(const Rec& r) {
+  if (r.kind != kEntity && r.kind != kObject) return nullptr;
+  if (r.type == "LAYOUT" || r.type == "POLYLINE" || r.type == "VERTEX" || r.type == "ATTRIB" ||
+      r.type.empty() || (r.handle && quietSkip_.count(r.handle)))
+    return nullptr;
+  std::wstring name = text(r.type);
+  std::wstring cls;
+  auto fc = fileClasses_.find(name);
+  if (fc != fileClasses_.end()) cls = fc->second;
+  auto& kept = mutableDxfReport().keptWithoutClass;
+  std::string kind(r.type.substr(0, 60));
+  auto it = std::find_if(kept.begin(), kept.end(),
+                         [&](const std::pair<std::string, int>& k) { return k.first == kind; });
+  if (it == kept.end())
+    kept.emplace_back(kind, 1);
+  else
+    ++it->second;
+  if (r.kind == kEntity) {
+    auto* e = new AcDbProxyEntity();
+    e->vxSetOriginal(name.c_str(), cls.c_str());
+    return e;
+  }
+  auto* o = new AcDbProxyObject();
+  o->vxSetOriginal(name.c_str(), cls.c_str());
+  return o;
+}
+
 // An entity or an object: made from its class, then added to the database.
 void Reader::placeObject(Rec& r) {
   AcDbObject* obj = createObject(r);
+  if (!obj) obj = keepWithoutClass(r);
   if (!obj) {
     if (!r.handle || !quietSkip_.count(r.handle)) {
       if (r.type != "LAYOUT" && r.type != "ACDBPLACEHOLDER")

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/acad_status.h"
@@ -40,6 +41,12 @@ struct VXHOST_API DxfReport {
   // The file ends inside a section (it was cut short): what was read is
   // kept, with a warning, but a caller may want to refuse it.
   bool endsInsideSection = false;
+  // What the read kept without a class of the host, as information: each
+  // kind (its DXF name) with its count, in the order first met.
+  std::vector<std::pair<std::string, int>> keptWithoutClass;
+  // Records made because an entity named them and the table lacked them:
+  // "layer \"Walls\"", "linetype \"DASHED\"", "text style \"Notes\"".
+  std::vector<std::string> madeRecords;
 };
 
 // The messages of the last read or save in this process.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "db/entity_geom_internal.h"
 #include "db/group.h"
 #include "db/polylines.h"
+#include "db/proxy.h"
 #include "db/symtab.h"
 #include "dxf/dxf_internal.h"
 #include "rx/rxdict.h"
@@ -69,6 +71,21 @@ class Writer {
 
  private:
   std::uint64_t synth() { return wrote(next_++); }
+  struct KeptClass {
+    std::wstring dxfName, className;
+    bool entity;
+    int count;
+  };
+  void keptClass(const wchar_t* dxfName, const wchar_t* className, bool entity) {
+    if (!className || !*className) return;
+    for (KeptClass& k : keptClasses_)
+      if (k.dxfName == dxfName) {
+        ++k.count;
+        return;
+      }
+    keptClasses_.push_back({dxfName, className, entity, 1});
+  }
+  std::vector<KeptClass> keptClasses_;
   std::uint64_t wrote(std::uint64_t h) {
     top_ = std::max(top_, h);
     return h;
@@ -327,6 +344,17 @@ void Writer::classes(OutFiler& f) {
       f.integer(281, cls->isDerivedFrom(AcDbEntity::desc()) ? 1 : 0);
     }
     delete it;
+  }
+  // The classes of the kinds kept without a class, as the file named them.
+  for (const KeptClass& k : keptClasses_) {
+    f.str(0, "CLASS");
+    f.str(1, k.dxfName.c_str());
+    f.str(2, k.className.c_str());
+    f.str(3, L"");
+    f.integer(90, 0);
+    f.integer(91, k.count);
+    f.integer(280, 0);
+    f.integer(281, k.entity ? 1 : 0);
   }
   f.str(0, "ENDSEC");
 }
@@ -604,12 +632,17 @@ void Writer::entity(AcDbObjectId id, bool paper) {
   auto* ent = r.as<AcDbEntity>();
   if (!ent) return;
   const AcRxClass* cls = ent->isA();
-  const AcRxClass* named = cls;
-  while (named && (!named->dxfName() || !*named->dxfName())) named = named->myParent();
-  if (!named) return;  // a class with no file form
-  if (cls->appName() && *cls->appName()) ++customCounts_[cls];
   std::string type;
-  appendFileText(type, named->dxfName());
+  if (auto* kept = AcDbProxyEntity::cast(ent)) {
+    appendFileText(type, kept->originalDxfName());
+    keptClass(kept->originalDxfName(), kept->originalClassName(), true);
+  } else {
+    const AcRxClass* named = cls;
+    while (named && (!named->dxfName() || !*named->dxfName())) named = named->myParent();
+    if (!named) return;  // a class with no file form
+    if (cls->appName() && *cls->appName()) ++customCounts_[cls];
+    appendFileText(type, named->dxfName());
+  }
   AcDbObjectId owner = ent->ownerId();
   // Entities written out on their own go to model space of the new drawing.
   if (opt_ && owner.objectClass() && owner.objectClass()->isDerivedFrom(AcDbBlockTableRecord::desc()) &&
@@ -786,6 +819,22 @@ void Writer::object(AcDbObjectId id) {
       f_.handle(5, sorted[static_cast<size_t>(i)]);
     }
     xdata(s);
+    return;
+  }
+  if (auto* kept = AcDbProxyObject::cast(o)) {
+    std::string type;
+    appendFileText(type, kept->originalDxfName());
+    keptClass(kept->originalDxfName(), kept->originalClassName(), false);
+    objectHead(type.c_str(), o, owner, !owner.isNull());
+    o->dxfOutFields(&f_);
+    xdata(o);
+    // What it owns goes out after it.
+    for (const resbuf* rb = kept->keptGroups(); rb; rb = rb->rbnext)
+      if (rb->restype >= 360 && rb->restype <= 369) {
+        AcDbObjectId owned;
+        owned.setFromOldId(rb->resval.rlname[0]);
+        pendingObjects_.push_back(owned);
+      }
     return;
   }
   const AcRxClass* cls = o->isA();

@@ -134,8 +134,6 @@ TEST_F(DxfBadFiles, EachFaultGivesAStatusOrAWarningWithItsLine) {
       {"line weight not standard",
        doc("0\nLINE\n5\n30\n100\nAcDbEntity\n8\n0\n370\n340\n100\nAcDbLine\n10\n0\n20\n0\n30\n0\n"),
        Acad::eOk, "not one of the standard"},
-      {"unknown entity", doc("0\nWIDGET\n5\n30\n100\nAcDbEntity\n8\n0\n" + line("31")), Acad::eOk,
-       "not known"},
       {"binary DXF", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "xxxx", Acad::eBadDwgFile,
        "binary DXF"},
       {"DWG", std::string("AC1015\0\0\0\0\x01\x02", 12), Acad::eBadDwgFile, "DWG"},

@@ -66,7 +66,7 @@ std::string drawing(int n, int errorAt = -1) {
     if (every(i, 1301, 8)) common += "340\n" + hex(h - 2) + "\n";
     std::string x10 = i == errorAt ? "not-a-number" : num(x);
     if (every(i, 1501, 11)) {
-      s += entityHead("WIDGET", handle, layer);  // not known to the host
+      s += entityHead("WIDGET", handle, layer);  // kept without a class
       continue;
     }
     if (every(i, 1003, 13)) {
@@ -226,8 +226,11 @@ TEST_F(DxfParallelRead, GivesWhatOneThreadGives) {
   // The faults are all there to compare: each kind of warning, and the
   // module's entities between the workers' stretches.
   for (const char* want : {"line weight", "does not match", "not valid in the file's encoding", "owner",
-                           "not known to the host", "used twice", "did not read fully"})
+                           "used twice", "did not read fully"})
     EXPECT_NE(dxftest::joinMessages(one.report.warnings).find(want), std::string::npos) << want;
+  ASSERT_EQ(one.report.keptWithoutClass.size(), 1u);
+  EXPECT_EQ(one.report.keptWithoutClass[0].first, "WIDGET");
+  EXPECT_NE(one.text.find("WIDGET"), std::string::npos);
   EXPECT_NE(one.text.find("VXTESTELEPOINT"), std::string::npos);
   EXPECT_NE(one.text.find("VXAPP1"), std::string::npos);
 

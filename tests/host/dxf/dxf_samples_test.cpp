@@ -56,9 +56,8 @@ TEST_F(DxfSamples, RealFilesReadWithTheEntitiesTheManifestLists) {
   std::string dir = dxftest::samplesDir();
   auto manifest = readManifest(dir + "/MANIFEST.json");
   if (manifest.empty()) GTEST_SKIP() << "sample files not found at " << dir;
-  // Kinds the host has no entity class for: skipped with a warning.
-  const std::set<std::string> missing = {"3DFACE", "HELIX", "TRACE", "DIMENSION", "LEADER", "MULTILEADER"};
-  // Polyface meshes (POLYLINE with flag 64) have no class either.
+  // Kinds the host has no entity class for are kept as read; polyface
+  // meshes (POLYLINE with flag 64) are not, their vertices needing a class.
   const std::map<std::string, std::map<std::string, int>> alsoMissing = {{"3d.dxf", {{"POLYLINE", 1}}}};
   int read = 0;
   for (const ManifestEntry& e : manifest) {
@@ -79,7 +78,7 @@ TEST_F(DxfSamples, RealFilesReadWithTheEntitiesTheManifestLists) {
     auto ours = dxftest::modelSpaceCounts(d);
     for (const auto& [kind, n] : e.counts) {
       SCOPED_TRACE(kind);
-      int expected = missing.count(kind) ? 0 : n;
+      int expected = n;
       auto a = alsoMissing.find(e.file);
       if (a != alsoMissing.end() && a->second.count(kind)) expected = n - a->second.at(kind);
       EXPECT_EQ(ours[kind], expected);

@@ -140,6 +140,12 @@ inline std::map<std::string, int> modelSpaceCounts(AcDbDatabase* db) {
   if (!ms) return counts;
   for (const AcDbObjectId& id : ms->entityIds()) {
     if (id.isErased()) continue;
+    AcDbProxyEntity* kept = nullptr;
+    if (acdbOpenObject(kept, id, AcDb::kForRead) == Acad::eOk) {
+      counts[CString(kept->originalDxfName()).toUtf8()]++;
+      kept->close();
+      continue;
+    }
     const AcRxClass* c = id.objectClass();
     while (c && (!c->dxfName() || !*c->dxfName())) c = c->myParent();
     counts[c ? CString(c->dxfName()).toUtf8() : "?"]++;

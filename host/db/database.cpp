@@ -29,6 +29,8 @@ struct AcDbDatabase::Impl {
   // Handles a file gave to what the host keeps as no object of its own,
   // by the object it belongs to and its role.
   std::unordered_map<Adesk::UInt64, std::array<Adesk::UInt64, 5>> fileHandles;
+  // Groups of a file that the host's class of an object does not read.
+  std::unordered_map<Adesk::UInt64, resbuf*> keptGroups;
   bool destroying = false;
 
   AcDbObjectId blockTable, layerTable, linetypeTable, textStyleTable, ucsTable, viewTable, viewportTable,
@@ -214,6 +216,26 @@ Adesk::UInt64 fileHandle(const AcDbDatabase* db, AcDbObjectId id, FileHandleRole
   return it == db->impl()->fileHandles.end() ? 0 : it->second[static_cast<size_t>(role)];
 }
 
+void setKeptGroups(AcDbDatabase* db, AcDbObjectId id, resbuf* chain) {
+  if (!db || id.isNull()) {
+    acutRelRb(chain);
+    return;
+  }
+  auto& map = db->impl()->keptGroups;
+  auto it = map.find(id.rawValue());
+  if (it != map.end()) {
+    acutRelRb(it->second);
+    map.erase(it);
+  }
+  if (chain) map.emplace(id.rawValue(), chain);
+}
+
+const resbuf* keptGroups(const AcDbDatabase* db, AcDbObjectId id) {
+  if (!db || id.isNull()) return nullptr;
+  auto it = db->impl()->keptGroups.find(id.rawValue());
+  return it == db->impl()->keptGroups.end() ? nullptr : it->second;
+}
+
 void destroyObject(AcDbObject* obj) {
   AcDbDatabase* db = obj->database();
   assert(db);
@@ -225,6 +247,7 @@ void destroyObject(AcDbObject* obj) {
     owner->vxRemoveOwned(id);
   }
   db->impl()->byHandle.erase(id.handle().value());
+  setKeptGroups(db, id, nullptr);
   bool wasDestroying = db->impl()->destroying;
   db->impl()->destroying = true;  // lets the object's destructor run
   releaseSlot(id);
@@ -369,6 +392,7 @@ AcDbDatabase::~AcDbDatabase() {
     vxhost::releaseSlot(id);
     delete obj;
   }
+  for (auto& kv : impl_->keptGroups) acutRelRb(kv.second);
   delete impl_->tm;
   delete impl_;
 }

@@ -135,6 +135,11 @@ Adesk::UInt64 largestHandle(const AcDbDatabase* db);
 enum FileHandleRole { kBlockBeginHandle, kBlockEndHandle, kSeqendHandle, kLayoutHandle, kLayoutDictHandle };
 void setFileHandle(AcDbDatabase* db, AcDbObjectId id, FileHandleRole role, Adesk::UInt64 handle);
 Adesk::UInt64 fileHandle(const AcDbDatabase* db, AcDbObjectId id, FileHandleRole role);
+// The groups of a file that the host's class of a record does not read (a
+// layer's plot style and material), in order, for a save to write after
+// the record's own (the chain is taken; null removes them).
+void setKeptGroups(AcDbDatabase* db, AcDbObjectId id, resbuf* chain);
+const resbuf* keptGroups(const AcDbDatabase* db, AcDbObjectId id);
 // Deletes an object for good: out of its owner, out of the table.
 void destroyObject(AcDbObject* obj);
 

@@ -251,6 +251,8 @@ class Reader {
   void unread(AcDbObject* obj);
   void fillTableRecord(Rec& r);
   void fillLayer(AcDbLayerTableRecord* l);
+  template <typename Keep>
+  void keepGroups(AcDbObject* obj, Keep keep);
   void fillLinetype(AcDbLinetypeTableRecord* t);
   void fillTextStyle(AcDbTextStyleTableRecord* s);
   void fillView(AcDbAbstractViewTableRecord* v);

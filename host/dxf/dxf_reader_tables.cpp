@@ -19,6 +19,23 @@ double deg(double d) { return d * kPi / 180.0; }
 
 }  // namespace
 
+// The groups of the object being read that keep(code) picks, kept with it
+// for the next save.
+template <typename Keep>
+void Reader::keepGroups(AcDbObject* obj, Keep keep) {
+  resbuf* head = nullptr;
+  resbuf** tail = &head;
+  InFiler f(db_, text_, &Reader::resolve, self());
+  for (const Item& it : scratch_.items) {
+    if (!keep(it.code)) continue;
+    resbuf tmp{};
+    f.toResbuf(it, &tmp);
+    *tail = rbCopyChain(&tmp);
+    if (*tail) tail = &(*tail)->rbnext;
+  }
+  setKeptGroups(db_, obj->objectId(), head);
+}
+
 // A layer: its color (negative when the layer is off), flags, line weight,
 // plotting and linetype.
 void Reader::fillLayer(AcDbLayerTableRecord* l) {
@@ -209,9 +226,14 @@ void Reader::fillTableRecord(Rec& r) {
     if (opened) obj->close();
     return;
   }
-  if (auto* l = AcDbLayerTableRecord::cast(obj))
+  if (auto* l = AcDbLayerTableRecord::cast(obj)) {
     fillLayer(l);
-  else if (auto* t = AcDbLinetypeTableRecord::cast(obj))
+    // Its plot style, material and what else the host does not read.
+    keepGroups(obj, [](int code) {
+      return code != 100 && code != 2 && code != 70 && code != 62 && code != 420 && code != 290 &&
+             code != 370 && code != 6;
+    });
+  } else if (auto* t = AcDbLinetypeTableRecord::cast(obj))
     fillLinetype(t);
   else if (auto* s = AcDbTextStyleTableRecord::cast(obj))
     fillTextStyle(s);

@@ -111,6 +111,7 @@ class Writer {
   template <typename Table>
   void table(const char* name, AcDbObjectId tableId, void (Writer::*rec)(AcDbObject*));
   void layer(AcDbObject* o);
+  void keptGroupsOf(const AcDbObject* o);
   void linetype(AcDbObject* o);
   void style(AcDbObject* o);
   void view(AcDbObject* o);
@@ -457,6 +458,11 @@ void Writer::layer(AcDbObject* o) {
   f_.str(6, ltr ? ltr->name() : L"Continuous");
   if (!r->isPlottable()) f_.integer(290, 0);
   f_.integer(370, r->lineWeight());
+  keptGroupsOf(r);
+}
+
+void Writer::keptGroupsOf(const AcDbObject* o) {
+  for (const resbuf* rb = keptGroups(db_, o->objectId()); rb; rb = rb->rbnext) f_.writeItem(*rb);
 }
 
 void Writer::linetype(AcDbObject* o) {

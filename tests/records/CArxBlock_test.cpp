@@ -180,8 +180,8 @@ TEST_F(CArxBlockTest, LoadingAFileThatDoesNotReadMakesNoBlock) {
 }
 
 // Other programs' drawings load as blocks holding what ezdxf finds in
-// their model space, kind by kind. (Faces, 3DFACE, are not among the host's
-// entities and are left out of the comparison.)
+// their model space, kind by kind, those the host keeps without a class
+// (faces, 3DFACE) among them.
 TEST_F(CArxBlockTest, SampleDrawingsLoadAsBlocks) {
   if (!peer::havePythonModule("ezdxf")) GTEST_SKIP() << "ezdxf for /usr/bin/python3 is not installed";
   std::string dir = std::string(VARNOX_TEST_DATA_DIR) + "/../../../shared/dxf-samples/gdal";
@@ -196,14 +196,23 @@ TEST_F(CArxBlockTest, SampleDrawingsLoadAsBlocks) {
     std::vector<std::string> want = peer::runPython("sample_kinds.py", R"(
 import sys, ezdxf, collections
 kinds = collections.Counter(e.dxftype() for e in ezdxf.readfile(sys.argv[1]).modelspace())
-print(' '.join('%s=%d' % kv for kv in sorted(kinds.items()) if kv[0] != '3DFACE'))
+print(' '.join('%s=%d' % kv for kv in sorted(kinds.items())))
 )",
                                                     "'" + file + "'");
     if (want.size() != 1) continue;
     AcDbObjectId blockId = CArxBlock::Arx_wblockInster(wide(file), CString(L"S_") + CString::fromUtf8(name));
     ASSERT_FALSE(blockId.isNull());
     std::map<std::string, int> kinds;
-    for (AcDbObjectId id : entitiesOf(blockId)) ++kinds[CString(id.objectClass()->dxfName()).toUtf8()];
+    for (AcDbObjectId id : entitiesOf(blockId)) {
+      // What the host keeps without a class counts by the kind it was read as.
+      AcDbProxyEntity* kept = nullptr;
+      if (acdbOpenObject(kept, id, AcDb::kForRead) == Acad::eOk) {
+        ++kinds[CString(kept->originalDxfName()).toUtf8()];
+        kept->close();
+        continue;
+      }
+      ++kinds[CString(id.objectClass()->dxfName()).toUtf8()];
+    }
     std::string got;
     for (const auto& kv : kinds) got += (got.empty() ? "" : " ") + kv.first + "=" + std::to_string(kv.second);
     EXPECT_EQ(got, want[0]);

@@ -171,6 +171,7 @@ struct PeerView {
   bool readable = false;
   int auditErrors = 0;
   std::string auditText;
+  int plotStyled = 0;  // layers whose plot style names an object of the file
   std::map<std::string, std::map<std::string, int>> blocks;
 };
 
@@ -185,6 +186,8 @@ for path in sys.argv[1:]:
         continue
     auditor = doc.audit()
     print(path + "\tAUDIT\t%d\t%s" % (len(auditor.errors), "; ".join(str(e.message) for e in auditor.errors[:3])))
+    styled = sum(1 for l in doc.layers if l.dxf.hasattr("plotstyle_handle") and l.dxf.plotstyle_handle in doc.entitydb)
+    print(path + "\tPLOTSTYLED\t%d" % styled)
     for block in doc.blocks:
         for kind, n in collections.Counter(e.dxftype() for e in block).items():
             print(path + "\tCOUNT\t" + block.name.upper() + "\t" + kind + "\t%d" % n)
@@ -202,6 +205,8 @@ for path in sys.argv[1:]:
       v.readable = true;
       v.auditErrors = std::stoi(cols[2]);
       if (cols.size() > 3) v.auditText = cols[3];
+    } else if (cols[1] == "PLOTSTYLED" && cols.size() == 3) {
+      v.plotStyled = std::stoi(cols[2]);
     } else if (cols[1] == "COUNT" && cols.size() == 5) {
       v.blocks[cols[2]][cols[3]] = std::stoi(cols[4]);
     }
@@ -240,6 +245,7 @@ TEST_F(DxfKeep, EzdxfSeesTheSampleDrawingsSavedAsItSawThem) {
     ASSERT_TRUE(ours.readable) << "ezdxf does not read the saved file";
     ++compared;
     EXPECT_EQ(ours.auditErrors, 0) << ours.auditText;
+    EXPECT_EQ(ours.plotStyled, theirs.plotStyled);
     // Polyface meshes are not kept yet; the rest is as ezdxf read it.
     std::map<std::string, std::map<std::string, int>> want = theirs.blocks;
     for (auto& [block, counts] : want) {

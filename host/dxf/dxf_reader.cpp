@@ -151,6 +151,7 @@ Acad::ErrorStatus Reader::run() {
       if (r.kind == kTableRecord && !r.skip && r.table == kBlockRecord && !failed_ && (!insert_ || r.obj))
         fillTableRecord(r);
     if (!failed_) fillBlocks();
+    if (!failed_) makeMissingRecords();
     if (!failed_) fillEntities();
     if (!failed_) fillObjects();
     if (!failed_) keepPieceHandles();

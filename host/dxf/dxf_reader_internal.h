@@ -258,6 +258,7 @@ class Reader {
   void fillView(AcDbAbstractViewTableRecord* v);
   void fillUcs(AcDbUCSTableRecord* u);
   void fillBlocks();
+  void makeMissingRecords();
   void fillEntities();
   AcDbObjectId destination(const Rec& r, std::uint64_t owner, bool inPaper, AcDbObjectId model,
                            AcDbObjectId paper, bool& drop);

@@ -1,14 +1,18 @@
 // The DXF reader, pass 4: the table records, one reading for each kind of
 // record, and the blocks.
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/cmcolor.h"
+#include "base/utf8_internal.h"
 #include "db/db_internal.h"
 #include "db/symtab.h"
 #include "dxf/dxf_reader_internal.h"
 
 namespace vxhost {
+DxfReport& mutableDxfReport();
 namespace dxf {
 namespace reader {
 namespace {
@@ -247,6 +251,55 @@ void Reader::fillTableRecord(Rec& r) {
   if (r.obj) {
     r.obj->close();
     r.obj = nullptr;
+  }
+}
+
+// Layers, linetypes and text styles that entities name and the tables
+// lack are made, as the drawing would hold them, with a warning at the
+// first entity that names each.
+void Reader::makeMissingRecords() {
+  struct Kind {
+    AcDbObjectId table;
+    const char* what;
+    std::unordered_set<std::string_view> seen;
+  };
+  Kind kinds[3] = {{db_->layerTableId(), "layer", {}},
+                   {db_->linetypeTableId(), "linetype", {}},
+                   {db_->textStyleTableId(), "text style", {}}};
+  auto need = [&](Kind& k, std::string_view raw, std::uint32_t line) {
+    if (raw.empty() || !k.seen.insert(raw).second) return;
+    std::wstring name = text(raw);
+    if (name.empty() || !findRecordByName(db_, k.table, name.c_str()).isNull()) return;
+    AcDbSymbolTable* t = nullptr;
+    if (acdbOpenObject(t, k.table, AcDb::kForWrite) != Acad::eOk) return;
+    AcRxObject* made = t->recordClass()->create();
+    auto* rec = AcDbSymbolTableRecord::cast(made);
+    AcDbObjectId id;
+    if (rec) rec->vxSetNameUnchecked(name.c_str());
+    if (!rec || t->vxAddChecked(id, rec, true) != Acad::eOk) {
+      delete made;
+    } else {
+      rec->close();
+      std::string shown = "\"" + utf8::encode(name) + "\"";
+      mutableDxfReport().madeRecords.push_back(std::string(k.what) + " " + shown);
+      warn(line, std::string(k.what) + " " + shown + " is not defined; it is made");
+    }
+    t->close();
+  };
+  for (const Rec& r : recs_) {
+    if ((r.kind != kEntity && r.kind != kSubEntity) || r.skip) continue;
+    bool texts = r.type == "TEXT" || r.type == "MTEXT" || r.type == "ATTRIB" || r.type == "ATTDEF";
+    int markers = 0;
+    for (std::uint32_t k = r.begin; k < r.end; ++k) {
+      const Raw& g = raw_[k];
+      if (g.code == 100 && ++markers > 1 && !texts) break;  // past the common properties
+      if (g.code == 8)
+        need(kinds[0], tval(g), lineOf(k));
+      else if (g.code == 6 && markers <= 1)
+        need(kinds[1], tval(g), lineOf(k));
+      else if (g.code == 7 && texts)
+        need(kinds[2], tval(g), lineOf(k));
+    }
   }
 }
 

@@ -718,3 +718,32 @@ TEST_F(VarnoxTool, LibreCadConvertsTheOutputToPdf) {
 }
 
 }  // namespace
+
+namespace {
+
+// An entity of a kind the host has no class for goes through a clip of the
+// whole source, and the tool says it was kept.
+TEST_F(VarnoxTool, SaysWhatItKeptWithoutAClass) {
+  addLayer(L"BOUNDARY");
+  auto* b = new AcDbPolyline();
+  b->addVertexAt(0, AcGePoint2d(0, 0), 0.0);
+  b->addVertexAt(1, AcGePoint2d(10, 0), 0.0);
+  b->addVertexAt(2, AcGePoint2d(10, 10), 0.0);
+  b->setClosed(true);
+  b->setLayer(L"BOUNDARY");
+  append(b);
+  std::string text = readFile(save("plain.dxf"));
+  const std::string endEntities = "  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS\n";
+  size_t at = text.find(endEntities);
+  ASSERT_NE(at, std::string::npos);
+  text.insert(
+      at, "  0\nWIDGET\n  5\nF000\n100\nAcDbEntity\n  8\n0\n100\nAcDbWidget\n 10\n1.0\n 20\n1.0\n 30\n0.0\n");
+  const std::string in = dir + "/widget.dxf", out = dir + "/out.dxf";
+  std::ofstream(in, std::ios::binary) << text;
+  ToolRun r = runTool({"clip", "--keep-source", "--layer", "BOUNDARY", in, out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("kept as read, without a class of this host: WIDGET 1\n"), std::string::npos) << r.err;
+  EXPECT_NE(readFile(out).find("WIDGET\n  5\nF000\n"), std::string::npos);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "VarnoxArxBase.h"
 #include "arguments.h"
 #include "drawing.h"
+#include "dxf/dxf_testing.h"
 #include "progress.h"
 #include "spatial/ArxPartSave.h"
 
@@ -127,6 +128,15 @@ int runClip(const std::vector<std::string>& args) {
   if (warnings.size() > kShown)
     std::fprintf(stderr, "varnox: warning: %s: %zu more repairs while reading\n", opts.input.c_str(),
                  warnings.size() - kShown);
+  // What the drawing holds of kinds this host has no class for: kept and
+  // written back, said as information.
+  const auto& kept = vxhost::lastDxfReport().keptWithoutClass;
+  if (!kept.empty()) {
+    std::string list;
+    for (const auto& k : kept) list += (list.empty() ? "" : ", ") + k.first + " " + std::to_string(k.second);
+    std::fprintf(stderr, "varnox: %s: kept as read, without a class of this host: %s\n", opts.input.c_str(),
+                 list.c_str());
+  }
   makeCurrentDrawing(db);
 
   Boundary boundary;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "db/texts.h"
 #include "dxf_test_util.h"
 #include "support/host_fixture.h"
 #include "support/python_peer.h"
@@ -171,7 +172,7 @@ struct PeerView {
   bool readable = false;
   int auditErrors = 0;
   std::string auditText;
-  int plotStyled = 0;  // layers whose plot style names an object of the file
+  std::set<std::string> plotStyled;  // layers whose plot style names an object of the file
   std::map<std::string, std::map<std::string, int>> blocks;
 };
 
@@ -186,8 +187,9 @@ for path in sys.argv[1:]:
         continue
     auditor = doc.audit()
     print(path + "\tAUDIT\t%d\t%s" % (len(auditor.errors), "; ".join(str(e.message) for e in auditor.errors[:3])))
-    styled = sum(1 for l in doc.layers if l.dxf.hasattr("plotstyle_handle") and l.dxf.plotstyle_handle in doc.entitydb)
-    print(path + "\tPLOTSTYLED\t%d" % styled)
+    for l in doc.layers:
+        if l.dxf.hasattr("plotstyle_handle") and l.dxf.plotstyle_handle in doc.entitydb:
+            print(path + "\tPLOTSTYLED\t" + l.dxf.name)
     for block in doc.blocks:
         for kind, n in collections.Counter(e.dxftype() for e in block).items():
             print(path + "\tCOUNT\t" + block.name.upper() + "\t" + kind + "\t%d" % n)
@@ -206,7 +208,7 @@ for path in sys.argv[1:]:
       v.auditErrors = std::stoi(cols[2]);
       if (cols.size() > 3) v.auditText = cols[3];
     } else if (cols[1] == "PLOTSTYLED" && cols.size() == 3) {
-      v.plotStyled = std::stoi(cols[2]);
+      v.plotStyled.insert(cols[2]);
     } else if (cols[1] == "COUNT" && cols.size() == 5) {
       v.blocks[cols[2]][cols[3]] = std::stoi(cols[4]);
     }
@@ -245,7 +247,8 @@ TEST_F(DxfKeep, EzdxfSeesTheSampleDrawingsSavedAsItSawThem) {
     ASSERT_TRUE(ours.readable) << "ezdxf does not read the saved file";
     ++compared;
     EXPECT_EQ(ours.auditErrors, 0) << ours.auditText;
-    EXPECT_EQ(ours.plotStyled, theirs.plotStyled);
+    for (const std::string& layer : theirs.plotStyled)
+      EXPECT_TRUE(ours.plotStyled.count(layer)) << "layer " << layer << " lost its plot style";
     // Polyface meshes are not kept yet; the rest is as ezdxf read it.
     std::map<std::string, std::map<std::string, int>> want = theirs.blocks;
     for (auto& [block, counts] : want) {
@@ -259,6 +262,103 @@ TEST_F(DxfKeep, EzdxfSeesTheSampleDrawingsSavedAsItSawThem) {
     }
   }
   EXPECT_GE(compared, 20);
+}
+
+}  // namespace
+
+namespace {
+
+AcDbObjectId modelSpaceOf(AcDbDatabase* d) {
+  AcDbObjectId ms;
+  AcDbBlockTable* bt = nullptr;
+  if (d->getBlockTable(bt, AcDb::kForRead) == Acad::eOk) {
+    bt->getAt(ACDB_MODEL_SPACE, ms);
+    bt->close();
+  }
+  return ms;
+}
+
+// An entity of a kind the host has no class for: kept with its groups in
+// order and its reference to another entity, seen by a window through its
+// points, listed in the report, and written back where it stood.
+TEST_F(DxfKeep, AnEntityWithoutAClassIsKeptAsRead) {
+  const std::string widget =
+      "0\nWIDGET\n5\n31\n100\nAcDbEntity\n8\n0\n100\nAcDbWidget\n1\nlabel\n10\n100\n20\n200\n30\n0\n"
+      "40\n2.5\n11\n110\n21\n230\n31\n0\n340\n30\n";
+  const std::string text =
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n30\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n" + widget +
+      "0\nLINE\n5\n32\n8\n0\n10\n5\n20\n0\n30\n0\n11\n6\n21\n0\n31\n0\n0\nENDSEC\n0\nEOF\n";
+  auto* d = new AcDbDatabase(true, true);
+  ASSERT_EQ(vxhost::readDxf(d, text.data(), text.size()), Acad::eOk);
+  const auto& report = vxhost::lastDxfReport();
+  EXPECT_TRUE(report.warnings.empty()) << dxftest::joinMessages(report.warnings);
+  ASSERT_EQ(report.keptWithoutClass.size(), 1u);
+  EXPECT_EQ(report.keptWithoutClass[0], std::make_pair(std::string("WIDGET"), 1));
+  AcDbObjectId id;
+  ASSERT_EQ(d->getAcDbObjectId(id, false, AcDbHandle(0x31)), Acad::eOk);
+  AcDbProxyEntity* kept = nullptr;
+  ASSERT_EQ(acdbOpenObject(kept, id, AcDb::kForRead), Acad::eOk);
+  EXPECT_STREQ(kept->originalDxfName(), L"WIDGET");
+  AcDbExtents ext;
+  ASSERT_EQ(kept->getGeomExtents(ext), Acad::eOk);
+  EXPECT_EQ(ext.minPoint(), AcGePoint3d(100, 200, 0));
+  EXPECT_EQ(ext.maxPoint(), AcGePoint3d(110, 230, 0));
+  kept->close();
+  std::vector<AcDbObjectId> found;
+  vxhost::queryBox(modelSpaceOf(d), AcGePoint2d(90, 190), AcGePoint2d(120, 240), found);
+  EXPECT_EQ(found, std::vector<AcDbObjectId>{id});
+  // Written between the two lines, its groups as read, the reference to
+  // the first line by that line's handle.
+  std::string saved = dxftest::writeText(d);
+  size_t at = saved.find("WIDGET\n");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LT(saved.find("  5\n30\n"), at);
+  EXPECT_GT(saved.find("  5\n32\n"), at);
+  std::string body = saved.substr(at, saved.find("  0\n", at) - at);
+  EXPECT_NE(
+      body.find(
+          "100\nAcDbWidget\n  1\nlabel\n 10\n100.0\n 20\n200.0\n 30\n0.0\n 40\n2.5\n 11\n110.0\n 21\n230.0\n"
+          " 31\n0.0\n340\n30\n"),
+      std::string::npos)
+      << body;
+  delete d;
+}
+
+// Layers, linetypes and text styles that entities name and the tables
+// lack are made, and the report says so.
+TEST_F(DxfKeep, RecordsThatEntitiesNameAreMade) {
+  const std::string text =
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n30\n8\nWalls\n6\nDASHED\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0"
+      "\n"
+      "0\nTEXT\n5\n31\n8\nWalls\n10\n0\n20\n0\n30\n0\n40\n1\n1\nhi\n7\nNotes\n0\nENDSEC\n0\nEOF\n";
+  auto* d = new AcDbDatabase(true, true);
+  ASSERT_EQ(vxhost::readDxf(d, text.data(), text.size()), Acad::eOk);
+  const auto& report = vxhost::lastDxfReport();
+  EXPECT_EQ(report.madeRecords,
+            (std::vector<std::string>{"layer \"Walls\"", "linetype \"DASHED\"", "text style \"Notes\""}));
+  EXPECT_NE(dxftest::joinMessages(report.warnings).find("layer \"Walls\" is not defined; it is made"),
+            std::string::npos);
+  AcDbObjectId lineId;
+  ASSERT_EQ(d->getAcDbObjectId(lineId, false, AcDbHandle(0x30)), Acad::eOk);
+  AcDbEntity* line = nullptr;
+  ASSERT_EQ(acdbOpenObject(line, lineId, AcDb::kForRead), Acad::eOk);
+  ACHAR* layer = line->layer();
+  EXPECT_STREQ(layer, L"Walls");
+  acutDelString(layer);
+  ACHAR* ltype = line->linetype();
+  EXPECT_STREQ(ltype, L"DASHED");
+  acutDelString(ltype);
+  line->close();
+  AcDbText* t = nullptr;
+  AcDbObjectId textId;
+  ASSERT_EQ(d->getAcDbObjectId(textId, false, AcDbHandle(0x31)), Acad::eOk);
+  ASSERT_EQ(acdbOpenObject(t, textId, AcDb::kForRead), Acad::eOk);
+  AcDbTextStyleTableRecord* style = nullptr;
+  ASSERT_EQ(acdbOpenObject(style, t->textStyle(), AcDb::kForRead), Acad::eOk);
+  EXPECT_STREQ(style->name(), L"Notes");
+  style->close();
+  t->close();
+  delete d;
 }
 
 }  // namespace

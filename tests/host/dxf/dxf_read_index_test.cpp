@@ -182,7 +182,7 @@ class LayerRenamer : public AcDbPoint {
     if (database()->getLayerTable(t, AcDb::kForRead) != Acad::eOk) return es;
     AcDbLayerTableRecord* a = nullptr;
     if (t->getAt(L"A", a, AcDb::kForWrite) == Acad::eOk) {
-      a->setName(L"B");
+      a->setName(L"C");
       a->close();
     }
     t->close();
@@ -199,19 +199,22 @@ TEST_F(DxfReadIndex, EntitiesFindLayersAsTheyAreWhenTheyRead) {
   std::vector<AcDbObjectId> ids;
   vxhost::queryBox(blockId(db, ACDB_MODEL_SPACE), AcGePoint2d(-1, -1), AcGePoint2d(10, 10), ids);
   ASSERT_EQ(ids.size(), 4u);
-  AcDbObjectId renamed, zero;
+  AcDbObjectId renamed, made, zero;
   {
     AcDbLayerTable* t = nullptr;
     ASSERT_EQ(db->getLayerTable(t, AcDb::kForRead), Acad::eOk);
     EXPECT_FALSE(t->has(L"A"));
-    t->getAt(L"B", renamed);
+    t->getAt(L"C", renamed);
+    t->getAt(L"B", made);
     t->getAt(L"0", zero);
     t->close();
   }
   ASSERT_FALSE(renamed.isNull());
-  // The first line found A (now B); the second found no A and kept its
-  // default layer; the third found B.
-  const AcDbObjectId expected[] = {renamed, AcDbObjectId(), zero, renamed};
+  ASSERT_FALSE(made.isNull());
+  // The first line found A (now C); the second found no A and kept its
+  // default layer; the third found B, which the table lacked and the read
+  // made before the entities.
+  const AcDbObjectId expected[] = {renamed, AcDbObjectId(), zero, made};
   for (size_t i : {0u, 2u, 3u}) {
     SCOPED_TRACE(i);
     AcDbEntity* ent = nullptr;

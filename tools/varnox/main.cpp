@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "clip_command.h"
+#include "draw_command.h"
 #include "run_command.h"
 
 #ifndef VARNOX_VERSION
@@ -19,6 +20,7 @@ const char* kUsage =
     "\n"
     "Commands:\n"
     "  clip   keep what lies inside a closed polyline boundary of a DXF drawing\n"
+    "  draw   draw a polyline at the command line and save it into a DXF drawing\n"
     "  run    load plug-in modules and run a script of commands on a drawing\n"
     "\n"
     "Options:\n"
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "clip") return varnox::runClip(args);
+  if (command == "draw") return varnox::runDraw(args);
   if (command == "run") return varnox::runRun(args);
   std::fprintf(stderr, "varnox: unknown %s \"%s\"\nTry 'varnox --help'.\n",
                command.size() > 1 && command[0] == '-' ? "option" : "command", command.c_str());

@@ -289,7 +289,10 @@ TEST_F(DrawTest, ReferenceInputsInsideTheLoop) {
   distance(10);
   pick(0, 30);
   distance(5);
-  text(L"L");  // cancelled half way: the drawing goes on unchanged
+  // Cancelled half way: Esc at the distance keeps 0, Esc at the second
+  // line gives the one-line mode, Enter at its point gives no point; the
+  // drawing goes on unchanged.
+  text(L"L");
   pick(20, 0);
   esc();
   esc();
@@ -315,10 +318,15 @@ TEST_F(DrawTest, ReferenceInputAtTheStartCancelledDrawsNothing) {
 }
 
 TEST_F(DrawTest, ArcKeywordAddsTheDraggedArc) {
+  line(-100, -50, 100, -50);
+  setUserSettings();
   point(0, 0);
   point(10, 0);
+  text(L"O");  // ortho on around the next-point prompts
   text(L"A");
-  enter();  // Enter asks for the second point again
+  enter();     // Enter asks for the second point again
+  text(L"L");  // a reference line given up at its first pick: asked again
+  esc();
   point(11, 1);
   pick(12, 0);
   text(L"a");
@@ -330,7 +338,29 @@ TEST_F(DrawTest, ArcKeywordAddsTheDraggedArc) {
   expectPoints(p, {{0, 0}, {10, 0}, {12, 0}});
   EXPECT_NEAR(p.bulges[0], 0, 1e-12);
   EXPECT_NEAR(p.bulges[1], -1, 1e-9);
-  EXPECT_EQ(entityCount(), 1);  // the dragged arc is gone
+  EXPECT_EQ(entityCount(), 2);  // the line and the polyline: the dragged arc is gone
+  expectUserSettings();
+}
+
+TEST_F(DrawTest, ReferencePointIsNotConvertedTwiceUnderAUserSystem) {
+  AcGeMatrix3d ucs = AcGeMatrix3d::translation(AcGeVector3d(100, 100, 0));
+  ASSERT_EQ(acedSetCurrentUCS(ucs), Acad::eOk);
+  point(0, 0);
+  text(L"P");
+  point(10, 10);
+  point(15, 10);
+  text(L"@0,5");  // relative to the actual point, in user coordinates
+  enter();
+  AcDbObjectId id;
+  ASSERT_EQ(ArxDraw::Arx_Draw(id), 1);
+  expectPoints(path(id), {{100, 100}, {115, 110}, {115, 115}});
+}
+
+TEST_F(DrawTest, RefreshDisplayUpdatesTheDisplayOnly) {
+  int before = vxhost::displayUpdateCount();
+  ArxDraw::Arx_RefreshDisplay();
+  EXPECT_EQ(vxhost::displayUpdateCount(), before + 1);
+  EXPECT_EQ(entityCount(), 0);
 }
 
 // ---- Tracking ----
@@ -474,10 +504,10 @@ TEST_F(DrawTest, ReferencePointGivesTheActualPointAndSetsLastPoint) {
   EXPECT_DOUBLE_EQ(rb.resval.rpoint[0], 15);
   EXPECT_EQ(getShort(L"COORDS"), 2);
   EXPECT_EQ(transcript(), std::wstring(L"\n指定参照点:\n指定实际点:"));
-  for (int cancelAt = 0; cancelAt < 2; ++cancelAt) {
+  for (int cancelAt = 0; cancelAt < 4; ++cancelAt) {
     SCOPED_TRACE(cancelAt);
-    if (cancelAt == 1) point(1, 1);
-    esc();
+    if (cancelAt >= 2) point(1, 1);
+    cancelAt % 2 ? enter() : esc();
     EXPECT_EQ(ArxDraw::Arx_getPtOfReferToPt(pt), 0);
   }
 }

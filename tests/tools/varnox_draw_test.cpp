@@ -21,6 +21,7 @@
 #include "VarnoxArxBase.h"
 #include "ed/ed_testing.h"
 #include "support/host_fixture.h"
+#include "support/python_peer.h"
 
 extern char** environ;
 
@@ -249,6 +250,8 @@ const Session kSessions[] = {
     {"outline closed square", true, {"0,0", "10,0", "10,5", "-2,5", "C"}, true},
     {"Esc at the start", false, {"\x1b"}, false},
     {"Enter after the start", false, {"5,5", ""}, false},
+    {"reference point", false, {"0,0", "P", "10,10", "15,10", "@0,5", ""}, true},
+    {"undo at one point, default length", false, {"0,0", "U", "10,0", "D", "", "\x1b"}, true},
 };
 
 TEST_F(VarnoxDraw, PipeGivesTheScriptedPromptsAndPolyline) {
@@ -292,6 +295,38 @@ TEST_F(VarnoxDraw, TerminalGivesTheScriptedPromptsAndPolyline) {
     EXPECT_EQ(r.out, transcript + "\n");
     expectSameShape(savedShape(file), want);
   }
+}
+
+TEST_F(VarnoxDraw, AnotherReaderSeesTheSavedPolyline) {
+  if (!peer::havePythonModule("ezdxf"))
+    GTEST_SKIP() << "ezdxf for /usr/bin/python3 is not installed (Debian package python3-ezdxf)";
+  // Far from the origin, with an arc.
+  std::vector<std::string> replies = {"500000,4000000", "@10,0", "A", "@1,1", "@1,-1", "C"};
+  Shape want;
+  scripted(replies, false, want);
+  std::string file = dir + "/plan.dxf";
+  ToolResult r = runOnPipe({"draw", file}, joined(replies), dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const char* script =
+      "import sys, ezdxf\n"
+      "doc = ezdxf.readfile(sys.argv[1])\n"
+      "pl = [e for e in doc.modelspace() if e.dxftype() == 'LWPOLYLINE']\n"
+      "print(len(pl), int(pl[0].closed))\n"
+      "for x, y, s, e, b in pl[0].get_points():\n"
+      "    print(repr(x), repr(y), repr(b))\n";
+  std::vector<std::vector<double>> rows = peer::runPythonNumbers("draw_peer.py", script, file);
+  ASSERT_FALSE(rows.empty());
+  ASSERT_EQ(rows[0].size(), 2u);
+  EXPECT_EQ(rows[0][0], 1);
+  EXPECT_EQ(rows[0][1], want.closed ? 1 : 0);
+  ASSERT_EQ(rows.size() - 1, want.xyb.size() / 3);
+  for (size_t i = 1; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(rows[i].size(), 3u);
+    for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(rows[i][k], want.xyb[3 * (i - 1) + k], 1e-9);
+  }
+  // The arc made it through: a bulge of about -1 (a half circle, clockwise).
+  EXPECT_NEAR(want.xyb[3 * 1 + 2], -1, 1e-6);
 }
 
 TEST_F(VarnoxDraw, AddsToAnExistingDrawingAndShowsAnExampleSession) {

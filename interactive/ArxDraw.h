@@ -24,8 +24,9 @@
 // Tracking ("Track" in Arx_Draw) copies the path of the one polyline, line
 // or arc that starts or passes at the last vertex: the drawn polyline
 // repeats the traced polyline vertex for vertex, each segment with its own
-// bulge, up to the traced polyline's end or to its first vertex where
-// another entity meets it; after a line or an arc it goes on from element
+// bulge, up to the traced polyline's end (for a closed polyline the end of
+// its vertex list: the closing side is not traced) or to its first vertex
+// where another entity meets it; after a line or an arc it goes on from element
 // to element along a chain of lines and arcs (an element traced once is not
 // traced again), and stops at a branch, at a polyline's end, or where
 // nothing continues. Nothing traced leaves the drawing as it was.

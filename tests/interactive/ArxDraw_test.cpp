@@ -157,6 +157,8 @@ TEST_F(DrawTest, RepeatedLengthsInEveryTextForm) {
       {L"", {20}, L"<10.000>"},
       {nullptr, {20}, L"<10.000>"},
       {L"-7", {17}, L"<7.000>"},
+      {L"nan", {}, L"<10.000>"},
+      {L"inf*2", {}, L"<10.000>"},
       {L"3*0", {13}, L"<3.000>"},
   };
   for (const Case& c : cases) {

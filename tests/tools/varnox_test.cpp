@@ -747,3 +747,125 @@ TEST_F(VarnoxTool, SaysWhatItKeptWithoutAClass) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string writeText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+}  // namespace
+
+#ifdef VARNOX_CLIP_PLUGIN
+TEST_F(VarnoxTool, RunLoadsTheClipPluginAndRunsItsCommandFromAScript) {
+  std::string script = writeText(dir + "/clip.scr", "; keep what lies inside the U\nVXCLIP\n10,40\n\n");
+  std::string out = dir + "/clipped.dxf", transcriptFile = dir + "/transcript.txt";
+  ToolRun r = runTool({"run", "--module", VARNOX_CLIP_PLUGIN, "--script", script, kSample, "--save", out,
+                       "--transcript", transcriptFile});
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  const std::string transcript =
+      "\nCommand: VXCLIP\nSelect the boundary (a closed polyline): \nSelect objects: 10,40\nSelect objects: "
+      "\n25 pieces kept inside the boundary, 24 entities erased.\n\n";
+  EXPECT_EQ(readFile(transcriptFile), transcript);
+  EXPECT_EQ(r.out, transcript) << "the transcript is printed as it is written";
+
+  // The pieces are what the clip command makes, with the boundary kept.
+  std::string viaClip = dir + "/via-clip.dxf";
+  ASSERT_EQ(runTool({"clip", "--quiet", "--layer", "BOUNDARY", kSample, viaClip}).status, 0);
+  Drawing got(out), expected(viaClip);
+  ASSERT_TRUE(got.db) << got.error;
+  ASSERT_TRUE(expected.db) << expected.error;
+  std::map<std::string, int> counts = expected.counts();
+  counts["LWPOLYLINE"]++;
+  EXPECT_EQ(got.counts(), counts);
+  EXPECT_EQ(got.lines(), expected.lines());
+  std::vector<AcGePoint3d> vertices;
+  std::multiset<std::string> layers, texts;
+  got.geometry(vertices, layers, texts);
+  EXPECT_EQ(layers.count("BOUNDARY"), 1u);
+  EXPECT_EQ(layers.count("SITE"), 0u);
+  for (const AcGePoint3d& p : vertices)
+    EXPECT_TRUE(p.x > 10 - 1e-6 && p.x < 90 + 1e-6 && p.y > 10 - 1e-6 && p.y < 70 + 1e-6)
+        << p.x << "," << p.y;
+
+  if (!peer::havePythonModule("ezdxf")) {
+    std::fprintf(stderr,
+                 "ezdxf for /usr/bin/python3 is not installed: the saved drawing is not read by it\n");
+    return;
+  }
+  std::vector<std::string> audit = peer::runPython("varnox_run_ezdxf.py", R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+print("AUDIT_ERRORS", len(doc.audit().errors), len(doc.modelspace()))
+)",
+                                                   "'" + out + "'");
+  ASSERT_FALSE(audit.empty()) << "ezdxf did not run";
+  EXPECT_EQ(audit[0], "AUDIT_ERRORS 0 " + std::to_string(got.modelSpace().size()));
+}
+#endif
+
+#ifdef VARNOX_DRAW_PLUGIN
+TEST_F(VarnoxTool, RunDrawsWithTheDrawingPluginFarFromTheOrigin) {
+  std::string out = dir + "/outline.dxf";
+  ToolRun r = runTool({"run", "--quiet", "--module", VARNOX_DRAW_PLUGIN, "--commands",
+                       "VXPLINE 512000.25,4210000.5 @40,0 @0,30 C", "--save", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  Drawing got(out);
+  ASSERT_TRUE(got.db) << got.error;
+  std::vector<AcDbObjectId> ents = got.modelSpace();
+  ASSERT_EQ(ents.size(), 1u);
+  AcDbPolyline* pl = nullptr;
+  ASSERT_EQ(acdbOpenObject(pl, ents[0], AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(pl->isClosed());
+  ASSERT_GE(pl->numVerts(), 3u);
+  const AcGePoint2d want[] = {{512000.25, 4210000.5}, {512040.25, 4210000.5}, {512040.25, 4210030.5}};
+  for (unsigned i = 0; i < 3; ++i) {
+    AcGePoint3d p;
+    pl->getPointAt(i, p);
+    EXPECT_EQ(p.x, want[i].x) << i;
+    EXPECT_EQ(p.y, want[i].y) << i;
+  }
+  pl->close();
+}
+#endif
+
+TEST_F(VarnoxTool, RunFailsWhenTheScriptDoesAndLeavesTheOutputAlone) {
+  std::string out = writeText(dir + "/kept.dxf", "not touched");
+  std::string input = dir + "/in.dxf";
+  square(0, 0, 10, 10, L"0");
+  save("in.dxf");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--commands", "_.DRAWORDER 5,0"}, 1, "the script ends inside the command _.DRAWORDER"},
+      {{"--commands", "NOSUCH 1,1"}, 1, "unknown command \"NOSUCH\""},
+      {{"--module", dir + "/missing.so", "--commands", ""}, 1, "cannot load module"},
+      {{"--script", dir + "/missing.scr"}, 1, "cannot read"},
+      {{}, 2, "no script"},
+      {{"--commands", "A", "--script", "x.scr"}, 2, "give one script"},
+      {{"--commands", "A", "--frobnicate"}, 2, "unknown option --frobnicate"},
+      {{"--commands", "A", input, input}, 2, "more than one input drawing"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"run", input, "--save", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(args.back());
+    ToolRun r = runTool(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(out), "not touched");
+  }
+  ToolRun same = runTool({"run", input, "--commands", "", "--save", input});
+  EXPECT_EQ(same.status, 2) << same.err;
+  // A script of only comments and blank answers runs and saves.
+  ToolRun empty = runTool({"run", input, "--quiet", "--commands", ";nothing", "--save", out});
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  Drawing got(out);
+  ASSERT_TRUE(got.db) << got.error;
+  EXPECT_EQ(got.modelSpace().size(), 1u);
+}

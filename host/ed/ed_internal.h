@@ -22,6 +22,9 @@ struct Reply {
   AcGePoint3d pt;
   std::wstring text;
   double value = 0.0;
+  // A script's answer that a space ended (not a line end): a text prompt
+  // that takes spaces reads on to the line end.
+  bool spaceAfter = false;
 };
 
 // Reading replies: the scripted queue first, then the terminal; Esc when
@@ -47,6 +50,12 @@ EscCounts escCounts();
 // While on, every reply taken from the queue is echoed to the transcript as
 // typed (a script's answers after their prompts).
 void setEchoReplies(bool on);
+// The rest of a script line after first, a reply that a space ended: the
+// text and blank answers that follow up to the one the line end ended,
+// joined with single spaces (each taken from the queue).
+std::wstring joinSpacedText(const Reply& first);
+// Puts a reply at the back of the queue.
+void pushReply(const Reply& r);
 
 // Output to the transcript (and the terminal). emitEcho is for what a
 // command prints: dropped inside a QuietScope that is on (CMDECHO 0).

@@ -140,6 +140,25 @@ ReplyScope::~ReplyScope() {
 }
 
 EscCounts escCounts() { return st().escs; }
+
+std::wstring joinSpacedText(const Reply& first) {
+  InputState& s = st();
+  std::wstring t = first.text;
+  bool more = first.spaceAfter;
+  while (more) {
+    const size_t floor = s.floors.empty() ? 0 : s.floors.back();
+    if (s.queue.size() <= floor) break;
+    const Reply& next = s.queue.front();
+    if (next.kind != Reply::kText && next.kind != Reply::kEnter) break;
+    if (s.echo) emit(L" ");
+    Reply r = nextReply();
+    t += L" " + r.text;
+    more = r.spaceAfter;
+  }
+  return t;
+}
+
+void pushReply(const Reply& r) { st().queue.push_back(r); }
 void setEchoReplies(bool on) { st().echo = on; }
 
 void emit(const std::wstring& text) {

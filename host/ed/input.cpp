@@ -275,7 +275,9 @@ int acedGetString(int cronly, const ACHAR* prompt, ACHAR* result, size_t bufLen)
         emitCancel();
         return RTCAN;
       case Reply::kEnter:
-        return RTNORM;
+        if (!cronly || !r.spaceAfter) return RTNORM;
+        t = joinSpacedText(r);
+        break;
       case Reply::kPoint:
       case Reply::kPick:
         continue;
@@ -286,7 +288,7 @@ int acedGetString(int cronly, const ACHAR* prompt, ACHAR* result, size_t bufLen)
         break;
       }
       case Reply::kText:
-        t = r.text;
+        t = cronly ? joinSpacedText(r) : r.text;
         break;
     }
     if (!cronly) {

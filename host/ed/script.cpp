@@ -9,10 +9,17 @@
 
 namespace vxhost {
 
-std::vector<std::wstring> scriptAnswers(const std::string& text) {
+namespace {
+
+struct Answer {
+  std::wstring text;
+  bool spaceAfter = false;
+};
+
+std::vector<Answer> splitScript(const std::string& text) {
   std::string_view rest(text);
   if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
-  std::vector<std::wstring> out;
+  std::vector<Answer> out;
   while (!rest.empty()) {
     size_t nl = rest.find('\n');
     std::string_view line = rest.substr(0, nl);
@@ -20,17 +27,26 @@ std::vector<std::wstring> scriptAnswers(const std::string& text) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (!line.empty() && line[0] == ';') continue;
     std::wstring w = utf8::decode(line);
-    std::wstring cur;
+    Answer cur;
     for (wchar_t c : w) {
       if (c == L' ' || c == L'\t') {
+        cur.spaceAfter = true;
         out.push_back(cur);
-        cur.clear();
+        cur = Answer();
       } else {
-        cur += c;
+        cur.text += c;
       }
     }
     out.push_back(cur);
   }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::wstring> scriptAnswers(const std::string& text) {
+  std::vector<std::wstring> out;
+  for (const Answer& a : splitScript(text)) out.push_back(a.text);
   return out;
 }
 
@@ -43,8 +59,13 @@ struct EchoScope {
 
 }  // namespace
 
+namespace {
+
+ScriptResult runQueued();
+
+}  // namespace
+
 ScriptResult runScript(const std::vector<std::wstring>& answers) {
-  ScriptResult result;
   clearReplies();
   for (const std::wstring& a : answers) {
     if (a.empty())
@@ -52,6 +73,25 @@ ScriptResult runScript(const std::vector<std::wstring>& answers) {
     else
       pushText(a.c_str());
   }
+  return runQueued();
+}
+
+ScriptResult runScriptText(const std::string& text) {
+  clearReplies();
+  for (const Answer& a : splitScript(text)) {
+    Reply r;
+    r.kind = a.text.empty() ? Reply::kEnter : Reply::kText;
+    r.text = a.text;
+    r.spaceAfter = a.spaceAfter;
+    pushReply(r);
+  }
+  return runQueued();
+}
+
+namespace {
+
+ScriptResult runQueued() {
+  ScriptResult result;
   EchoScope echo;
   std::wstring last;
   while (pendingReplies() > 0) {
@@ -94,5 +134,7 @@ ScriptResult runScript(const std::vector<std::wstring>& answers) {
   }
   return result;
 }
+
+}  // namespace
 
 }  // namespace vxhost

@@ -36,5 +36,9 @@ struct ScriptResult {
 // command that is unknown, fails (throws, or is refused), is cancelled, or
 // is still running when the answers run out; the answers left are dropped.
 VXHOST_API ScriptResult runScript(const std::vector<std::wstring>& answers);
+// Runs a script's text (UTF-8). The same, except that a text prompt that
+// takes spaces (acedGetString with cronly 1) reads the rest of the line,
+// spaces and all, as one answer.
+VXHOST_API ScriptResult runScriptText(const std::string& text);
 
 }  // namespace vxhost

@@ -197,7 +197,7 @@ int runRun(const std::vector<std::string>& args) {
   vxhost::ScriptResult result;
   {
     LiveTranscript live(!opts.quiet);
-    result = vxhost::runScript(vxhost::scriptAnswers(scriptText));
+    result = vxhost::runScriptText(scriptText);
   }
   if (!opts.transcript.empty()) {
     std::ofstream out(opts.transcript, std::ios::binary | std::ios::trunc);

@@ -29,6 +29,14 @@ void pointAndText() {
                   L" " + s);
 }
 
+// A text that may hold spaces, then a word.
+void textWithSpaces() {
+  ACHAR s[133], w[133];
+  if (acedGetString(1, L"\nEnter text: ", s) != RTNORM) return;
+  if (acedGetString(0, L"\nEnter word: ", w) != RTNORM) return;
+  g_log.push_back(std::wstring(L"[") + s + L"][" + w + L"]");
+}
+
 void noop() { g_log.push_back(L"noop"); }
 void other() { g_log.push_back(L"other"); }
 void throws() { throw std::runtime_error("no way"); }
@@ -219,6 +227,15 @@ TEST_F(CommandStackTest, ScriptsRunCommandsAndShowTheirAnswers) {
   EXPECT_EQ(r.commands, 0);
   EXPECT_TRUE(g_log.empty());
   EXPECT_EQ(vxhost::pendingReplies(), 0);
+}
+
+TEST_F(CommandStackTest, ATextPromptThatTakesSpacesReadsTheScriptToTheLineEnd) {
+  ASSERT_EQ(acedRegCmds->addCommand(L"VXT2", L"TXT", L"TXT", 0, &textWithSpaces), Acad::eOk);
+  vxhost::ScriptResult r = vxhost::runScriptText("TXT two  words \u4e2d\nnext\nTXT  lead\nw\n");
+  EXPECT_TRUE(r.ok) << std::string(r.error.begin(), r.error.end());
+  EXPECT_EQ(g_log, (std::vector<std::wstring>{L"[two  words \u4e2d][next]", L"[ lead][w]"}));
+  EXPECT_NE(transcript().find(L"Enter text: two  words \u4e2d\nEnter word: next"), std::wstring::npos)
+      << std::string(transcript().begin(), transcript().end());
 }
 
 TEST_F(CommandStackTest, ScriptsRunTheHostsOwnCommands) {

@@ -53,6 +53,7 @@ struct Stack {
   // The group registered last is at the back and searched first.
   std::vector<std::unique_ptr<Group>> groups;
   int depth = 0;
+  std::vector<std::wstring> running;  // global names, outermost first
 };
 
 Stack& stack() {
@@ -151,6 +152,7 @@ CommandOutcome runRegisteredCommand(const CommandName& name) {
   const EscCounts before = escCounts();
   c->running = true;
   ++s.depth;
+  s.running.push_back(c->global);
   setVarShortInternal(L"CMDACTIVE", 1);
   CommandOutcome outcome = CommandOutcome::kDone;
   try {
@@ -163,6 +165,7 @@ CommandOutcome runRegisteredCommand(const CommandName& name) {
     outcome = CommandOutcome::kFailed;
   }
   c->running = false;
+  s.running.pop_back();
   if (--s.depth == 0) setVarShortInternal(L"CMDACTIVE", 0);
   const EscCounts after = escCounts();
   if (outcome == CommandOutcome::kDone) {
@@ -172,6 +175,25 @@ CommandOutcome runRegisteredCommand(const CommandName& name) {
       outcome = CommandOutcome::kCancelled;
   }
   return outcome;
+}
+
+bool commandRunning() { return stack().depth > 0; }
+
+void runTransparent(const std::wstring& typed) {
+  CommandName cn = parseCommandName(typed);
+  Command* c = cn.name.empty() ? nullptr : find(cn.name, cn.global, true);
+  if (!c) {
+    emit(L"\nUnknown command \"" + cn.name + L"\".\n");
+    return;
+  }
+  if (!(c->flags & ACRX_CMD_TRANSPARENT)) {
+    emit(L"\n** That command may not be invoked transparently **\n");
+    return;
+  }
+  const std::wstring outer = stack().running.empty() ? std::wstring() : stack().running.back();
+  emit(L"\n>>");
+  runRegisteredCommand(cn);
+  emit(L"\nResuming " + outer + L" command.\n");
 }
 
 }  // namespace vxhost

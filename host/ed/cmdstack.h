@@ -10,7 +10,10 @@
 //
 // A command's function runs with the input functions reading the replies
 // that follow the command's name. A command cannot run inside itself; a
-// command may run other commands through acedCommand. The commands whose
+// command may run other commands through acedCommand. At a prompt of a
+// running command, "'NAME" runs a command registered with
+// ACRX_CMD_TRANSPARENT ("Resuming ... command." follows) and refuses any
+// other; the prompt then takes the next reply. The commands whose
 // functions lie in a module are removed when the module unloads, whether or
 // not the module removed them itself.
 #pragma once

@@ -25,6 +25,12 @@ enum class CommandOutcome {
 };
 // Runs the registered command with the input functions reading the queue.
 CommandOutcome runRegisteredCommand(const CommandName& name);
+// Whether a registered command is running.
+bool commandRunning();
+// A command typed with "'" at a prompt of a running command: runs it when
+// it is registered as transparent, refuses it with a message otherwise;
+// the prompt then takes the next reply.
+void runTransparent(const std::wstring& typed);
 // Runs a registered command or one of the host's own by its typed name,
 // reading the queue (kUnknown when there is neither).
 CommandOutcome runCommand(const std::wstring& typed);

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "base/utf8_internal.h"
+#include "ed/cmdstack_internal.h"
 #include "ed/ed_internal.h"
 #include "ed/ed_testing.h"
 #include "ed/input.h"
@@ -96,6 +97,11 @@ Reply nextReply() {
     s.queue.pop_front();
     if (r.kind == Reply::kEsc) ++s.escs.given;
     if (s.echo && r.kind == Reply::kText) emit(r.text);
+    // "'NAME" at a prompt of a running command: a transparent command.
+    if (r.kind == Reply::kText && r.text.size() > 1 && r.text[0] == L'\'' && commandRunning()) {
+      runTransparent(r.text.substr(1));
+      return nextReply();
+    }
     return r;
   }
   Reply r;

@@ -238,6 +238,21 @@ TEST_F(CommandStackTest, ATextPromptThatTakesSpacesReadsTheScriptToTheLineEnd) {
       << std::string(transcript().begin(), transcript().end());
 }
 
+TEST_F(CommandStackTest, TransparentCommandsRunAtAPromptOfAnother) {
+  ASSERT_EQ(acedRegCmds->addCommand(L"VXT2", L"PEEK", L"PEEK", ACRX_CMD_TRANSPARENT, &noop), Acad::eOk);
+  ASSERT_EQ(acedRegCmds->addCommand(L"VXT2", L"MODAL", L"MODAL", ACRX_CMD_MODAL, &other), Acad::eOk);
+  vxhost::ScriptResult r = vxhost::runScriptText("PUNKT 'PEEK 1,2 'MODAL x\n");
+  EXPECT_TRUE(r.ok) << std::string(r.error.begin(), r.error.end());
+  EXPECT_EQ(g_log, (std::vector<std::wstring>{L"noop", L"1,2 x"}));
+  EXPECT_EQ(transcript(),
+            L"\nCommand: PUNKT\nSpecify first point: 'PEEK\n>>\nResuming PT command.\n1,2"
+            L"\nEnter name: 'MODAL\n** That command may not be invoked transparently **\nx");
+  // At the command prompt the quote is ignored.
+  g_log.clear();
+  EXPECT_TRUE(vxhost::runScriptText("'PEEK\n").ok);
+  EXPECT_EQ(g_log, std::vector<std::wstring>{L"noop"});
+}
+
 TEST_F(CommandStackTest, ScriptsRunTheHostsOwnCommands) {
   AcDbObjectId a = addPoint(0, 0), b = addPoint(10, 0);
   vxhost::ScriptResult r = vxhost::runScript(vxhost::scriptAnswers("_.DRAWORDER 0,0  F\n"));

@@ -320,7 +320,11 @@ int run(std::vector<Answer> answers) {
       }
       replies.push_back(r);
     }
-    emit(L"\nCommand: " + answers[0].str);
+    {
+      resbuf rb;
+      QuietScope quiet(!(acedGetVar(L"CMDECHO", &rb) == RTNORM && rb.resval.rint != 0));
+      emitEcho(L"\nCommand: " + answers[0].str);
+    }
     ReplyScope scope(replies);
     switch (runRegisteredCommand(cn)) {
       case CommandOutcome::kDone:

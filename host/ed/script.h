@@ -32,7 +32,8 @@ struct ScriptResult {
   std::wstring error;  // why the script stopped, when it failed
 };
 
-// Runs the answers on the current drawing. The script stops at the first
+// Runs the answers on the current drawing (replies still queued are dropped
+// first). The script stops at the first
 // command that is unknown, fails (throws, or is refused), is cancelled, or
 // is still running when the answers run out; the answers left are dropped.
 VXHOST_API ScriptResult runScript(const std::vector<std::wstring>& answers);

@@ -5,9 +5,11 @@
 #include "db/database.h"
 #include "db/dictionary.h"
 #include "db/entity.h"
+#include "db/faces.h"
 #include "db/filer.h"
 #include "db/group.h"
 #include "db/hatch.h"
+#include "db/meshes.h"
 #include "db/other_entities.h"
 #include "db/polylines.h"
 #include "db/proxy.h"
@@ -84,6 +86,13 @@ void registerDatabaseClasses() {
       AcDbRegion::desc(),
       AcDbProxyEntity::desc(),
       AcDbProxyObject::desc(),
+      AcDbFace::desc(),
+      AcDbTrace::desc(),
+      AcDbPolyFaceMesh::desc(),
+      AcDbPolyFaceMeshVertex::desc(),
+      AcDbFaceRecord::desc(),
+      AcDbPolygonMesh::desc(),
+      AcDbPolygonMeshVertex::desc(),
   };
   (void)classes;
 }

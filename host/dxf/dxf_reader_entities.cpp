@@ -20,7 +20,9 @@
 #include "db/dictionary.h"
 #include "db/entity.h"
 #include "db/entity_geom_internal.h"
+#include "db/faces.h"
 #include "db/group.h"
+#include "db/meshes.h"
 #include "db/other_entities.h"
 #include "db/polylines.h"
 #include "db/symtab.h"
@@ -84,7 +86,14 @@ bool Reader::canReadElsewhere(const Rec& r) const {
                                           AcDbMText::desc(),
                                           AcDbBlockReference::desc(),
                                           AcDb2dVertex::desc(),
-                                          AcDb3dPolylineVertex::desc()};
+                                          AcDb3dPolylineVertex::desc(),
+                                          AcDbFace::desc(),
+                                          AcDbTrace::desc(),
+                                          AcDbPolyFaceMesh::desc(),
+                                          AcDbPolyFaceMeshVertex::desc(),
+                                          AcDbFaceRecord::desc(),
+                                          AcDbPolygonMesh::desc(),
+                                          AcDbPolygonMeshVertex::desc()};
   if (!r.obj) return true;
   const AcRxClass* cls = r.obj->isA();
   for (const AcRxClass* own : kOwn)
@@ -404,6 +413,7 @@ void Reader::fillEntities() {
       sr.obj = nullptr;
       if (!ok) break;
     }
+    checkMesh(i, ent);
     ent->close();
     r.obj = nullptr;
   }

@@ -246,6 +246,7 @@ class Reader {
   bool readOwn(const Rec& r, AcDbEntity* ent, Prepared& p, InFiler& f, Log& log) const;
   bool readInto(Rec& r, AcDbEntity* ent, InFiler& f);
   bool canReadElsewhere(const Rec& r) const;
+  void checkMesh(size_t i, const AcDbEntity* ent);
   void readBatch(const std::vector<size_t>& batch, std::vector<Filled>& filled,
                  std::vector<std::vector<KeptMessage>>& kept, size_t block);
   void unread(AcDbObject* obj);

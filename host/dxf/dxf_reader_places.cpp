@@ -118,11 +118,24 @@ AcDbObject* Reader::createObject(Rec& r) {
     long long flags = 0;
     for (std::uint32_t k = r.begin; k < r.end; ++k)
       if (raw_[k].code == 70) parseInt(tval(raw_[k]), flags);
-    cls = (flags & (16 | 64)) ? nullptr : named((flags & 8) ? L"AcDb3dPolyline" : L"AcDb2dPolyline");
+    cls = named((flags & 64)   ? L"AcDbPolyFaceMesh"
+                : (flags & 16) ? L"AcDbPolygonMesh"
+                : (flags & 8)  ? L"AcDb3dPolyline"
+                               : L"AcDb2dPolyline");
   } else if (r.type == "VERTEX" && r.parent >= 0) {
     const Rec& owner = recs_[static_cast<size_t>(r.parent)];
-    bool is3d = owner.obj && std::wcscmp(owner.obj->isA()->name(), L"AcDb3dPolyline") == 0;
-    cls = named(is3d ? L"AcDb3dPolylineVertex" : L"AcDb2dVertex");
+    const wchar_t* ownerClass = owner.obj ? owner.obj->isA()->name() : L"";
+    long long flags = 0;
+    for (std::uint32_t k = r.begin; k < r.end; ++k)
+      if (raw_[k].code == 70) parseInt(tval(raw_[k]), flags);
+    const wchar_t* vertexClass = L"AcDb2dVertex";
+    if (std::wcscmp(ownerClass, L"AcDb3dPolyline") == 0)
+      vertexClass = L"AcDb3dPolylineVertex";
+    else if (std::wcscmp(ownerClass, L"AcDbPolygonMesh") == 0)
+      vertexClass = L"AcDbPolygonMeshVertex";
+    else if (std::wcscmp(ownerClass, L"AcDbPolyFaceMesh") == 0)
+      vertexClass = (flags & 128) && !(flags & 64) ? L"AcDbFaceRecord" : L"AcDbPolyFaceMeshVertex";
+    cls = named(vertexClass);
   }
   AcRxObject* made = cls ? cls->create() : nullptr;
   auto* obj = dynamic_cast<AcDbObject*>(made);
@@ -285,8 +298,8 @@ void Reader::placeTableRecord(Rec& r, AcDbSymbolTable* table, std::unordered_set
 }
 
 // An entity or an object of a kind the host has no class for, kept as read
-// (null for what the host makes itself: layouts; and for polyface and
-// polygon meshes, whose vertices only their own class takes).
+// (null for what the host makes itself: layouts; and for the old-style
+// polyline and its vertices, whose flags name a class of the host).
 AcDbObject* Reader::keepWithoutClass(const Rec& r) {
   if (r.kind != kEntity && r.kind != kObject) return nullptr;
   if (r.type == "LAYOUT" || r.type == "POLYLINE" || r.type == "VERTEX" || r.type == "ATTRIB" ||

@@ -56,9 +56,7 @@ TEST_F(DxfSamples, RealFilesReadWithTheEntitiesTheManifestLists) {
   std::string dir = dxftest::samplesDir();
   auto manifest = readManifest(dir + "/MANIFEST.json");
   if (manifest.empty()) GTEST_SKIP() << "sample files not found at " << dir;
-  // Kinds the host has no entity class for are kept as read; polyface
-  // meshes (POLYLINE with flag 64) are not, their vertices needing a class.
-  const std::map<std::string, std::map<std::string, int>> alsoMissing = {{"3d.dxf", {{"POLYLINE", 1}}}};
+  // Kinds the host has no entity class for are kept as read.
   int read = 0;
   for (const ManifestEntry& e : manifest) {
     SCOPED_TRACE(e.file);
@@ -78,10 +76,7 @@ TEST_F(DxfSamples, RealFilesReadWithTheEntitiesTheManifestLists) {
     auto ours = dxftest::modelSpaceCounts(d);
     for (const auto& [kind, n] : e.counts) {
       SCOPED_TRACE(kind);
-      int expected = n;
-      auto a = alsoMissing.find(e.file);
-      if (a != alsoMissing.end() && a->second.count(kind)) expected = n - a->second.at(kind);
-      EXPECT_EQ(ours[kind], expected);
+      EXPECT_EQ(ours[kind], n);
     }
     for (const auto& [kind, n] : ours)
       EXPECT_TRUE(e.counts.count(kind)) << kind << " " << n << " not in the manifest";

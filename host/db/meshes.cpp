@@ -344,7 +344,11 @@ Acad::ErrorStatus AcDbPolyFaceMesh::transformBy(const AcGeMatrix3d& xform) {
   collect(vs, fs);
   for (const AcDbPolyFaceMeshVertex* cv : vs) {
     auto* v = const_cast<AcDbPolyFaceMeshVertex*>(cv);
-    if (v->database()) vxhost::recordModification(v);
+    if (v->database()) {
+      // The undo record reads the vertex, which is not open.
+      vxhost::PeekRead peek(v);
+      vxhost::recordModification(v);
+    }
     v->position_.transformBy(xform);
   }
   return Acad::eOk;
@@ -623,7 +627,11 @@ Acad::ErrorStatus AcDbPolygonMesh::transformBy(const AcGeMatrix3d& xform) {
   assertWriteEnabled();
   for (const AcDbPolygonMeshVertex* cv : liveVertices()) {
     auto* v = const_cast<AcDbPolygonMeshVertex*>(cv);
-    if (v->database()) vxhost::recordModification(v);
+    if (v->database()) {
+      // The undo record reads the vertex, which is not open.
+      vxhost::PeekRead peek(v);
+      vxhost::recordModification(v);
+    }
     v->position_.transformBy(xform);
   }
   return Acad::eOk;

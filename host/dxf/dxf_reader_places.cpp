@@ -212,9 +212,8 @@ void Reader::placeOwnDictionaries() {
   }
 }
 
-// Sub-entities go to their owner now, empty, so that they keep their
-// handles; they are read after it. One whose owner comes later waits
-// for the second pass.
+// A sub-entity goes to its owner now, empty, so that it keeps its handle;
+// it is read after the owner. One whose owner is not made is skipped.
 void Reader::placeSubEntity(Rec& r, int idx, size_t pass, std::vector<int>& deferred) {
   Rec& owner = recs_[static_cast<size_t>(r.parent)];
   if (owner.skip) {
@@ -372,13 +371,20 @@ void Reader::allocate() {
   }
   std::unordered_set<AcDbObjectId> mappedRecords;
   if (keepHandles_) takeFileHandles(mappedRecords, tables);
-  std::vector<int> deferred;  // sub-entities met before their owner
-  for (size_t pass = 0; pass < 2; ++pass)
+  // Sub-entities go to their owners after everything else, in file order:
+  // their order is the owner's (a polyline's vertices, a mesh's faces name
+  // vertices by their place), whatever their handles.
+  std::vector<int> deferred;
+  for (size_t pass = 0; pass < 2; ++pass) {
+    if (pass == 1) std::sort(deferred.begin(), deferred.end());
     for (int idx : pass == 0 ? order : deferred) {
       Rec& r = recs_[static_cast<size_t>(idx)];
       if (r.skip) continue;
       if (r.kind == kSubEntity) {
-        placeSubEntity(r, idx, pass, deferred);
+        if (pass == 0)
+          deferred.push_back(idx);
+        else
+          placeSubEntity(r, idx, pass, deferred);
         continue;
       }
       if (r.existing) continue;
@@ -393,6 +399,7 @@ void Reader::allocate() {
       }
       placeObject(r);
     }
+  }
   for (auto* t : tables)
     if (t) t->close();
   // What the read makes from here on goes above the file's handles.

@@ -249,14 +249,11 @@ TEST_F(DxfKeep, EzdxfSeesTheSampleDrawingsSavedAsItSawThem) {
     EXPECT_EQ(ours.auditErrors, 0) << ours.auditText;
     for (const std::string& layer : theirs.plotStyled)
       EXPECT_TRUE(ours.plotStyled.count(layer)) << "layer " << layer << " lost its plot style";
-    // Polyface meshes are not kept yet; the rest is as ezdxf read it.
-    std::map<std::string, std::map<std::string, int>> want = theirs.blocks;
-    for (auto& [block, counts] : want) {
+    for (const auto& [block, counts] : theirs.blocks) {
       auto ourBlock = ours.blocks.find(block);
       for (const auto& [kind, n] : counts) {
         int got =
             ourBlock == ours.blocks.end() || !ourBlock->second.count(kind) ? 0 : ourBlock->second.at(kind);
-        if (kind == "POLYLINE" && got < n) continue;
         EXPECT_EQ(got, n) << block << " " << kind;
       }
     }
@@ -462,9 +459,8 @@ for ver in ["R2000", "R2007", "R2013", "R2018"]:
       ASSERT_NE(ourBlock, ours.blocks.end()) << block;
       for (const auto& [kind, n] : counts) {
         int got = ourBlock->second.count(kind) ? ourBlock->second.at(kind) : 0;
-        // Not kept yet: the polyface mesh (one of the two POLYLINE) and the
-        // image, whose class loses its image definition.
-        if ((kind == "POLYLINE" && got == n - 1) || (kind == "IMAGE" && got == 0)) continue;
+        // Not kept yet: the image, whose class loses its image definition.
+        if (kind == "IMAGE" && got == 0) continue;
         EXPECT_EQ(got, n) << block << " " << kind;
       }
     }

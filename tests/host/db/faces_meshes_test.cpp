@@ -180,7 +180,8 @@ TEST_F(HostTest, FacesAndMeshesMeetOtherEntitiesThroughTheirVisibleEdges) {
 }
 
 // The vertices and face records of a mesh in a database: iterated in
-// order, copied with a clone, and given back by aborting a transaction.
+// order, copied with a clone and by wblock, and given back by aborting a
+// transaction.
 TEST_F(HostTest, MeshVerticesFollowCopiesAndUndo) {
   AcDbObjectId id = append(makePolyface());
   auto positions = [](const AcDbPolyFaceMesh* pf) {
@@ -222,6 +223,25 @@ TEST_F(HostTest, MeshVerticesFollowCopiesAndUndo) {
   EXPECT_EQ(pf->numVertices(), 6);
   EXPECT_EQ(positions(pf), before);
   pf->close();
+
+  // Written out to a drawing of its own with its vertices and faces.
+  AcDbDatabase* out = nullptr;
+  AcDbObjectIdArray ids;
+  ids.append(id);
+  ASSERT_EQ(db->wblock(out, ids, AcGePoint3d::kOrigin), Acad::eOk);
+  AcDbBlockTable* bt = nullptr;
+  ASSERT_EQ(out->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForRead), Acad::eOk);
+  bt->close();
+  ASSERT_EQ(ms->entityIds().length(), 1);
+  AcDbObjectId copied = ms->entityIds()[0];
+  ms->close();
+  ASSERT_EQ(acdbOpenObject(pf, copied, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(pf->numFaces(), 3);
+  EXPECT_EQ(positions(pf), before);
+  pf->close();
+  delete out;
 }
 
 // What does not make a mesh stays out of its geometry: a face naming a

@@ -1014,7 +1014,11 @@ Acad::ErrorStatus AcDb2dPolyline::transformBy(const AcGeMatrix3d& xform) {
   double newElevation = vxhost::toOcs(n, xform * vxhost::fromOcs(normal_, AcGePoint3d(0, 0, elevation_))).z;
   for (const AcDb2dVertex* cv : liveVertices()) {
     auto* v = const_cast<AcDb2dVertex*>(cv);
-    if (v->database()) vxhost::recordModification(v);
+    if (v->database()) {
+      // The undo record reads the vertex, which is not open.
+      vxhost::PeekRead peek(v);
+      vxhost::recordModification(v);
+    }
     AcGePoint3d w = vxhost::fromOcs(normal_, AcGePoint3d(v->position_.x, v->position_.y, elevation_));
     AcGePoint3d o = vxhost::toOcs(n, xform * w);
     newElevation = o.z;
@@ -1211,7 +1215,11 @@ Acad::ErrorStatus AcDb3dPolyline::transformBy(const AcGeMatrix3d& xform) {
   assertWriteEnabled();
   for (const AcDb3dPolylineVertex* cv : liveVertices()) {
     auto* v = const_cast<AcDb3dPolylineVertex*>(cv);
-    if (v->database()) vxhost::recordModification(v);
+    if (v->database()) {
+      // The undo record reads the vertex, which is not open.
+      vxhost::PeekRead peek(v);
+      vxhost::recordModification(v);
+    }
     v->position_.transformBy(xform);
   }
   return Acad::eOk;

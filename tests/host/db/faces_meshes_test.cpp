@@ -273,3 +273,36 @@ TEST_F(HostTest, MeshContentThatMakesNoMeshIsLeftOutOfItsGeometry) {
 }
 
 }  // namespace
+
+namespace {
+
+// Regression: transforming an old-style polyline inside a transaction
+// recorded its vertices for undo while they were not open, which the undo
+// record refused.
+TEST_F(HostTest, OldStylePolylineTransformsInsideATransactionAndAbortGivesItBack) {
+  AcGePoint3dArray pts;
+  pts.append(at(0, 0));
+  pts.append(at(3, 4, 5));
+  AcDbObjectId ids[] = {append(new AcDb3dPolyline(AcDb::k3dSimplePoly, pts)),
+                        append(new AcDb2dPolyline(AcDb::k2dSimplePoly, pts))};
+  for (AcDbObjectId id : ids) {
+    AcDbCurve* c = nullptr;
+    ASSERT_EQ(acdbOpenObject(c, id, AcDb::kForRead), Acad::eOk);
+    AcGePoint3d end;
+    ASSERT_EQ(c->getEndPoint(end), Acad::eOk);
+    c->close();
+    AcDbTransactionManager* tm = db->transactionManager();
+    tm->startTransaction();
+    ASSERT_EQ(acdbOpenObject(c, id, AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(c->transformBy(AcGeMatrix3d::translation(AcGeVector3d(1, 2, 0))), Acad::eOk);
+    c->close();
+    tm->abortTransaction();
+    ASSERT_EQ(acdbOpenObject(c, id, AcDb::kForRead), Acad::eOk);
+    AcGePoint3d back;
+    ASSERT_EQ(c->getEndPoint(back), Acad::eOk);
+    c->close();
+    EXPECT_EQ(back, end);
+  }
+}
+
+}  // namespace

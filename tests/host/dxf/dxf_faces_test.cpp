@@ -396,4 +396,43 @@ TEST_F(DxfFaces, VerticesKeepTheOrderOfTheFileWhateverTheirHandles) {
   delete d;
 }
 
+// An R12 drawing (no subclass markers) that ezdxf wrote: its face, trace
+// and meshes read by their flags alone.
+TEST_F(DxfFaces, AnR12DrawingReadsItsFacesAndMeshesWithoutSubclassMarkers) {
+  auto* d = new AcDbDatabase(true, true);
+  ASSERT_EQ(d->readDwgFile(CString::fromUtf8(dxftest::dataDir() + "/dxf/r12_faces_meshes.dxf")), Acad::eOk)
+      << dxftest::joinMessages(vxhost::lastDxfReport().errors);
+  EXPECT_TRUE(vxhost::lastDxfReport().warnings.empty())
+      << dxftest::joinMessages(vxhost::lastDxfReport().warnings);
+  EXPECT_EQ(classCounts(d),
+            (std::map<std::string, int>{
+                {"AcDbFace", 1}, {"AcDbTrace", 1}, {"AcDbPolyFaceMesh", 1}, {"AcDbPolygonMesh", 1}}));
+  AcDbBlockTable* bt = nullptr;
+  ASSERT_EQ(d->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForRead), Acad::eOk);
+  bt->close();
+  for (const AcDbObjectId& id : ms->entityIds()) {
+    AcDbEntity* e = nullptr;
+    ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForRead), Acad::eOk);
+    if (auto* f = AcDbFace::cast(e)) {
+      Adesk::Boolean vis = true;
+      f->isEdgeVisibleAt(1, vis);
+      EXPECT_FALSE(vis);
+    } else if (auto* pf = AcDbPolyFaceMesh::cast(e)) {
+      EXPECT_EQ(pf->numVertices(), 5);
+      EXPECT_EQ(pf->numFaces(), 2);
+    } else if (auto* pm = AcDbPolygonMesh::cast(e)) {
+      EXPECT_EQ(pm->mSize(), 2);
+      EXPECT_EQ(pm->nSize(), 3);
+      AcDbExtents ext;
+      ASSERT_EQ(pm->getGeomExtents(ext), Acad::eOk);
+      EXPECT_EQ(ext.maxPoint(), AcGePoint3d(22, 1, 0.5));
+    }
+    e->close();
+  }
+  ms->close();
+  delete d;
+}
+
 }  // namespace

@@ -46,7 +46,9 @@ class VXHOST_API AcDbPolyFaceMeshVertex : public AcDbVertex {
 // A face of a polyface mesh: up to four 1-based indexes of the mesh's
 // vertices (0: no corner; a triangle has three). Edge i runs from corner i
 // to the next corner that is there. Corner and edge indexes above 3 give
-// eInvalidIndex; a vertex index below 0 eInvalidInput.
+// eInvalidIndex; setVertexAt refuses a vertex index below 0 (eInvalidInput:
+// an edge is hidden with makeEdgeInvisibleAt), and the constructor takes
+// one as 0.
 class VXHOST_API AcDbFaceRecord : public AcDbVertex {
  public:
   ACRX_DECLARE_MEMBERS(AcDbFaceRecord);

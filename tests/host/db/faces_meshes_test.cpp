@@ -51,8 +51,8 @@ struct Row {
   int explodeCount;
 };
 
-// Extents follow the transformed points, and the exploded pieces cover the
-// same box (a face refuses to explode).
+// Extents follow the transformed points, copies keep them, and the exploded
+// pieces cover the same box (a face refuses to explode).
 TEST_F(HostTest, FacesAndMeshesTransformExplodeAndBoundTheirPoints) {
   const std::vector<Row> rows = {
       {"face",
@@ -95,6 +95,14 @@ TEST_F(HostTest, FacesAndMeshesTransformExplodeAndBoundTheirPoints) {
     ASSERT_EQ(e->getGeomExtents(got), Acad::eOk);
     EXPECT_TRUE(got.minPoint().isEqualTo(want.minPoint(), AcGeTol(1e-6, 1e-9))) << got.minPoint().x;
     EXPECT_TRUE(got.maxPoint().isEqualTo(want.maxPoint(), AcGeTol(1e-6, 1e-9))) << got.maxPoint().x;
+    // A copy has the same geometry.
+    AcDbEntity* copy = nullptr;
+    ASSERT_EQ(e->getTransformedCopy(AcGeMatrix3d(), copy), Acad::eOk);
+    std::unique_ptr<AcDbEntity> owned(copy);
+    AcDbExtents copied;
+    ASSERT_EQ(copy->getGeomExtents(copied), Acad::eOk);
+    EXPECT_EQ(copied.minPoint(), got.minPoint());
+    EXPECT_EQ(copied.maxPoint(), got.maxPoint());
     AcDbVoidPtrArray parts;
     Acad::ErrorStatus es = e->explode(parts);
     e->close();

@@ -4,10 +4,12 @@
 #include "db/curves.h"
 #include "db/database.h"
 #include "db/dictionary.h"
+#include "db/dimension.h"
 #include "db/entity.h"
 #include "db/filer.h"
 #include "db/group.h"
 #include "db/hatch.h"
+#include "db/leader.h"
 #include "db/other_entities.h"
 #include "db/polylines.h"
 #include "db/proxy.h"
@@ -84,6 +86,15 @@ void registerDatabaseClasses() {
       AcDbRegion::desc(),
       AcDbProxyEntity::desc(),
       AcDbProxyObject::desc(),
+      AcDbDimension::desc(),
+      AcDbRotatedDimension::desc(),
+      AcDbAlignedDimension::desc(),
+      AcDb2LineAngularDimension::desc(),
+      AcDb3PointAngularDimension::desc(),
+      AcDbRadialDimension::desc(),
+      AcDbDiametricDimension::desc(),
+      AcDbOrdinateDimension::desc(),
+      AcDbLeader::desc(),
   };
   (void)classes;
 }

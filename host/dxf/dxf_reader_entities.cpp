@@ -18,9 +18,11 @@
 #include "db/database.h"
 #include "db/db_internal.h"
 #include "db/dictionary.h"
+#include "db/dimension.h"
 #include "db/entity.h"
 #include "db/entity_geom_internal.h"
 #include "db/group.h"
+#include "db/leader.h"
 #include "db/other_entities.h"
 #include "db/polylines.h"
 #include "db/symtab.h"
@@ -84,7 +86,15 @@ bool Reader::canReadElsewhere(const Rec& r) const {
                                           AcDbMText::desc(),
                                           AcDbBlockReference::desc(),
                                           AcDb2dVertex::desc(),
-                                          AcDb3dPolylineVertex::desc()};
+                                          AcDb3dPolylineVertex::desc(),
+                                          AcDbRotatedDimension::desc(),
+                                          AcDbAlignedDimension::desc(),
+                                          AcDb2LineAngularDimension::desc(),
+                                          AcDb3PointAngularDimension::desc(),
+                                          AcDbRadialDimension::desc(),
+                                          AcDbDiametricDimension::desc(),
+                                          AcDbOrdinateDimension::desc(),
+                                          AcDbLeader::desc()};
   if (!r.obj) return true;
   const AcRxClass* cls = r.obj->isA();
   for (const AcRxClass* own : kOwn)

@@ -276,6 +276,7 @@ class Reader {
   void applyHeader();
   AcRxClass* classFor(std::string_view dxfName);
   AcRxClass* lookUpClass(std::string_view dxfName);
+  const wchar_t* dimensionClassName(const Rec& r) const;
   AcDbObjectId byHandle(std::uint64_t h) const {
     int i = recOf(h);
     return i < 0 || recs_[static_cast<size_t>(i)].skip ? AcDbObjectId() : recs_[static_cast<size_t>(i)].id;

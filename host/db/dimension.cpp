@@ -353,8 +353,10 @@ Acad::ErrorStatus AcDbDimension::transformBy(const AcGeMatrix3d& xform) {
   VX_WRITE_GUARD();
   Data& d = *d_;
   const AcGePoint3d b = d.blockPosition();
+  // A block position given moves along; without one the picture stays
+  // placed at the origin.
   AcGePoint3d b2 = b;
-  b2.transformBy(xform);
+  if (d.has(12)) b2.transformBy(xform);
   // The content moves so that the picture, placed at the moved block
   // position, is the old one transformed.
   const AcGeMatrix3d content =
@@ -382,7 +384,10 @@ Acad::ErrorStatus AcDbDimension::transformBy(const AcGeMatrix3d& xform) {
   }
   assertWriteEnabled();
   for (AcDbEntity* e : inPlace) {
-    vxhost::recordModification(e);
+    {
+      vxhost::PeekRead peek(e);
+      vxhost::recordModification(e);
+    }
     bool& w = AcDbObject::Access::writer(e);
     bool was = w;
     w = true;

@@ -281,6 +281,7 @@ void Reader::placeTableRecord(Rec& r, AcDbSymbolTable* table, std::unordered_set
     return;
   }
   AcDbObjectId have;
+  if (r.table == kBlockRecord && !mapOnly) name = renamedOnInsert(table, name);
   if (table->getAt(name.c_str(), have) == Acad::eOk) {
     if (!mappedRecords.insert(have).second) {
       warn(recLine(r), std::string(r.type) + " of the same name twice; the second is skipped");

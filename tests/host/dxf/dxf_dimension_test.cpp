@@ -302,3 +302,129 @@ TEST_F(DxfDimension, SampleDimensionsAndLeadersReadAsEzdxfReadsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+const AcGeVector3d kSurvey(6.5e5, 4.3e6, 0.0);
+
+// A picture block of db, an anonymous "*D" block holding ents.
+AcDbObjectId addPictureBlock(AcDbDatabase* db, const ACHAR* name, std::vector<AcDbEntity*> ents) {
+  AcDbBlockTable* bt = nullptr;
+  EXPECT_EQ(db->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
+  auto* btr = new AcDbBlockTableRecord();
+  btr->setName(name);
+  AcDbObjectId id;
+  EXPECT_EQ(bt->add(id, btr), Acad::eOk);
+  bt->close();
+  for (AcDbEntity* e : ents) {
+    EXPECT_EQ(btr->appendAcDbEntity(e), Acad::eOk);
+    e->close();
+  }
+  btr->close();
+  return id;
+}
+
+AcDbObjectId appendTo(AcDbDatabase* db, AcDbObjectId block, AcDbEntity* e) {
+  AcDbBlockTableRecord* btr = nullptr;
+  EXPECT_EQ(acdbOpenObject(btr, block, AcDb::kForWrite), Acad::eOk);
+  AcDbObjectId id;
+  EXPECT_EQ(btr->appendAcDbEntity(id, e), Acad::eOk);
+  btr->close();
+  e->close();
+  return id;
+}
+
+AcDbObjectId spaceOf(AcDbDatabase* db, const ACHAR* name = ACDB_MODEL_SPACE) {
+  AcDbBlockTable* bt = nullptr;
+  AcDbObjectId id;
+  if (db->getBlockTable(bt, AcDb::kForRead) == Acad::eOk) {
+    bt->getAt(name, id);
+    bt->close();
+  }
+  return id;
+}
+
+// The lines of a dimension's picture as it explodes, as text.
+std::string pictureOf(AcDbObjectId dimId) {
+  AcDbDimension* d = nullptr;
+  EXPECT_EQ(acdbOpenObject(d, dimId, AcDb::kForRead), Acad::eOk);
+  if (!d) return "";
+  AcDbVoidPtrArray parts;
+  d->explode(parts);
+  d->close();
+  std::ostringstream out;
+  out.precision(17);
+  for (void* p : parts) {
+    auto* e = static_cast<AcDbEntity*>(p);
+    if (auto* l = AcDbLine::cast(e))
+      out << "line " << l->startPoint().x << " " << l->startPoint().y << " " << l->endPoint().x << " "
+          << l->endPoint().y << "\n";
+    else
+      out << CString(e->isA()->name()).toUtf8() << "\n";
+    delete e;
+  }
+  return out.str();
+}
+
+// The dimension among the entities of a block.
+AcDbObjectId dimensionIn(AcDbObjectId block) {
+  AcDbBlockTableRecord* btr = nullptr;
+  EXPECT_EQ(acdbOpenObject(btr, block, AcDb::kForRead), Acad::eOk);
+  AcDbObjectId found;
+  if (btr) {
+    for (const AcDbObjectId& id : btr->entityIds())
+      if (id.objectClass() && id.objectClass()->isDerivedFrom(AcDbDimension::desc())) found = id;
+    btr->close();
+  }
+  return found;
+}
+
+// wblock of a window holding a dimension carries its picture; inserted into
+// a drawing with a picture block of the same name, each dimension keeps its
+// own picture.
+TEST_F(DxfDimension, WblockAndInsertCarryThePicture) {
+  AcDbObjectId picture =
+      addPictureBlock(db, L"*D1",
+                      {new AcDbLine(AcGePoint3d(0, -3, 0) + kSurvey, AcGePoint3d(10, -3, 0) + kSurvey),
+                       new AcDbLine(AcGePoint3d(0, 0, 0) + kSurvey, AcGePoint3d(0, -4, 0) + kSurvey)});
+  auto* dim = new AcDbAlignedDimension(AcGePoint3d(0, 0, 0) + kSurvey, AcGePoint3d(10, 0, 0) + kSurvey,
+                                       AcGePoint3d(0, -3, 0) + kSurvey);
+  ASSERT_EQ(dim->setDimBlockId(picture), Acad::eOk);
+  AcDbObjectId dimId = appendTo(db, spaceOf(db), dim);
+  appendTo(db, spaceOf(db),
+           new AcDbLine(AcGePoint3d(100, 100, 0) + kSurvey, AcGePoint3d(110, 100, 0) + kSurvey));
+  const std::string want = pictureOf(dimId);
+  ASSERT_FALSE(want.empty());
+
+  std::vector<AcDbObjectId> window;
+  vxhost::queryBox(spaceOf(db), AcGePoint2d(kSurvey.x - 1, kSurvey.y - 5),
+                   AcGePoint2d(kSurvey.x + 11, kSurvey.y + 1), window);
+  ASSERT_EQ(window, std::vector<AcDbObjectId>{dimId});
+  AcDbObjectIdArray ids;
+  ids.append(dimId);
+  AcDbDatabase* part = nullptr;
+  ASSERT_EQ(db->wblock(part, ids, AcGePoint3d::kOrigin), Acad::eOk);
+  AcDbObjectId written = dimensionIn(spaceOf(part));
+  ASSERT_FALSE(written.isNull());
+  EXPECT_EQ(written.objectClass(), AcDbAlignedDimension::desc());
+  EXPECT_EQ(pictureOf(written), want);
+
+  auto* target = new AcDbDatabase(true, true);
+  AcDbObjectId own = addPictureBlock(
+      target, L"*D1", {new AcDbCircle(AcGePoint3d(50, 50, 0) + kSurvey, AcGeVector3d::kZAxis, 2)});
+  auto* ownDim =
+      new AcDbRadialDimension(AcGePoint3d(50, 50, 0) + kSurvey, AcGePoint3d(52, 50, 0) + kSurvey, 1.0);
+  ASSERT_EQ(ownDim->setDimBlockId(own), Acad::eOk);
+  AcDbObjectId ownId = appendTo(target, spaceOf(target), ownDim);
+  const std::string ownPicture = pictureOf(ownId);
+  AcDbObjectId inserted;
+  ASSERT_EQ(target->insert(inserted, L"PART", part), Acad::eOk);
+  AcDbObjectId arrived = dimensionIn(inserted);
+  ASSERT_FALSE(arrived.isNull());
+  EXPECT_EQ(pictureOf(arrived), want);
+  EXPECT_EQ(pictureOf(ownId), ownPicture);
+  delete part;
+  delete target;
+}
+
+}  // namespace

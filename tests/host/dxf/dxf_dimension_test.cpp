@@ -17,7 +17,9 @@ namespace {
 
 // What ezdxf sees of the dimensions and leaders of a file, one line each,
 // by handle: kind, flags, block, text, the number of the block's entities,
-// the box of the block's lines and points, and the points by group code.
+// the box of the block's lines and points, and the points by group code; of
+// a leader its path type, vertices and the annotation it names (when that
+// is an object of the file).
 const char* kDescribe = R"(
 import sys, ezdxf
 def pt(v): return "%r %r %r" % (v[0], v[1], v[2])
@@ -46,7 +48,9 @@ for path in sys.argv[1:]:
                       e.dxf.get("text", ""), n, box, pts))
             elif t == "LEADER":
                 pts = ";".join("10 " + pt(v) for v in e.vertices)
-                print("L\t%s\t%s\t%d\t%s" % (path, e.dxf.handle, e.dxf.get("path_type", 0), pts))
+                anno = e.dxf.get("annotation_handle", "")
+                print("L\t%s\t%s\t%d\t%s\t%s" % (path, e.dxf.handle, e.dxf.get("path_type", 0), pts,
+                      anno if anno in doc.entitydb else ""))
 )";
 
 struct Seen {
@@ -103,7 +107,7 @@ std::map<std::string, FileView> describe(const std::vector<std::string>& files) 
       s.box = cols[7];
       s.points = parsePoints(cols[8]);
       s.line = line.substr(line.find('\t', 2));
-    } else if (cols[0] == "L" && cols.size() == 5) {
+    } else if (cols[0] == "L" && cols.size() == 6) {
       Seen& s = v.byHandle[cols[2]];
       s.kind = "L";
       s.flags = std::stoi(cols[3]);

@@ -153,11 +153,11 @@ bool picture(const AcDbDimension::Data& d, const std::function<void(AcDbEntity*)
 }
 
 // A new anonymous block of db holding the entities of source transformed by
-// m; its identifier in out.
+// m (none for a null source); its identifier in out.
 Acad::ErrorStatus copyBlock(AcDbDatabase* db, AcDbObjectId source, const AcGeMatrix3d& m, AcDbObjectId& out) {
   out.setNull();
   auto* src = vxhost::peekObject<AcDbBlockTableRecord>(source);
-  if (!src || !db) return Acad::eInvalidInput;
+  if ((!src && !source.isNull()) || !db) return Acad::eInvalidInput;
   AcDbBlockTable* bt = nullptr;
   Acad::ErrorStatus es = db->getBlockTable(bt, AcDb::kForWrite);
   if (es != Acad::eOk) return es;
@@ -169,7 +169,7 @@ Acad::ErrorStatus copyBlock(AcDbDatabase* db, AcDbObjectId source, const AcGeMat
   auto* rec = new AcDbBlockTableRecord();
   rec->vxSetNameUnchecked(name.c_str());
   AcDbObjectIdArray ids;
-  {
+  if (src) {
     vxhost::PeekRead peek(src);
     rec->setOrigin(src->origin());
     ids = src->entityIds();
@@ -447,8 +447,17 @@ void AcDbDimension::vxCollectReferences(AcDbObjectIdArray& ids) const {
 }
 
 void AcDbDimension::vxAddedToDatabase() {
-  // A copy whose picture moved gets a block of its own showing it so.
   Data& d = *d_;
+  // Readers of the file take a dimension only with a block: one made
+  // without a picture gets an empty block of its own.
+  if (d.block.isNull() && d.blockName.empty()) {
+    AcDbObjectId made;
+    if (copyBlock(database(), AcDbObjectId(), AcGeMatrix3d(), made) != Acad::eOk) return;
+    d.block = made;
+    d.flags |= kUniqueBlock;
+    return;
+  }
+  // A copy whose picture moved gets a block of its own showing it so.
   if (d.block.isNull() || exactIdentity(d.pending) || d.block.database() != database()) return;
   AcDbObjectId made;
   if (copyBlock(database(), d.block, d.pending, made) != Acad::eOk) return;

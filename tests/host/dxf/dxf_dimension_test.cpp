@@ -26,7 +26,8 @@ def pt(v): return "%r %r %r" % (v[0], v[1], v[2])
 for path in sys.argv[1:]:
     doc = ezdxf.readfile(path)
     aud = doc.audit()
-    print("A\t%s\t%d\t%s" % (path, len(aud.errors), "; ".join(str(e.message) for e in aud.errors[:3])))
+    print("A\t%s\t%d\t%s" % (path, len(aud.errors) + len(aud.fixes),
+          "; ".join(str(e.message) for e in (aud.errors + aud.fixes)[:3])))
     for layout in doc.layouts:
         for e in layout:
             t = e.dxftype()
@@ -62,7 +63,7 @@ struct Seen {
   std::string line;  // as printed, for comparing two files
 };
 struct FileView {
-  int auditErrors = -1;
+  int auditErrors = -1;  // errors and fixes
   std::string auditText;
   std::map<std::string, Seen> byHandle;
 };
@@ -429,6 +430,80 @@ TEST_F(DxfDimension, WblockAndInsertCarryThePicture) {
   EXPECT_EQ(pictureOf(ownId), ownPicture);
   delete part;
   delete target;
+}
+
+}  // namespace
+
+namespace {
+
+// Dimensions of every kind made here, without a picture, and a leader:
+// ezdxf reads them as made and its audit neither finds nor fixes anything
+// (each dimension got a block of its own).
+TEST_F(DxfDimension, DimensionsMadeHereAreReadByEzdxf) {
+  if (!peer::havePythonModule("ezdxf"))
+    GTEST_SKIP() << "ezdxf for /usr/bin/python3 is not installed (Debian package python3-ezdxf)";
+  const AcGePoint3d o = AcGePoint3d::kOrigin + kSurvey;
+  auto* rotated =
+      new AcDbRotatedDimension(0.5, o, o + AcGeVector3d(10, 0, 0), o + AcGeVector3d(0, -3, 0), L"<> m");
+  auto* radial = new AcDbRadialDimension(o, o + AcGeVector3d(2, 0, 0), 1.0);
+  auto* ordinate = new AcDbOrdinateDimension();
+  ordinate->setOrigin(o);
+  ordinate->setDefiningPoint(o + AcGeVector3d(4, 5, 0));
+  ordinate->setLeaderEndPoint(o + AcGeVector3d(4, 9, 0));
+  ordinate->useXAxis();
+  auto* leader = new AcDbLeader();
+  leader->appendVertex(o);
+  leader->appendVertex(o + AcGeVector3d(3, 3, 0));
+  std::map<std::string, int> handles;
+  std::vector<AcDbEntity*> made{
+      rotated,
+      new AcDbAlignedDimension(o, o + AcGeVector3d(3, 4, 0), o + AcGeVector3d(-1, 1, 0)),
+      new AcDb2LineAngularDimension(),
+      new AcDb3PointAngularDimension(),
+      radial,
+      new AcDbDiametricDimension(),
+      ordinate,
+      leader};
+  for (AcDbEntity* e : made) {
+    int kind = AcDbDimension::cast(e) ? AcDbDimension::cast(e)->vxKind() : -1;
+    AcDbObjectId id = appendTo(db, spaceOf(db), e);
+    AcDbObject* obj = nullptr;
+    ASSERT_EQ(acdbOpenObject(obj, id, AcDb::kForRead), Acad::eOk);
+    ACHAR text[20];
+    obj->objectHandle().getIntoAsciiBuffer(text);
+    obj->close();
+    handles[CString(text).toUtf8()] = kind;
+  }
+  const std::string path = dxftest::tempDir() + "/made-dims.dxf";
+  ASSERT_EQ(db->saveAs(CString::fromUtf8(path)), Acad::eOk);
+  const FileView view = describe({path})[path];
+  EXPECT_EQ(view.auditErrors, 0) << view.auditText;
+  ASSERT_EQ(view.byHandle.size(), handles.size());
+  for (const auto& [h, kind] : handles) {
+    SCOPED_TRACE("handle " + h);
+    auto it = view.byHandle.find(h);
+    ASSERT_NE(it, view.byHandle.end());
+    if (kind < 0) {
+      EXPECT_EQ(it->second.kind, "L");
+      EXPECT_EQ(it->second.points.size(), 2u);
+      continue;
+    }
+    EXPECT_EQ(it->second.flags & 7, kind);
+    EXPECT_FALSE(it->second.block.empty());
+  }
+  auto rot = std::find_if(view.byHandle.begin(), view.byHandle.end(),
+                          [](const auto& kv) { return kv.second.kind == "H" && (kv.second.flags & 7) == 0; });
+  ASSERT_NE(rot, view.byHandle.end());
+  EXPECT_EQ(rot->second.text, "<> m");
+  auto ord = std::find_if(view.byHandle.begin(), view.byHandle.end(),
+                          [](const auto& kv) { return kv.second.kind == "H" && (kv.second.flags & 7) == 6; });
+  ASSERT_NE(ord, view.byHandle.end());
+  EXPECT_TRUE(ord->second.flags & 64);
+  for (const auto& [code, p] : ord->second.points) {
+    if (code == 13) {
+      EXPECT_EQ(p, o + AcGeVector3d(4, 5, 0));
+    }
+  }
 }
 
 }  // namespace

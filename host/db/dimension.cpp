@@ -301,6 +301,12 @@ int AcDbDimension::textLineSpacingStyle() const {
   assertReadEnabled();
   return d_->spacingStyle;
 }
+Acad::ErrorStatus AcDbDimension::setTextLineSpacingStyle(int style) {
+  return vxhost::writeChange(this, style != 1 && style != 2, [&] {
+    d_->spacingStyle = style;
+    d_->mark(72);
+  });
+}
 double AcDbDimension::textLineSpacingFactor() const {
   assertReadEnabled();
   return d_->spacingFactor;

@@ -52,8 +52,9 @@ class VXHOST_API AcDbDimension : public AcDbEntity {
   Acad::ErrorStatus setHorizontalRotation(double angle);
   // The text's attachment (1 top left .. 9 bottom right, as multiline text).
   int textAttachment() const;
-  Acad::ErrorStatus setTextAttachment(int attachment);  // eInvalidInput outside 1..9
-  int textLineSpacingStyle() const;                     // 1 at least, 2 exactly
+  Acad::ErrorStatus setTextAttachment(int attachment);   // eInvalidInput outside 1..9
+  int textLineSpacingStyle() const;                      // 1 at least, 2 exactly
+  Acad::ErrorStatus setTextLineSpacingStyle(int style);  // eInvalidInput unless 1 or 2
   double textLineSpacingFactor() const;
   Acad::ErrorStatus setTextLineSpacingFactor(double factor);  // eInvalidInput outside 0.25..4
   AcGeVector3d normal() const;

@@ -181,22 +181,33 @@ TEST_F(DimensionTest, ACopyKeepsItsMovedPictureWhenAppended) {
   expectBox(extentsOf(id), at(0, -4), at(10, 0));
 }
 
-// Aborting a transaction undoes a transform, the picture's content with it.
+// Aborting a transaction undoes a transform: of a picture of its own, its
+// content; of a shared one, the copy made for it.
 TEST_F(DimensionTest, AbortUndoesTheTransformOfThePicture) {
-  AcDbObjectId id = addDimension(addPicture());
-  ASSERT_EQ(transform(id, AcGeMatrix3d::translation(AcGeVector3d(1, 0, 0))), Acad::eOk);
-  AcDbObjectId own = blockOf(id);
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
+  AcDbObjectId shared = addPicture();
+  AcDbObjectId id = addDimension(shared), other = addDimension(shared);
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "own picture" : "shared picture");
+    if (own) {
+      ASSERT_EQ(transform(id, AcGeMatrix3d::translation(AcGeVector3d(1, 0, 0))), Acad::eOk);
+    }
+    const AcDbObjectId before = blockOf(id);
+    const AcDbExtents box = extentsOf(id);
     AcDbTransactionManager* tm = db->transactionManager();
     tm->startTransaction();
     AcDbObject* obj = nullptr;
     ASSERT_EQ(tm->getObject(obj, id, AcDb::kForWrite), Acad::eOk);
     ASSERT_EQ(AcDbEntity::cast(obj)->transformBy(AcGeMatrix3d::translation(AcGeVector3d(0, 7, 0))),
               Acad::eOk);
+    const AcDbObjectId during = AcDbDimension::cast(obj)->dimBlockId();
+    EXPECT_EQ(during == before, own);
     EXPECT_EQ(tm->abortTransaction(), Acad::eOk);
-    EXPECT_EQ(blockOf(id), own);
-    expectBox(extentsOf(id), at(1, -4), at(11, 0));
+    EXPECT_EQ(blockOf(id), before);
+    if (!own) {
+      EXPECT_FALSE(during.isValid());
+    }
+    expectBox(extentsOf(id), box.minPoint(), box.maxPoint());
+    expectBox(extentsOf(other), at(0, -4), at(10, 0));
   }
 }
 

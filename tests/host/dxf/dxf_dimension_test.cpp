@@ -288,6 +288,8 @@ TEST_F(DxfDimension, SampleDimensionsAndLeadersReadAsEzdxfReadsThem) {
       delete d;
       GTEST_SKIP() << "sample files not found at " << dxftest::samplesDir();
     }
+    for (const auto& [kind, n] : vxhost::lastDxfReport().keptWithoutClass)
+      EXPECT_TRUE(kind != "DIMENSION" && kind != "LEADER") << kind << " kept without a class";
     const FileView theirs = describe({path})[path];
     int dims = 0, leaders = 0;
     for (const auto& [h, seen] : theirs.byHandle) (seen.kind == "H" ? dims : leaders)++;

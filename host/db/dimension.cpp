@@ -122,12 +122,22 @@ AcDbDatabase* databaseOf(const AcDbObject* obj, AcDbDxfFiler* filer = nullptr) {
 }
 
 // Hands copies of the picture's entities, as the block sits, to visit
-// (which takes each). A block already being walked on this thread (a
-// picture that holds, at some depth, its own dimension) is not entered.
+// (which takes each); false when it handed none. A block already being
+// walked on this thread (a picture that holds, at some depth, its own
+// dimension) is not entered. Pictures within pictures are followed kMaxDepth
+// deep and, in all, for kMaxSteps entities (a file could nest them to run
+// out of stack or multiply them beyond any memory); past that the picture
+// counts as missing.
+constexpr int kMaxDepth = 16;
+constexpr size_t kMaxSteps = size_t{1} << 18;
+
 bool picture(const AcDbDimension::Data& d, const std::function<void(AcDbEntity*)>& visit) {
   thread_local std::unordered_set<Adesk::UInt64> onPath;
+  thread_local size_t steps = 0;
   auto* btr = vxhost::peekObject<AcDbBlockTableRecord>(d.block);
-  if (!btr || !onPath.insert(d.block.rawValue()).second) return false;
+  if (!btr || onPath.size() >= static_cast<size_t>(kMaxDepth)) return false;
+  if (onPath.empty()) steps = 0;
+  if (!onPath.insert(d.block.rawValue()).second) return false;
   struct Leave {
     Adesk::UInt64 raw;
     ~Leave() { onPath.erase(raw); }
@@ -140,6 +150,7 @@ bool picture(const AcDbDimension::Data& d, const std::function<void(AcDbEntity*)
   }
   bool any = false;
   for (const AcDbObjectId& id : ids) {
+    if (++steps > kMaxSteps) break;
     auto* ent = vxhost::peekObject<AcDbEntity>(id);
     if (!ent) continue;
     vxhost::PeekRead peek(ent);

@@ -222,6 +222,38 @@ TEST_F(DimensionTest, APictureInUseIsNotErased) {
   expectBox(extentsOf(id), at(0, -4), at(10, 0));
 }
 
+// Pictures that hold dimensions showing further pictures, two in each of
+// thirty blocks, the last showing itself: the walks end (a count of copies
+// doubling at each block would never finish), the nearest pictures drawn.
+TEST_F(DimensionTest, PicturesWithinPicturesEnd) {
+  std::vector<AcDbObjectId> blocks;
+  for (int i = 0; i < 30; ++i) blocks.push_back(addPicture((L"*D" + std::to_wstring(i + 1)).c_str()));
+  for (int i = 0; i < 30; ++i) {
+    AcDbBlockTableRecord* btr = nullptr;
+    ASSERT_EQ(acdbOpenObject(btr, blocks[i], AcDb::kForWrite), Acad::eOk);
+    for (int k = 0; k < 2; ++k) {
+      auto* d = new AcDbAlignedDimension(at(0, 0), at(10, 0), at(0, -3));
+      d->setDimBlockId(blocks[std::min(i + 1, 29)]);
+      EXPECT_EQ(btr->appendAcDbEntity(d), Acad::eOk);
+      d->close();
+    }
+    btr->close();
+  }
+  AcDbObjectId id = addDimension(blocks[0]);
+  expectBox(extentsOf(id), at(0, -4), at(10, 0));
+  AcDbDimension* d = nullptr;
+  ASSERT_EQ(acdbOpenObject(d, id, AcDb::kForRead), Acad::eOk);
+  AcDbVoidPtrArray parts;
+  EXPECT_EQ(d->explode(parts), Acad::eOk);
+  EXPECT_EQ(parts.length(), 5);
+  for (void* p : parts) delete static_cast<AcDbEntity*>(p);
+  AcDbLine cross(at(5, -10), at(5, 10));
+  AcGePoint3dArray pts;
+  EXPECT_EQ(d->intersectWith(&cross, AcDb::kOnBothOperands, pts), Acad::eOk);
+  EXPECT_EQ(pts.length(), 1);
+  d->close();
+}
+
 class LeaderTest : public HostTest {};
 
 TEST_F(LeaderTest, APathGivesExtentsExplodeAndIntersections) {

@@ -432,8 +432,9 @@ Acad::ErrorStatus AcDbDimension::transformBy(const AcGeMatrix3d& xform) {
   d.normal = newNormal;
   d.p11 = vxhost::toOcs(newNormal, t);
   if (d.has(12)) d.p12 = vxhost::toOcs(newNormal, b2);
+  // The text's rotation (53) is taken from the dimension line, which turns
+  // along; the measuring direction and the horizontal are the plane's.
   if (vxKind() == 0) turn(d.rotation);
-  if (d.has(53)) turn(d.textRotation);
   if (d.has(51)) turn(d.horizontal);
   if (newNormal != AcGeVector3d::kZAxis) d.mark(210);
   d.leaderLength *= scale;

@@ -46,8 +46,11 @@ class VXHOST_API AcDbDimension : public AcDbEntity {
   // The measured value: the one stored with the dimension, or else the one
   // its definition points give (a length, or an angle in radians).
   Acad::ErrorStatus measurement(double& value) const;
+  // The text's rotation away from the direction of the dimension line.
   double textRotation() const;
   Acad::ErrorStatus setTextRotation(double angle);
+  // The direction the text takes as horizontal, from the x axis of the
+  // plane of the normal.
   double horizontalRotation() const;
   Acad::ErrorStatus setHorizontalRotation(double angle);
   // The text's attachment (1 top left .. 9 bottom right, as multiline text).

@@ -509,3 +509,44 @@ TEST_F(DxfDimension, DimensionsMadeHereAreReadByEzdxf) {
 }
 
 }  // namespace
+
+namespace {
+
+// Read into a block of another drawing, where the objects get new handles,
+// a leader's annotation still names the text it named.
+TEST_F(DxfDimension, ALeadersAnnotationFollowsItsTextToNewHandles) {
+  const std::string text =
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nMTEXT\n5\n2A\n100\nAcDbEntity\n8\n0\n100\nAcDbMText\n10\n650010\n20\n4300005\n30\n0\n40\n1\n1\nnote"
+      "\n"
+      "0\nLEADER\n5\n2B\n100\nAcDbEntity\n8\n0\n100\nAcDbLeader\n3\nStandard\n71\n1\n72\n0\n73\n0\n76\n2\n"
+      "10\n650000\n20\n4300000\n30\n0\n10\n650009\n20\n4300005\n30\n0\n340\n2A\n"
+      "0\nENDSEC\n0\nEOF\n";
+  auto* source = new AcDbDatabase(true, true);
+  ASSERT_EQ(vxhost::readDxf(source, text.data(), text.size()), Acad::eOk);
+  // Taken handles push the inserted objects to new ones.
+  for (int i = 0; i < 60; ++i) appendTo(db, spaceOf(db), new AcDbPoint(AcGePoint3d(i, 0, 0)));
+  AcDbObjectId block;
+  ASSERT_EQ(db->insert(block, L"NOTE", source), Acad::eOk);
+  delete source;
+  AcDbBlockTableRecord* btr = nullptr;
+  ASSERT_EQ(acdbOpenObject(btr, block, AcDb::kForRead), Acad::eOk);
+  AcDbObjectIdArray ids = btr->entityIds();
+  btr->close();
+  ASSERT_EQ(ids.length(), 2);
+  AcDbLeader* leader = nullptr;
+  ASSERT_EQ(acdbOpenObject(leader, ids[1], AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(leader->annotationObjId(), ids[0]);
+  EXPECT_EQ(leader->numVertices(), 2);
+  leader->close();
+  std::string saved = dxftest::writeText(db);
+  AcDbObject* mtext = nullptr;
+  ASSERT_EQ(acdbOpenObject(mtext, ids[0], AcDb::kForRead), Acad::eOk);
+  ACHAR h[20];
+  mtext->objectHandle().getIntoAsciiBuffer(h);
+  mtext->close();
+  EXPECT_NE(CString(h).toUtf8(), "2A");
+  EXPECT_NE(saved.find("340\n" + CString(h).toUtf8() + "\n"), std::string::npos);
+}
+
+}  // namespace

@@ -4,11 +4,13 @@
 #include "db/curves.h"
 #include "db/database.h"
 #include "db/dictionary.h"
+#include "db/dimension.h"
 #include "db/entity.h"
 #include "db/faces.h"
 #include "db/filer.h"
 #include "db/group.h"
 #include "db/hatch.h"
+#include "db/leader.h"
 #include "db/meshes.h"
 #include "db/other_entities.h"
 #include "db/polylines.h"
@@ -93,6 +95,15 @@ void registerDatabaseClasses() {
       AcDbFaceRecord::desc(),
       AcDbPolygonMesh::desc(),
       AcDbPolygonMeshVertex::desc(),
+      AcDbDimension::desc(),
+      AcDbRotatedDimension::desc(),
+      AcDbAlignedDimension::desc(),
+      AcDb2LineAngularDimension::desc(),
+      AcDb3PointAngularDimension::desc(),
+      AcDbRadialDimension::desc(),
+      AcDbDiametricDimension::desc(),
+      AcDbOrdinateDimension::desc(),
+      AcDbLeader::desc(),
   };
   (void)classes;
 }

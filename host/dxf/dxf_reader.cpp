@@ -153,6 +153,7 @@ Acad::ErrorStatus Reader::run() {
     if (!failed_) fillBlocks();
     if (!failed_) makeMissingRecords();
     if (!failed_) fillEntities();
+    if (!failed_ && !renamedBlocks_.empty()) repointRenamedBlocks();
     if (!failed_) fillObjects();
     if (!failed_) keepPieceHandles();
   } catch (const std::bad_alloc&) {

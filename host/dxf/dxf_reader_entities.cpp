@@ -18,10 +18,12 @@
 #include "db/database.h"
 #include "db/db_internal.h"
 #include "db/dictionary.h"
+#include "db/dimension.h"
 #include "db/entity.h"
 #include "db/entity_geom_internal.h"
 #include "db/faces.h"
 #include "db/group.h"
+#include "db/leader.h"
 #include "db/meshes.h"
 #include "db/other_entities.h"
 #include "db/polylines.h"
@@ -93,7 +95,15 @@ bool Reader::canReadElsewhere(const Rec& r) const {
                                           AcDbPolyFaceMeshVertex::desc(),
                                           AcDbFaceRecord::desc(),
                                           AcDbPolygonMesh::desc(),
-                                          AcDbPolygonMeshVertex::desc()};
+                                          AcDbPolygonMeshVertex::desc(),
+                                          AcDbRotatedDimension::desc(),
+                                          AcDbAlignedDimension::desc(),
+                                          AcDb2LineAngularDimension::desc(),
+                                          AcDb3PointAngularDimension::desc(),
+                                          AcDbRadialDimension::desc(),
+                                          AcDbDiametricDimension::desc(),
+                                          AcDbOrdinateDimension::desc(),
+                                          AcDbLeader::desc()};
   if (!r.obj) return true;
   const AcRxClass* cls = r.obj->isA();
   for (const AcRxClass* own : kOwn)

@@ -259,6 +259,11 @@ class Reader {
   void fillView(AcDbAbstractViewTableRecord* v);
   void fillUcs(AcDbUCSTableRecord* u);
   void fillBlocks();
+  // An anonymous block of an inserted drawing whose name the drawing read
+  // into has already is made under a free name of the same kind; entities
+  // that name it are pointed at it once read.
+  std::wstring renamedOnInsert(AcDbSymbolTable* blocks, const std::wstring& name);
+  void repointRenamedBlocks();
   void makeMissingRecords();
   void fillEntities();
   AcDbObjectId destination(const Rec& r, std::uint64_t owner, bool inPaper, AcDbObjectId model,
@@ -277,6 +282,7 @@ class Reader {
   void applyHeader();
   AcRxClass* classFor(std::string_view dxfName);
   AcRxClass* lookUpClass(std::string_view dxfName);
+  const wchar_t* dimensionClassName(const Rec& r) const;
   AcDbObjectId byHandle(std::uint64_t h) const {
     int i = recOf(h);
     return i < 0 || recs_[static_cast<size_t>(i)].skip ? AcDbObjectId() : recs_[static_cast<size_t>(i)].id;
@@ -294,7 +300,8 @@ class Reader {
   bool insert_ = false;
   AcDbObjectId insertBlock_;
   AcGePoint3d insbase_;
-  std::unordered_set<AcDbObjectId> newBlocks_;  // block records this read made
+  std::unordered_set<AcDbObjectId> newBlocks_;                    // block records this read made
+  std::unordered_map<std::wstring, std::wstring> renamedBlocks_;  // folded file name -> name made
   bool failed_ = false;
   Log log_{&failed_};
   bool forced_ = false;   // the thread count given by the caller

@@ -99,6 +99,31 @@ AcRxClass* Reader::lookUpClass(std::string_view dxfName) {
   return nullptr;
 }
 
+// The class of a DIMENSION: its kind's subclass marker, or else the kind in
+// the low bits of its flags (null for a kind the host has no class for).
+const wchar_t* Reader::dimensionClassName(const Rec& r) const {
+  static const char* const kMarkers[] = {"AcDbRotatedDimension",      "AcDbAlignedDimension",
+                                         "AcDb2LineAngularDimension", "AcDbDiametricDimension",
+                                         "AcDbRadialDimension",       "AcDb3PointAngularDimension",
+                                         "AcDbOrdinateDimension"};
+  static const wchar_t* const kClasses[] = {L"AcDbRotatedDimension",      L"AcDbAlignedDimension",
+                                            L"AcDb2LineAngularDimension", L"AcDbDiametricDimension",
+                                            L"AcDbRadialDimension",       L"AcDb3PointAngularDimension",
+                                            L"AcDbOrdinateDimension"};
+  long long flags = 0;
+  int marked = -1;
+  for (std::uint32_t k = r.begin; k < r.end; ++k) {
+    if (raw_[k].code == 70) parseInt(tval(raw_[k]), flags);
+    if (raw_[k].code != 100) continue;
+    std::string_view m = tval(raw_[k]);
+    for (int i = 0; i < 7; ++i)
+      // The rotated kind's marker follows the aligned one's.
+      if (m == kMarkers[i] && (marked < 0 || i == 0)) marked = i;
+  }
+  int kind = marked >= 0 ? marked : static_cast<int>(flags & 7);
+  return kind < 7 ? kClasses[kind] : nullptr;
+}
+
 AcDbObject* Reader::createObject(Rec& r) {
   if (r.kind == kObject) {
     if (r.type == "ACDBDICTIONARYWDFLT") return new AcDbDictionaryWithDefault();
@@ -122,6 +147,9 @@ AcDbObject* Reader::createObject(Rec& r) {
                 : (flags & 16) ? L"AcDbPolygonMesh"
                 : (flags & 8)  ? L"AcDb3dPolyline"
                                : L"AcDb2dPolyline");
+  } else if (r.type == "DIMENSION") {
+    const wchar_t* kind = dimensionClassName(r);
+    cls = kind ? named(kind) : nullptr;
   } else if (r.type == "VERTEX" && r.parent >= 0) {
     const Rec& owner = recs_[static_cast<size_t>(r.parent)];
     const wchar_t* ownerClass = owner.obj ? owner.obj->isA()->name() : L"";
@@ -265,6 +293,7 @@ void Reader::placeTableRecord(Rec& r, AcDbSymbolTable* table, std::unordered_set
     return;
   }
   AcDbObjectId have;
+  if (r.table == kBlockRecord && !mapOnly) name = renamedOnInsert(table, name);
   if (table->getAt(name.c_str(), have) == Acad::eOk) {
     if (!mappedRecords.insert(have).second) {
       warn(recLine(r), std::string(r.type) + " of the same name twice; the second is skipped");

@@ -7,7 +7,10 @@
 
 #include "base/cmcolor.h"
 #include "base/utf8_internal.h"
+#include "db/blockref.h"
+#include "db/database.h"
 #include "db/db_internal.h"
+#include "db/dimension.h"
 #include "db/symtab.h"
 #include "dxf/dxf_reader_internal.h"
 
@@ -303,6 +306,49 @@ void Reader::makeMissingRecords() {
   }
 }
 
+std::wstring Reader::renamedOnInsert(AcDbSymbolTable* blocks, const std::wstring& name) {
+  if (!insert_ || name.size() < 2 || name[0] != L'*') return name;
+  const std::wstring key = fold(name);
+  auto done = renamedBlocks_.find(key);
+  if (done != renamedBlocks_.end()) return done->second;
+  if (key == fold(ACDB_MODEL_SPACE) || key.compare(0, 12, fold(ACDB_PAPER_SPACE)) == 0) return name;
+  AcDbObjectId have;
+  if (blocks->getAt(name.c_str(), have) != Acad::eOk || newBlocks_.count(have)) return name;
+  // "*D12" becomes "*D" and the first free number.
+  size_t stem = 1;
+  while (stem < name.size() && !(name[stem] >= L'0' && name[stem] <= L'9')) ++stem;
+  std::wstring fresh;
+  for (unsigned n = 1;; ++n) {
+    fresh = name.substr(0, stem) + std::to_wstring(n);
+    if (!blocks->has(fresh.c_str())) break;
+  }
+  renamedBlocks_[key] = fresh;
+  return fresh;
+}
+
+// Dimensions and block references of the inserted drawing that name a
+// renamed block take it.
+void Reader::repointRenamedBlocks() {
+  for (const Rec& r : recs_) {
+    if (r.kind != kEntity || r.skip || r.id.isNull() || (r.type != "DIMENSION" && r.type != "INSERT"))
+      continue;
+    std::wstring name;
+    for (std::uint32_t k = r.begin; k < r.end; ++k)
+      if (raw_[k].code == 2) {
+        name = text(value(raw_[k]));
+        break;
+      }
+    auto it = renamedBlocks_.find(fold(name));
+    if (it == renamedBlocks_.end()) continue;
+    AcDbObjectId block = findRecordByName(db_, db_->blockTableId(), it->second.c_str());
+    AcDbEntity* ent = nullptr;
+    if (block.isNull() || acdbOpenObject(ent, r.id, AcDb::kForWrite) != Acad::eOk) continue;
+    if (auto* dim = AcDbDimension::cast(ent)) dim->setDimBlockId(block);
+    if (auto* ref = AcDbBlockReference::cast(ent)) ref->setBlockTableRecord(block);
+    ent->close();
+  }
+}
+
 void Reader::fillBlocks() {
   AcDbBlockTable* bt = nullptr;
   if (db_->getBlockTable(bt, AcDb::kForWrite) != Acad::eOk) return;
@@ -310,10 +356,11 @@ void Reader::fillBlocks() {
     Rec& r = recs_[static_cast<size_t>(def.rec)];
     if (r.skip) continue;
     AcDbObjectId id;
-    if (bt->getAt(def.name.c_str(), id) != Acad::eOk) {
+    const std::wstring name = renamedOnInsert(bt, def.name);
+    if (bt->getAt(name.c_str(), id) != Acad::eOk) {
       // A block without its record (R12, or a record missing): made here.
       auto* rec = new AcDbBlockTableRecord();
-      rec->vxSetNameUnchecked(def.name.c_str());
+      rec->vxSetNameUnchecked(name.c_str());
       if (bt->vxAddChecked(id, rec, false) != Acad::eOk) {
         delete rec;
         r.skip = true;

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "db/curves.h"
+#include "db/database.h"
+#include "db/dictionary.h"
 #include "db/entity_geom_internal.h"
 
 namespace {
@@ -228,7 +230,10 @@ AcDbMline::AcDbMline() = default;
 AcDbMline::~AcDbMline() = default;
 
 Acad::ErrorStatus AcDbMline::appendSeg(const AcGePoint3d& p) {
-  return vxhost::writeChange(this, [&] { verts_.append(p); });
+  return vxhost::writeChange(this, [&] {
+    verts_.append(p);
+    dropKept();
+  });
 }
 Acad::ErrorStatus AcDbMline::removeLastSeg(AcGePoint3d& lastPoint) {
   VX_WRITE_GUARD();
@@ -236,6 +241,7 @@ Acad::ErrorStatus AcDbMline::removeLastSeg(AcGePoint3d& lastPoint) {
   assertWriteEnabled();
   lastPoint = verts_.last();
   verts_.removeLast();
+  dropKept();
   return Acad::eOk;
 }
 int AcDbMline::numVertices() const {
@@ -251,6 +257,7 @@ Acad::ErrorStatus AcDbMline::moveVertexAt(int index, const AcGePoint3d& p) {
   if (index < 0 || index >= verts_.length()) return Acad::eInvalidIndex;
   assertWriteEnabled();
   verts_[index] = p;
+  dropKept();
   return Acad::eOk;
 }
 double AcDbMline::scale() const {
@@ -258,56 +265,140 @@ double AcDbMline::scale() const {
   return scale_;
 }
 Acad::ErrorStatus AcDbMline::setScale(double s) {
-  return vxhost::writeChange(this, !std::isfinite(s), [&] { scale_ = s; });
+  return vxhost::writeChange(this, !std::isfinite(s), [&] {
+    // The read elements keep their places relative to the scale.
+    if (scale_ != 0.0 && s != 0.0) {
+      for (KeptVertex& k : kept_) {
+        for (auto& list : k.params)
+          for (double& v : list) v *= s / scale_;
+        for (auto& list : k.fills)
+          for (double& v : list) v *= s / scale_;
+      }
+    } else {
+      dropKept();
+    }
+    scale_ = s;
+  });
 }
 AcDbMline::Justification AcDbMline::justification() const {
   assertReadEnabled();
   return just_;
 }
 Acad::ErrorStatus AcDbMline::setJustification(Justification j) {
-  return vxhost::writeChange(this, j < kTop || j > kBottom, [&] { just_ = j; });
+  return vxhost::writeChange(this, j < kTop || j > kBottom, [&] {
+    just_ = j;
+    dropKept();
+  });
 }
 Adesk::Boolean AcDbMline::closedMline() const {
   assertReadEnabled();
   return closed_;
 }
 Acad::ErrorStatus AcDbMline::setClosedMline(Adesk::Boolean closed) {
-  return vxhost::writeChange(this, [&] { closed_ = closed; });
+  return vxhost::writeChange(this, [&] {
+    closed_ = closed;
+    dropKept();
+  });
 }
 AcGeVector3d AcDbMline::normal() const {
   assertReadEnabled();
   return normal_;
 }
 Acad::ErrorStatus AcDbMline::setNormal(const AcGeVector3d& n) {
-  return vxhost::writeChange(this, n.isZeroLength(), [&] { normal_ = n.normal(); });
+  return vxhost::writeChange(this, n.isZeroLength(), [&] {
+    normal_ = n.normal();
+    dropKept();
+  });
+}
+
+bool AcDbMline::keptApplies() const {
+  if (kept_.size() != static_cast<size_t>(verts_.length()) || kept_.empty()) return false;
+  for (const KeptVertex& k : kept_)
+    if (k.params.size() != static_cast<size_t>(elementCount_)) return false;
+  return true;
+}
+
+void AcDbMline::dropKept() {
+  kept_.clear();
+  if (elementCount_ != 2) {
+    styleName_ = L"STANDARD";
+    style_ = AcDbObjectId();
+    elementCount_ = 2;
+  }
+}
+
+// The standard style of the drawing's multiline style dictionary, which a
+// multiline made here names.
+AcDbObjectId AcDbMline::standardStyle(std::wstring& name) const {
+  AcDbDatabase* db = database();
+  AcDbDictionary* nod = nullptr;
+  AcDbObjectId id;
+  if (!db || db->getNamedObjectsDictionary(nod, AcDb::kForRead) != Acad::eOk) return id;
+  AcDbObjectId dictId;
+  if (nod->getAt(L"ACAD_MLINESTYLE", dictId) == Acad::eOk) {
+    AcDbDictionary* styles = nullptr;
+    if (acdbOpenObject(styles, dictId, AcDb::kForRead) == Acad::eOk) {
+      CString key;
+      if (styles->getAt(styleName_.c_str(), id) == Acad::eOk && styles->nameAt(id, key) == Acad::eOk)
+        name = static_cast<const ACHAR*>(key);
+      styles->close();
+    }
+  }
+  nod->close();
+  return id;
 }
 
 std::vector<std::vector<AcGePoint3d>> AcDbMline::elements() const {
-  // Offsets of the standard style's two elements from the justification
-  // line, to the left of the direction of travel.
-  double shift = just_ == kTop ? -0.5 : just_ == kBottom ? 0.5 : 0.0;
-  double offsets[2] = {(0.5 + shift) * scale_, (-0.5 + shift) * scale_};
-  int n = verts_.length();
+  if (keptApplies()) {
+    // Each element starts its first parameter along the vertex's mitre.
+    std::vector<std::vector<AcGePoint3d>> out(static_cast<size_t>(elementCount_));
+    for (int i = 0; i < verts_.length(); ++i) {
+      const KeptVertex& k = kept_[static_cast<size_t>(i)];
+      for (size_t e = 0; e < out.size(); ++e)
+        out[e].push_back(verts_[i] + k.miter * (k.params[e].empty() ? 0.0 : k.params[e][0]));
+    }
+    return out;
+  }
   std::vector<std::vector<AcGePoint3d>> out(2);
+  std::vector<std::pair<AcGeVector3d, AcGeVector3d>> joints = standardJoints();
+  double offsets[2];
+  standardOffsets(offsets);
+  for (size_t i = 0; i < joints.size(); ++i)
+    for (int e = 0; e < 2; ++e) out[e].push_back(verts_[static_cast<int>(i)] + joints[i].second * offsets[e]);
+  return out;
+}
+
+// Offsets of the standard style's two elements from the justification
+// line, to the left of the direction of travel.
+void AcDbMline::standardOffsets(double offsets[2]) const {
+  double shift = just_ == kTop ? -0.5 : just_ == kBottom ? 0.5 : 0.0;
+  offsets[0] = (0.5 + shift) * scale_;
+  offsets[1] = (-0.5 + shift) * scale_;
+}
+
+// Each vertex's segment direction and mitre: the bisector of the
+// neighbouring segments' normals, lengthened so that each element keeps
+// its distance. Fewer than two vertices have none.
+std::vector<std::pair<AcGeVector3d, AcGeVector3d>> AcDbMline::standardJoints() const {
+  int n = verts_.length();
+  std::vector<std::pair<AcGeVector3d, AcGeVector3d>> out;
   if (n < 2) return out;
   auto dirAt = [&](int i) {
     AcGeVector3d d = verts_[(i + 1) % n] - verts_[i];
     return d.isZeroLength() ? AcGeVector3d::kXAxis : d.normal();
   };
   for (int i = 0; i < n; ++i) {
-    // The mitre: the bisector of the neighbouring segments' normals,
-    // lengthened so that each element keeps its distance.
     bool hasPrev = closed_ || i > 0, hasNext = closed_ || i < n - 1;
-    AcGeVector3d left;
+    AcGeVector3d dir = dirAt(hasNext ? i : i - 1), left;
     if (hasPrev && hasNext) {
       AcGeVector3d l0 = normal_.crossProduct(dirAt((i + n - 1) % n)), l1 = normal_.crossProduct(dirAt(i));
       AcGeVector3d m = l0 + l1;
       double c = m.isZeroLength() ? 0.0 : m.normal().dotProduct(l1);
       left = (m.isZeroLength() || c < 1e-6) ? l1 : m.normal() / c;
     } else {
-      left = normal_.crossProduct(dirAt(hasNext ? i : i - 1));
+      left = normal_.crossProduct(dir);
     }
-    for (int e = 0; e < 2; ++e) out[e].push_back(verts_[i] + left * offsets[e]);
+    out.emplace_back(dir, left);
   }
   return out;
 }
@@ -328,6 +419,16 @@ Acad::ErrorStatus AcDbMline::transformBy(const AcGeMatrix3d& xform) {
   if (s <= 0.0) return Acad::eCannotScaleNonUniformly;
   assertWriteEnabled();
   for (int i = 0; i < verts_.length(); ++i) verts_[i].transformBy(xform);
+  for (KeptVertex& k : kept_) {
+    k.dir = xform * k.dir;
+    k.miter = xform * k.miter;
+    if (!k.dir.isZeroLength()) k.dir.normalize();
+    if (!k.miter.isZeroLength()) k.miter.normalize();
+    for (auto& list : k.params)
+      for (double& v : list) v *= s;
+    for (auto& list : k.fills)
+      for (double& v : list) v *= s;
+  }
   scale_ *= s;
   normal_ = n;
   return Acad::eOk;
@@ -354,6 +455,24 @@ Acad::ErrorStatus AcDbMline::vxDwgOutGeometry(AcDbDwgFiler* filer) const {
   filer->writeInt16(static_cast<Adesk::Int16>(just_));
   filer->writeBool(closed_);
   filer->writeVector3d(normal_);
+  filer->writeString(styleName_.c_str());
+  filer->writeHardPointerId(style_);
+  filer->writeInt32(elementCount_);
+  filer->writeInt32(capFlags_);
+  filer->writeInt32(static_cast<Adesk::Int32>(kept_.size()));
+  auto writeLists = [&](const std::vector<std::vector<double>>& lists) {
+    filer->writeInt32(static_cast<Adesk::Int32>(lists.size()));
+    for (const auto& list : lists) {
+      filer->writeInt32(static_cast<Adesk::Int32>(list.size()));
+      for (double v : list) filer->writeDouble(v);
+    }
+  };
+  for (const KeptVertex& k : kept_) {
+    filer->writeVector3d(k.dir);
+    filer->writeVector3d(k.miter);
+    writeLists(k.params);
+    writeLists(k.fills);
+  }
   return filer->filerStatus();
 }
 Acad::ErrorStatus AcDbMline::vxDwgInGeometry(AcDbDwgFiler* filer) {
@@ -371,36 +490,132 @@ Acad::ErrorStatus AcDbMline::vxDwgInGeometry(AcDbDwgFiler* filer) {
   just_ = static_cast<Justification>(j);
   filer->readBool(&closed_);
   filer->readVector3d(&normal_);
+  ACHAR* name = nullptr;
+  filer->readString(&name);
+  styleName_ = name ? name : L"STANDARD";
+  acutDelString(name);
+  AcDbHardPointerId style;
+  filer->readHardPointerId(&style);
+  style_ = style;
+  Adesk::Int32 count = 0, vertices = 0;
+  filer->readInt32(&count);
+  elementCount_ = count;
+  Adesk::Int32 caps = 0;
+  filer->readInt32(&caps);
+  capFlags_ = caps & 12;
+  filer->readInt32(&vertices);
+  kept_.clear();
+  auto readLists = [&](std::vector<std::vector<double>>& lists) {
+    Adesk::Int32 m = 0;
+    filer->readInt32(&m);
+    for (Adesk::Int32 i = 0; i < m && filer->filerStatus() == Acad::eOk; ++i) {
+      Adesk::Int32 len = 0;
+      filer->readInt32(&len);
+      lists.emplace_back();
+      for (Adesk::Int32 v = 0; v < len && filer->filerStatus() == Acad::eOk; ++v) {
+        double value = 0.0;
+        filer->readDouble(&value);
+        lists.back().push_back(value);
+      }
+    }
+  };
+  for (Adesk::Int32 i = 0; i < vertices && filer->filerStatus() == Acad::eOk; ++i) {
+    KeptVertex k;
+    filer->readVector3d(&k.dir);
+    filer->readVector3d(&k.miter);
+    readLists(k.params);
+    readLists(k.fills);
+    kept_.push_back(std::move(k));
+  }
   return filer->filerStatus();
 }
 Acad::ErrorStatus AcDbMline::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
+  bool kept = keptApplies();
+  std::wstring name = styleName_;
+  AcDbObjectId style = style_.isNull() ? standardStyle(name) : style_;
   filer->writeSubclassMarker(L"AcDbMline");
-  filer->writeString(AcDb::kDxfMstyleName, L"STANDARD");
+  filer->writeString(AcDb::kDxfMstyleName, name.c_str());
+  if (!style.isNull()) filer->writeObjectId(AcDb::kDxfHardPointerId, style);
   filer->writeDouble(AcDb::kDxfReal, scale_);
   filer->writeInt16(AcDb::kDxfInt16, static_cast<Adesk::Int16>(just_));
-  filer->writeInt16(static_cast<AcDb::DxfCode>(71), static_cast<Adesk::Int16>(closed_ ? 3 : 1));
+  int flags = (verts_.isEmpty() ? 0 : 1) | (closed_ ? 2 : 0) | capFlags_;
+  filer->writeInt16(static_cast<AcDb::DxfCode>(71), static_cast<Adesk::Int16>(flags));
   filer->writeInt16(static_cast<AcDb::DxfCode>(72), static_cast<Adesk::Int16>(verts_.length()));
-  filer->writeInt16(static_cast<AcDb::DxfCode>(73), 2);
+  filer->writeInt16(static_cast<AcDb::DxfCode>(73), static_cast<Adesk::Int16>(kept ? elementCount_ : 2));
   filer->writePoint3d(AcDb::kDxfXCoord, verts_.isEmpty() ? AcGePoint3d() : verts_.first());
   filer->writeVector3d(AcDb::kDxfNormalX, normal_);
-  for (const AcGePoint3d& p : verts_) filer->writePoint3d(static_cast<AcDb::DxfCode>(11), p);
+  auto writeList = [&](int countCode, int valueCode, const std::vector<double>& list) {
+    filer->writeInt16(static_cast<AcDb::DxfCode>(countCode), static_cast<Adesk::Int16>(list.size()));
+    for (double v : list) filer->writeDouble(static_cast<AcDb::DxfCode>(valueCode), v);
+  };
+  std::vector<std::pair<AcGeVector3d, AcGeVector3d>> joints;
+  double offsets[2];
+  if (!kept) {
+    joints = standardJoints();
+    standardOffsets(offsets);
+  }
+  for (int i = 0; i < verts_.length(); ++i) {
+    filer->writePoint3d(static_cast<AcDb::DxfCode>(11), verts_[i]);
+    if (kept) {
+      const KeptVertex& k = kept_[static_cast<size_t>(i)];
+      filer->writeVector3d(static_cast<AcDb::DxfCode>(12), k.dir);
+      filer->writeVector3d(static_cast<AcDb::DxfCode>(13), k.miter);
+      for (size_t e = 0; e < k.params.size(); ++e) {
+        writeList(74, 41, k.params[e]);
+        writeList(75, 42, e < k.fills.size() ? k.fills[e] : std::vector<double>());
+      }
+    } else if (static_cast<size_t>(i) < joints.size()) {
+      // The standard elements: continuous, offset along the unit mitre.
+      const AcGeVector3d& left = joints[static_cast<size_t>(i)].second;
+      filer->writeVector3d(static_cast<AcDb::DxfCode>(12), joints[static_cast<size_t>(i)].first);
+      filer->writeVector3d(static_cast<AcDb::DxfCode>(13), left.normal());
+      for (double offset : offsets) {
+        writeList(74, 41, {offset * left.length(), 0.0});
+        writeList(75, 42, {});
+      }
+    }
+  }
   return filer->filerStatus();
 }
 Acad::ErrorStatus AcDbMline::vxDxfInGeometry(AcDbDxfFiler* filer) {
   verts_.removeAll();
+  kept_.clear();
+  styleName_ = L"STANDARD";
+  style_ = AcDbObjectId();
+  elementCount_ = 2;
+  capFlags_ = 0;
   return vxhost::readDxfSubclass(filer, L"AcDbMline", [&](const resbuf& rb) {
+    KeptVertex* k = kept_.empty() ? nullptr : &kept_.back();
     switch (rb.restype) {
       case 2:
+        if (rb.resval.rstring && *rb.resval.rstring) styleName_ = rb.resval.rstring;
+        return true;
       case 340:
-      case 72:
+        style_ = AcDbObjectId().setFromOldId(rb.resval.rlname[0]);
+        return true;
       case 73:
+        elementCount_ = std::max<int>(0, rb.resval.rint);
+        return true;
+      case 72:
       case 10:
+        return true;
       case 12:
+        if (k) k->dir = vxhost::rbVector(rb);
+        return true;
       case 13:
+        if (k) k->miter = vxhost::rbVector(rb);
+        return true;
       case 74:
+        if (k) k->params.emplace_back();
+        return true;
       case 41:
+        if (k && !k->params.empty()) k->params.back().push_back(rb.resval.rreal);
+        return true;
       case 75:
+        if (k) k->fills.emplace_back();
+        return true;
       case 42:
+        if (k && !k->fills.empty()) k->fills.back().push_back(rb.resval.rreal);
         return true;
       case 40:
         scale_ = rb.resval.rreal;
@@ -410,6 +625,7 @@ Acad::ErrorStatus AcDbMline::vxDxfInGeometry(AcDbDxfFiler* filer) {
         return true;
       case 71:
         closed_ = (rb.resval.rint & 2) != 0;
+        capFlags_ = rb.resval.rint & 12;
         return true;
       case 210: {
         AcGeVector3d n = vxhost::rbVector(rb);
@@ -418,6 +634,7 @@ Acad::ErrorStatus AcDbMline::vxDxfInGeometry(AcDbDxfFiler* filer) {
       }
       case 11:
         verts_.append(vxhost::rbPoint(rb));
+        kept_.emplace_back();
         return true;
       default:
         return false;

@@ -67,8 +67,11 @@ class VXHOST_API AcDb3dSolid : public AcDbEntity {
 };
 
 // A multiline: vertices joined by parallel elements at offsets from the
-// justification line (the host's standard style: two elements at +0.5 and
-// -0.5, times the scale). Joints are mitred.
+// justification line. One made here has the standard style's two elements
+// at +0.5 and -0.5, times the scale, mitred at the joints. One read from a
+// file keeps its style and the element parameters of each vertex as read
+// (its elements follow them), until its vertices or its shape are edited:
+// the standard elements are then computed again.
 class VXHOST_API AcDbMline : public AcDbEntity {
  public:
   ACRX_DECLARE_MEMBERS(AcDbMline);
@@ -102,6 +105,28 @@ class VXHOST_API AcDbMline : public AcDbEntity {
  private:
   // The element lines: one polyline of points per element offset.
   std::vector<std::vector<AcGePoint3d>> elements() const;
+  // Whether the element parameters read with the vertices still apply.
+  bool keptApplies() const;
+  // Forgets the read element parameters; a style with other than the
+  // standard two elements gives way to the standard one.
+  void dropKept();
+  // The drawing's style of the multiline's style name, and its name as the
+  // drawing spells it.
+  AcDbObjectId standardStyle(std::wstring& name) const;
+  void standardOffsets(double offsets[2]) const;
+  std::vector<std::pair<AcGeVector3d, AcGeVector3d>> standardJoints() const;
+  // What a file gives each vertex: the direction of its segment, its mitre
+  // and, per element, the parameters along the mitre and the segment (41)
+  // and of the area fill (42).
+  struct KeptVertex {
+    AcGeVector3d dir, miter;
+    std::vector<std::vector<double>> params, fills;
+  };
+  std::wstring styleName_ = L"STANDARD";
+  AcDbObjectId style_;
+  int elementCount_ = 2;
+  int capFlags_ = 0;  // start and end caps suppressed (4, 8)
+  std::vector<KeptVertex> kept_;
   AcGePoint3dArray verts_;
   double scale_ = 1.0;
   Justification just_ = kTop;

@@ -500,9 +500,13 @@ void Writer::layer(AcDbObject* o) {
 }
 
 void Writer::keptGroupsOf(const AcDbObject* o, std::initializer_list<int> written) {
+  bool flagsSeen = false;  // the first 70 (a record's flags; a DIMSTYLE has a second)
   for (const resbuf* rb = keptGroups(db_, o->objectId()); rb; rb = rb->rbnext) {
-    if (rb->restype == 70 || std::find(written.begin(), written.end(), rb->restype) != written.end())
+    if (rb->restype == 70 && !flagsSeen) {
+      flagsSeen = true;
       continue;
+    }
+    if (std::find(written.begin(), written.end(), rb->restype) != written.end()) continue;
     if (rbKindOf(rb->restype) == RbKind::kName) {
       AcDbObjectId id;
       id.setFromOldId(rb->resval.rlname[0]);
@@ -670,10 +674,12 @@ void Writer::blockRecord(AcDbObject* o) {
     f_.id(340, AcDbObjectId().setFromOldId(link->resval.rlname[0]));
   const resbuf* units = keptGroup(kept, 70);
   f_.integer(70, units ? units->resval.rint : 0);
-  keptOr(kept, 280, [&] { f_.integer(280, 1); });
-  keptOr(kept, 281, [&] { f_.integer(281, 0); });
+  const resbuf* explodable = keptGroup(kept, 280);
+  const resbuf* scaling = keptGroup(kept, 281);
+  f_.integer(280, explodable ? explodable->resval.rint : 1);
+  f_.integer(281, scaling ? scaling->resval.rint : 0);
   for (const resbuf* rb = kept; rb; rb = rb->rbnext) {
-    if (rb->restype == 340 || rb->restype == 70 || rb->restype == 280 || rb->restype == 281) continue;
+    if (rb == link || rb == units || rb == explodable || rb == scaling) continue;
     if (rbKindOf(rb->restype) == RbKind::kName && AcDbObjectId().setFromOldId(rb->resval.rlname[0]).isNull())
       continue;
     f_.writeItem(*rb);

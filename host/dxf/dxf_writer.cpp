@@ -737,7 +737,8 @@ void Writer::entity(AcDbObjectId id, bool paper) {
   if (!ent) return;
   const AcRxClass* cls = ent->isA();
   std::string type;
-  if (auto* kept = AcDbProxyEntity::cast(ent)) {
+  const AcDbProxyEntity* kept = AcDbProxyEntity::cast(ent);
+  if (kept) {
     appendFileText(type, kept->originalDxfName());
     keptClass(kept->originalDxfName(), kept->originalClassName(), true);
   } else {
@@ -758,7 +759,7 @@ void Writer::entity(AcDbObjectId id, bool paper) {
   f_.setPaperSpace(false);
   xdata(ent);
   // What a kept entity owns goes out in the objects section.
-  if (auto* kept = AcDbProxyEntity::cast(ent))
+  if (kept)
     for (const resbuf* rb = kept->keptGroups(); rb; rb = rb->rbnext)
       if (rb->restype >= 360 && rb->restype <= 369) {
         AcDbObjectId owned;

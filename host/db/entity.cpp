@@ -320,8 +320,10 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
   // Past the groups read here, the rest of the common part (up to the next
   // subclass marker) is kept as read.
   const bool marked = filer->vxHasSubclassMarkers();
-  acutRelRb(kept_);
-  kept_ = nullptr;
+  if (kept_) {
+    acutRelRb(kept_);
+    kept_ = nullptr;
+  }
   resbuf** keptTail = &kept_;
   while (filer->readItem(&rb) == Acad::eOk) {
     switch (rb.restype) {

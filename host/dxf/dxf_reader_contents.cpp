@@ -136,7 +136,6 @@ bool Reader::prepare(const Rec& r, bool entity, Prepared& p, Log& log) const {
   p.partner.assign(2 * (e - b), 0);
   pairPoints(r, p, log);
   bool inEntitySubclass = false, handleSeen = false, inXdata = false;
-  const bool keepsPicture = entity && r.obj && AcDbProxyEntity::cast(r.obj);
   int firstMarkerSeen = 0;
   for (std::uint32_t k = b; k < e; ++k) {
     if (p.consumed[k - b]) continue;
@@ -188,7 +187,7 @@ bool Reader::prepare(const Rec& r, bool entity, Prepared& p, Log& log) const {
         // without a class: the host draws its own entities from their data,
         // and a picture would not follow their changes.
         if (c == 410) continue;
-        if ((c == 92 || c == 160 || c == 310) && !keepsPicture) continue;
+        if ((c == 92 || c == 160 || c == 310) && !(r.obj && AcDbProxyEntity::cast(r.obj))) continue;
         // Without subclass markers nothing tells where the common part ends:
         // the properties the host does not read are left out, as before.
         if (!inEntitySubclass && (c == 347 || c == 348 || c == 390 || c == 440 || c == 284 || c == 92 ||

@@ -18,6 +18,16 @@ namespace {
 
 class DxfKeptGroups : public HostTest {};
 
+AcDbObjectId modelSpaceOf(AcDbDatabase* d) {
+  AcDbObjectId ms;
+  AcDbBlockTable* bt = nullptr;
+  if (d->getBlockTable(bt, AcDb::kForRead) == Acad::eOk) {
+    bt->getAt(ACDB_MODEL_SPACE, ms);
+    bt->close();
+  }
+  return ms;
+}
+
 std::string saved(AcDbDatabase* d, const std::string& name) {
   std::string path = dxftest::tempDir() + "/" + name;
   EXPECT_EQ(d->saveAs(CString::fromUtf8(path)), Acad::eOk);
@@ -161,6 +171,21 @@ TEST_F(DxfKeptGroups, EzdxfReadsBackEveryValueItWrote) {
   ASSERT_EQ(d->readDwgFile(CString::fromUtf8(made)), Acad::eOk)
       << dxftest::joinMessages(vxhost::lastDxfReport().errors);
   std::string first = saved(d, "kept-first.dxf");
+  // The line written out alone brings the records it and the tables
+  // written whole need.
+  AcDbObjectIdArray lineOnly;
+  {
+    AcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(acdbOpenObject(ms, modelSpaceOf(d), AcDb::kForRead), Acad::eOk);
+    for (const AcDbObjectId& e : ms->entityIds())
+      if (e.objectClass() == AcDbLine::desc()) lineOnly.append(e);
+    ms->close();
+  }
+  ASSERT_EQ(lineOnly.length(), 1);
+  AcDbDatabase* alone = nullptr;
+  ASSERT_EQ(d->wblock(alone, lineOnly, AcGePoint3d(0, 0, 0)), Acad::eOk);
+  std::string lineFile = saved(alone, "kept-line.dxf");
+  delete alone;
   delete d;
   auto* again = new AcDbDatabase(true, true);
   ASSERT_EQ(again->readDwgFile(CString::fromUtf8(first)), Acad::eOk);
@@ -186,21 +211,24 @@ TEST_F(DxfKeptGroups, EzdxfReadsBackEveryValueItWrote) {
     ASSERT_NE(it, ours.end()) << "lost";
     EXPECT_EQ(it->second, value);
   }
+  std::string lineAudit;
+  auto lineValues = peerValues(lineFile, lineAudit);
+  EXPECT_EQ(lineAudit.substr(0, 8), "AUDIT\t0\t") << lineAudit;
+  for (const auto& [key, value] : theirs) {
+    bool wanted = false;
+    for (const char* prefix : {"ENTITY LINE\t", "DIMSTYLE\t", "LTYPE GAS\t", "STYLE OpenSans\t", "VPORT\t"})
+      wanted = wanted || key.rfind(prefix, 0) == 0;
+    if (!wanted) continue;
+    SCOPED_TRACE("written out alone: " + key);
+    auto it = lineValues.find(key);
+    ASSERT_NE(it, lineValues.end()) << "lost";
+    EXPECT_EQ(it->second, value);
+  }
 }
 
 }  // namespace
 
 namespace {
-
-AcDbObjectId modelSpaceOf(AcDbDatabase* d) {
-  AcDbObjectId ms;
-  AcDbBlockTable* bt = nullptr;
-  if (d->getBlockTable(bt, AcDb::kForRead) == Acad::eOk) {
-    bt->getAt(ACDB_MODEL_SPACE, ms);
-    bt->close();
-  }
-  return ms;
-}
 
 // The first entity of a kept kind in the block.
 AcDbObjectId keptEntityIn(AcDbObjectId block) {

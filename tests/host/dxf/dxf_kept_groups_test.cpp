@@ -299,7 +299,8 @@ TEST_F(DxfKeptGroups, AKeptEntityWrittenOutAndInsertedKeepsItsReferences) {
       "0\nLINE\n5\n30\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n10\n1000100\n20\n2000100\n30\n0\n11\n1000101\n21"
       "\n"
       "2000100\n31\n0\n"
-      "0\nWIDGET\n5\n31\n100\nAcDbEntity\n8\n0\n100\nAcDbWidget\n10\n1000001\n20\n2000001\n30\n0\n11\n1000003"
+      "0\nWIDGET\n5\n31\n102\n{ACAD_XDICTIONARY\n360\n43\n102\n}"
+      "\n100\nAcDbEntity\n8\n0\n100\nAcDbWidget\n10\n1000001\n20\n2000001\n30\n0\n11\n1000003"
       "\n"
       "21\n2000002\n31\n0\n340\n30\n340\n41\n360\n42\n1001\nVXNOTES\n1005\n41\n1005\n30\n"
       "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n"
@@ -307,6 +308,8 @@ TEST_F(DxfKeptGroups, AKeptEntityWrittenOutAndInsertedKeepsItsReferences) {
       "0\nDICTIONARY\n5\n40\n330\nC\n100\nAcDbDictionary\n3\nN1\n350\n41\n"
       "0\nNOTEDATA\n5\n41\n330\n40\n100\nAcDbNoteData\n1\nshared note\n"
       "0\nWIDGETDATA\n5\n42\n330\n31\n100\nAcDbWidgetData\n1\nowned data\n"
+      "0\nDICTIONARY\n5\n43\n330\n31\n100\nAcDbDictionary\n3\nDATA\n360\n44\n"
+      "0\nXRECORD\n5\n44\n330\n43\n100\nAcDbXrecord\n1\nextension\n"
       "0\nENDSEC\n0\nEOF\n";
   auto* source = new AcDbDatabase(true, true);
   ASSERT_EQ(vxhost::readDxf(source, text.data(), text.size()), Acad::eOk);
@@ -362,6 +365,26 @@ TEST_F(DxfKeptGroups, AKeptEntityWrittenOutAndInsertedKeepsItsReferences) {
   EXPECT_EQ(keptObjectText(copiedOwned.ids[0], &copiedOwner), "WIDGETDATA owned data");
   EXPECT_EQ(copiedOwner, copy);
   EXPECT_EQ(copied.xdataHandles, (std::vector<std::string>{handleText(copied.ids[1]), "0"}));
+  // The shared object sits where it sat, in the drawing's dictionaries.
+  AcDbDictionary* nod = nullptr;
+  ASSERT_EQ(acdbOpenObject(nod, db->namedObjectsDictionaryId(), AcDb::kForRead), Acad::eOk);
+  AcDbObjectId notes, note;
+  nod->getAt(L"VX_NOTES", notes);
+  nod->close();
+  AcDbDictionary* notesDict = nullptr;
+  ASSERT_EQ(acdbOpenObject(notesDict, notes, AcDb::kForRead), Acad::eOk);
+  notesDict->getAt(L"N1", note);
+  notesDict->close();
+  EXPECT_EQ(note, copied.ids[1]);
+  // Its extension dictionary came with it.
+  AcDbEntity* copyEnt = nullptr;
+  ASSERT_EQ(acdbOpenObject(copyEnt, copy, AcDb::kForRead), Acad::eOk);
+  AcDbObjectId xdict = copyEnt->extensionDictionary();
+  copyEnt->close();
+  AcDbDictionary* xd = nullptr;
+  ASSERT_EQ(acdbOpenObject(xd, xdict, AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(xd->has(L"DATA"));
+  xd->close();
   Refs second = refsOf(keptEntityIn(again), 340), secondOwned = refsOf(keptEntityIn(again), 360);
   ASSERT_EQ(second.ids.size(), 2u);
   EXPECT_EQ(second.ids[1], copied.ids[1]);

@@ -2,6 +2,8 @@
 // with its entities, and the owners of objects that entities or records
 // own.
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -68,19 +70,25 @@ void Reader::keepObjectsOfInsert() {
       work.push_back(static_cast<size_t>(t));
     }
   }
-  // The key under which a dictionary of the file holds an object.
+  // The key under which a dictionary of the file holds an object (each
+  // dictionary's entries gathered once).
+  std::unordered_map<const Rec*, std::unordered_map<std::uint64_t, std::string_view>> entries;
   auto keyIn = [&](const Rec& dict, std::uint64_t h, std::wstring& key) {
-    std::string_view raw;
-    for (std::uint32_t k = dict.begin; k < dict.end; ++k) {
-      int c = raw_[k].code;
-      if (c == 3) raw = value(raw_[k]);
-      std::uint64_t v = 0;
-      if ((c == 350 || c == 360) && parseHex(tval(raw_[k]), v) && v == h && !raw.empty()) {
-        key = text(raw);
-        return true;
+    auto made = entries.emplace(&dict, std::unordered_map<std::uint64_t, std::string_view>());
+    auto& byHandle = made.first->second;
+    if (made.second) {
+      std::string_view raw;
+      for (std::uint32_t k = dict.begin; k < dict.end; ++k) {
+        int c = raw_[k].code;
+        if (c == 3) raw = value(raw_[k]);
+        std::uint64_t v = 0;
+        if ((c == 350 || c == 360) && parseHex(tval(raw_[k]), v) && !raw.empty()) byHandle.emplace(v, raw);
       }
     }
-    return false;
+    auto it = byHandle.find(h);
+    if (it == byHandle.end()) return false;
+    key = text(it->second);
+    return true;
   };
   for (size_t i = 0; i < recs_.size(); ++i) {
     if (!needed[i] || !recs_[i].skip) continue;

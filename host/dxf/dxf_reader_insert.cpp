@@ -34,7 +34,8 @@ std::uint64_t Reader::fileOwnerOf(const Rec& r) const {
 
 // An insert copies the entities of the other drawing, and with them the
 // objects they hold: what they own (their extension dictionaries, what a
-// kept entity owns) and what they name by a hard reference. An object the
+// kept entity owns) and what they name by a hard reference (340-349,
+// 390-399: a material, a plot style). An object the
 // entities own comes as read; one kept in the named objects dictionary
 // stands for the object of this drawing at the same place of its
 // dictionaries when there is one (the drawing's own wins), and otherwise
@@ -59,7 +60,8 @@ void Reader::keepObjectsOfInsert() {
     for (std::uint32_t k = r.begin; k < r.end; ++k) {
       int c = raw_[k].code;
       if (c == 1001) break;
-      bool follow = (c >= 340 && c <= 349) || (c >= 360 && c <= 369) || (object && c >= 350 && c <= 359);
+      bool follow = (c >= 340 && c <= 349) || (c >= 360 && c <= 369) || (c >= 390 && c <= 399) ||
+                    (object && c >= 350 && c <= 359);
       std::uint64_t h = 0;
       if (!follow || !parseHex(tval(raw_[k]), h) || !h) continue;
       int t = recOf(h);

@@ -186,6 +186,12 @@ TEST_F(DxfKeptGroups, EzdxfReadsBackEveryValueItWrote) {
   ASSERT_EQ(d->wblock(alone, lineOnly, AcGePoint3d(0, 0, 0)), Acad::eOk);
   std::string lineFile = saved(alone, "kept-line.dxf");
   delete alone;
+  // And the whole drawing inserted into a new one as a block.
+  auto* host = new AcDbDatabase(true, true);
+  AcDbObjectId block;
+  ASSERT_EQ(host->insert(block, L"SURVEY", d), Acad::eOk);
+  std::string insertedFile = saved(host, "kept-inserted.dxf");
+  delete host;
   delete d;
   auto* again = new AcDbDatabase(true, true);
   ASSERT_EQ(again->readDwgFile(CString::fromUtf8(first)), Acad::eOk);
@@ -211,6 +217,9 @@ TEST_F(DxfKeptGroups, EzdxfReadsBackEveryValueItWrote) {
     ASSERT_NE(it, ours.end()) << "lost";
     EXPECT_EQ(it->second, value);
   }
+  std::string insertedAudit;
+  peerValues(insertedFile, insertedAudit);
+  EXPECT_EQ(insertedAudit.substr(0, 8), "AUDIT\t0\t") << insertedAudit;
   std::string lineAudit;
   auto lineValues = peerValues(lineFile, lineAudit);
   EXPECT_EQ(lineAudit.substr(0, 8), "AUDIT\t0\t") << lineAudit;
@@ -408,6 +417,7 @@ AcDbObjectId byHandle(AcDbDatabase* d, unsigned h) {
 // after those it reads, its material by the material's handle; its copies
 // keep them; a new colour drops the colour's old name. The picture a file
 // gives of the line is dropped, that of a kept kind is kept until it moves.
+// Inserted into another drawing, the line brings its material.
 TEST_F(DxfKeptGroups, AKnownEntityKeepsItsCommonGroups) {
   const std::string text =
       "0\nSECTION\n2\nENTITIES\n"
@@ -456,6 +466,30 @@ TEST_F(DxfKeptGroups, AKnownEntityKeepsItsCommonGroups) {
   ASSERT_EQ(e->transformBy(AcGeMatrix3d::translation(AcGeVector3d(1, 0, 0))), Acad::eOk);
   e->close();
   EXPECT_EQ(objectText(dxftest::writeText(db), "  5\n31\n").find("310\n"), std::string::npos);
+
+  // Inserted into a drawing without materials, the line brings its own.
+  auto* other = new AcDbDatabase(true, true);
+  AcDbObjectId block;
+  ASSERT_EQ(other->insert(block, L"LINES", db), Acad::eOk);
+  AcDbObjectId material;
+  AcDbBlockTableRecord* b = nullptr;
+  ASSERT_EQ(acdbOpenObject(b, block, AcDb::kForRead), Acad::eOk);
+  for (const AcDbObjectId& id : b->entityIds()) {
+    AcDbEntity* copied = nullptr;
+    if (id.objectClass() != AcDbLine::desc() || acdbOpenObject(copied, id, AcDb::kForRead) != Acad::eOk)
+      continue;
+    for (const resbuf* rb = copied->vxKeptGroups(); rb; rb = rb->rbnext)
+      if (rb->restype == 347) material.setFromOldId(rb->resval.rlname[0]);
+    copied->close();
+  }
+  b->close();
+  EXPECT_EQ(material.database(), other);
+  EXPECT_EQ(keptObjectText(material), "MATERIAL Steel");
+  AcDbDictionary* nod = nullptr;
+  ASSERT_EQ(acdbOpenObject(nod, other->namedObjectsDictionaryId(), AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(nod->has(L"ACAD_MATERIAL"));
+  nod->close();
+  delete other;
 }
 
 // Where the points of a kept entity lie: world points, but for the kinds

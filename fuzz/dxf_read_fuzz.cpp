@@ -1,6 +1,6 @@
 // Fuzz target of the DXF reader: any bytes read into a fresh drawing must
 // give a status, never a crash, a hang or an unbounded allocation; a file
-// that reads must also write.
+// that reads must also write and be inserted into another drawing.
 //
 // Build (clang): clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined
 //   -DVXHOST_BUILDING -Ihost fuzz/dxf_read_fuzz.cpp host/{base,ge,rx,db,ap,ed,dxf,testing}/*.cpp -ldl
@@ -18,6 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (es == Acad::eOk) {
     std::string out;
     vxhost::writeDxf(db, out);
+    auto* into = new AcDbDatabase(true, true);
+    AcDbObjectId block;
+    into->insert(block, L"FUZZ", db);
+    delete into;
   }
   delete db;
   return 0;

@@ -10,7 +10,7 @@
 VXHOST_DEFINE_MEMBERS(AcDbEntity, AcDbObject, nullptr, nullptr)
 
 AcDbEntity::AcDbEntity() = default;
-AcDbEntity::~AcDbEntity() = default;
+AcDbEntity::~AcDbEntity() { acutRelRb(kept_); }
 
 namespace {
 
@@ -29,6 +29,22 @@ bool isStandardWeight(int w) {
   return false;
 }
 
+// The chain without its groups of the code (the chain is taken).
+resbuf* withoutCode(resbuf* chain, int code) {
+  resbuf** at = &chain;
+  while (*at) {
+    if ((*at)->restype == code) {
+      resbuf* gone = *at;
+      *at = gone->rbnext;
+      gone->rbnext = nullptr;
+      acutRelRb(gone);
+    } else {
+      at = &(*at)->rbnext;
+    }
+  }
+  return chain;
+}
+
 AcDbDatabase* databaseFor(const AcDbEntity* ent) {
   return ent->database() ? ent->database() : acdbHostApplicationServices()->workingDatabase();
 }
@@ -39,6 +55,7 @@ Acad::ErrorStatus AcDbEntity::setColor(const AcCmColor& color, bool) {
   if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
   assertWriteEnabled();
   color_ = color;
+  kept_ = withoutCode(kept_, AcDb::kDxfColorName);
   return Acad::eOk;
 }
 
@@ -47,6 +64,7 @@ Acad::ErrorStatus AcDbEntity::setColorIndex(Adesk::UInt16 index, bool) {
   if (index > 256) return Acad::eOutOfRange;
   assertWriteEnabled();
   color_.setColorIndex(index);
+  kept_ = withoutCode(kept_, AcDb::kDxfColorName);
   return Acad::eOk;
 }
 
@@ -184,6 +202,17 @@ void AcDbEntity::vxApplyDefaultsForAppend(AcDbDatabase* db) {
 void AcDbEntity::vxCollectReferences(AcDbObjectIdArray& ids) const {
   ids.append(layer_);
   ids.append(linetype_);
+  for (const resbuf* rb = kept_; rb; rb = rb->rbnext)
+    if (vxhost::rbKindOf(rb->restype) == vxhost::RbKind::kName) {
+      AcDbObjectId id;
+      id.setFromOldId(rb->resval.rlname[0]);
+      if (!id.isNull()) ids.append(id);
+    }
+}
+
+void AcDbEntity::vxSetKeptGroups(resbuf* chain) {
+  acutRelRb(kept_);
+  kept_ = chain;
 }
 
 Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents&) const { return Acad::eNotApplicable; }
@@ -220,6 +249,7 @@ Acad::ErrorStatus AcDbEntity::dwgOutFields(AcDbDwgFiler* filer) const {
   filer->writeDouble(ltScale_);
   filer->writeInt16(static_cast<Adesk::Int16>(weight_));
   filer->writeInt16(static_cast<Adesk::Int16>(visible_));
+  vxhost::writeChain(filer, kept_);
   if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
   return vxDwgOutGeometry(filer);
 }
@@ -241,6 +271,8 @@ Acad::ErrorStatus AcDbEntity::dwgInFields(AcDbDwgFiler* filer) {
   filer->readInt16(&v);
   weight_ = static_cast<AcDb::LineWeight>(w);
   visible_ = v ? AcDb::kInvisible : AcDb::kVisible;
+  acutRelRb(kept_);
+  kept_ = vxhost::readChain(filer);
   if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
   return vxDwgInGeometry(filer);
 }
@@ -266,6 +298,13 @@ Acad::ErrorStatus AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const {
     filer->writeInt16(AcDb::kDxfLineWeight, static_cast<Adesk::Int16>(weight_));
   if (ltScale_ != 1.0) filer->writeDouble(AcDb::kDxfLinetypeScale, ltScale_);
   if (visible_ == AcDb::kInvisible) filer->writeInt16(AcDb::kDxfVisibility, 1);
+  for (const resbuf* rb = kept_; rb; rb = rb->rbnext) {
+    // A reference whose object is gone is no property any more.
+    if (vxhost::rbKindOf(rb->restype) == vxhost::RbKind::kName &&
+        AcDbObjectId().setFromOldId(rb->resval.rlname[0]).isNull())
+      continue;
+    filer->writeItem(*rb);
+  }
   if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
   return vxDxfOutGeometry(filer);
 }
@@ -278,6 +317,14 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
   int aci = -1;
   bool hasRgb = false;
   Adesk::UInt32 rgb = 0;
+  // Past the groups read here, the rest of the common part (up to the next
+  // subclass marker) is kept as read.
+  const bool marked = filer->vxHasSubclassMarkers();
+  if (kept_) {
+    acutRelRb(kept_);
+    kept_ = nullptr;
+  }
+  resbuf** keptTail = &kept_;
   while (filer->readItem(&rb) == Acad::eOk) {
     switch (rb.restype) {
       case AcDb::kDxfLayerName: {
@@ -311,6 +358,13 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
         visible_ = rb.resval.rint ? AcDb::kInvisible : AcDb::kVisible;
         break;
       default:
+        if (marked && rb.restype != AcDb::kDxfSubclass &&
+            vxhost::rbKindOf(rb.restype) != vxhost::RbKind::kNone) {
+          rb.rbnext = nullptr;
+          *keptTail = vxhost::rbCopyChain(&rb);
+          if (*keptTail) keptTail = &(*keptTail)->rbnext;
+          break;
+        }
         // The data of the next class (or the end of ours).
         filer->pushBackItem();
         goto done;

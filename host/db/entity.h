@@ -14,7 +14,10 @@
 // data followed by the geometry of the host entity class the object is made
 // of (a point's position, thickness, normal and angle), so a class derived
 // from a host entity keeps its inherited geometry whichever level of the
-// filing it calls.
+// filing it calls. The groups of the common part that the host does not
+// interpret (transparency, material, plot style, shadow mode, a colour's
+// name and so on) are kept as read and written back after the common
+// properties; see vxKeptGroups.
 #pragma once
 
 #include <string>
@@ -131,6 +134,15 @@ class VXHOST_API AcDbEntity : public AcDbObject {
   // block reference its attributes) list them in order and take new ones.
   virtual void vxOwnedSubentities(AcDbObjectIdArray& ids) const {}
   virtual Acad::ErrorStatus vxAppendOwnedSubentity(AcDbEntity* sub) { return Acad::eNotApplicable; }
+  // Host internals: the groups of the common part of the entity that the
+  // host does not interpret (440 transparency, 347 material, 348 visual
+  // style, 390 plot style and 380 its type, 284 shadow mode, 430 colour
+  // name, the proxy picture 92/160/310 of a kept kind...), in the order
+  // read; references among them are identifiers. Owned by the entity;
+  // filed with it (copies, undo) and written after the common properties.
+  // A new colour drops a kept colour name. vxSetKeptGroups takes the chain.
+  const resbuf* vxKeptGroups() const { return kept_; }
+  void vxSetKeptGroups(resbuf* chain);
 
  protected:
   AcDbEntity();
@@ -142,6 +154,7 @@ class VXHOST_API AcDbEntity : public AcDbObject {
   double ltScale_ = 1.0;
   AcDb::LineWeight weight_ = AcDb::kLnWtByLayer;
   AcDb::Visibility visible_ = AcDb::kVisible;
+  resbuf* kept_ = nullptr;
 };
 
 class VXHOST_API AcDbPoint : public AcDbEntity {

@@ -115,6 +115,10 @@ class VXHOST_API AcDbDxfFiler : public AcRxObject {
   // True when the next item belongs to no class (extended data or the end).
   virtual bool atEndOfObject() = 0;
   virtual bool atExtendedData() = 0;
+  // Host internals: whether the items of the object carry their subclass
+  // markers, so that the groups of one class end at the next marker (false
+  // for files written without them).
+  virtual bool vxHasSubclassMarkers() const { return true; }
 
   // Writing.
   virtual Acad::ErrorStatus writeItem(const resbuf& item) = 0;

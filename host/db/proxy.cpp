@@ -1,6 +1,8 @@
 // Entities and objects of kinds the host has no class for, kept as read.
 #include "db/proxy.h"
 
+#include <cmath>
+
 #include "base/cstring.h"
 #include "db/db_internal.h"
 
@@ -24,6 +26,43 @@ void writeAll(AcDbDxfFiler* filer, const resbuf* chain) {
 }
 
 bool isPosition(int code) { return code >= 10 && code <= 18; }
+
+// The point groups that a kind with a normal (210) holds in the plane of
+// that normal, as bits (bit k for group 10 + k): every point of the planar
+// kinds, the text and dimension-line points of dimensions; none for any
+// other kind (its points are world points).
+unsigned planePointGroups(const std::wstring& dxfName) {
+  static const wchar_t* const kPlanar[] = {L"SHAPE",  L"TRACE",      L"SOLID",  L"CIRCLE",
+                                           L"ARC",    L"TEXT",       L"ATTRIB", L"ATTDEF",
+                                           L"INSERT", L"LWPOLYLINE", L"HATCH",  L"MPOLYGON"};
+  for (const wchar_t* k : kPlanar)
+    if (dxfName == k) return 0x1FF;
+  if (dxfName == L"DIMENSION" || dxfName == L"ARC_DIMENSION" || dxfName == L"LARGE_RADIAL_DIMENSION")
+    return (1u << 1) | (1u << 2) | (1u << 6);
+  return 0;
+}
+
+// The normal the groups give (the first 210), or false when there is none
+// or it is no direction.
+bool normalOf(const resbuf* chain, AcGeVector3d& n) {
+  for (const resbuf* rb = chain; rb; rb = rb->rbnext)
+    if (rb->restype == 210) {
+      n = AcGeVector3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
+      if (!(n.length() > 0.0) || !std::isfinite(n.length())) return false;
+      n.normalize();
+      return true;
+    }
+  return false;
+}
+
+AcGePoint3d pointOf(const resbuf* rb) {
+  return AcGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
+}
+void setPoint(resbuf* rb, const AcGePoint3d& p) {
+  rb->resval.rpoint[0] = p.x;
+  rb->resval.rpoint[1] = p.y;
+  rb->resval.rpoint[2] = p.z;
+}
 
 void collect(const resbuf* chain, AcDbObjectIdArray& ids) {
   for (const resbuf* rb = chain; rb; rb = rb->rbnext)
@@ -63,10 +102,15 @@ void AcDbProxyEntity::vxSetOriginal(const ACHAR* dxfName, const ACHAR* className
 Acad::ErrorStatus AcDbProxyEntity::getGeomExtents(AcDbExtents& extents) const {
   assertReadEnabled();
   extents = AcDbExtents();
+  AcGeVector3d n;
+  const unsigned inPlane = normalOf(data_, n) ? planePointGroups(dxfName_) : 0;
+  const AcGeMatrix3d toWorld = inPlane ? AcGeMatrix3d::planeToWorld(n) : AcGeMatrix3d();
   bool any = false;
   for (const resbuf* rb = data_; rb; rb = rb->rbnext)
     if (isPosition(rb->restype)) {
-      extents.addPoint(AcGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]));
+      AcGePoint3d p = pointOf(rb);
+      if (inPlane & (1u << (rb->restype - 10))) p.transformBy(toWorld);
+      extents.addPoint(p);
       any = true;
     }
   return any ? Acad::eOk : Acad::eInvalidExtents;
@@ -74,14 +118,53 @@ Acad::ErrorStatus AcDbProxyEntity::getGeomExtents(AcDbExtents& extents) const {
 
 Acad::ErrorStatus AcDbProxyEntity::transformBy(const AcGeMatrix3d& xform) {
   return vxhost::writeChange(this, [&] {
-    for (resbuf* rb = data_; rb; rb = rb->rbnext)
+    // Points in the plane of the normal go through the world and into the
+    // plane of the moved normal; the normal turns with the entity.
+    AcGeVector3d n;
+    const bool hasNormal = normalOf(data_, n);
+    const unsigned inPlane = hasNormal ? planePointGroups(dxfName_) : 0;
+    AcGeVector3d moved = n;
+    if (hasNormal) {
+      moved.transformBy(xform);
+      if (moved.length() > 0.0)
+        moved.normalize();
+      else
+        moved = n;
+    }
+    const AcGeMatrix3d fromPlane = inPlane ? AcGeMatrix3d::planeToWorld(n) : AcGeMatrix3d();
+    const AcGeMatrix3d toPlane = inPlane ? AcGeMatrix3d::planeToWorld(moved).inverse() : AcGeMatrix3d();
+    bool normalDone = false;
+    for (resbuf* rb = data_; rb; rb = rb->rbnext) {
       if (isPosition(rb->restype)) {
-        AcGePoint3d p(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
-        p.transformBy(xform);
-        rb->resval.rpoint[0] = p.x;
-        rb->resval.rpoint[1] = p.y;
-        rb->resval.rpoint[2] = p.z;
+        AcGePoint3d p = pointOf(rb);
+        if (inPlane & (1u << (rb->restype - 10))) {
+          p.transformBy(fromPlane);
+          p.transformBy(xform);
+          p.transformBy(toPlane);
+        } else {
+          p.transformBy(xform);
+        }
+        setPoint(rb, p);
+      } else if (rb->restype == 210 && hasNormal && !normalDone) {
+        setPoint(rb, AcGePoint3d(moved.x, moved.y, moved.z));
+        normalDone = true;
       }
+    }
+    // The file's picture of the entity no longer shows it.
+    resbuf* kept = vxhost::rbCopyChain(vxKeptGroups());
+    resbuf** at = &kept;
+    while (*at) {
+      int c = (*at)->restype;
+      if (c == 92 || c == 160 || c == 310) {
+        resbuf* gone = *at;
+        *at = gone->rbnext;
+        gone->rbnext = nullptr;
+        acutRelRb(gone);
+      } else {
+        at = &(*at)->rbnext;
+      }
+    }
+    vxSetKeptGroups(kept);
   });
 }
 

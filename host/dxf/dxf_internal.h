@@ -171,6 +171,7 @@ class InFiler : public AcDbDxfFiler {
   bool atEOF() override { return pos_ >= count_; }
   bool atEndOfObject() override;
   bool atExtendedData() override;
+  bool vxHasSubclassMarkers() const override { return !lenient_; }
   Acad::ErrorStatus writeItem(const resbuf&) override { return Acad::eIsReading; }
   Acad::ErrorStatus writeObjectId(AcDb::DxfCode, const AcDbObjectId&) override { return Acad::eIsReading; }
   Acad::ErrorStatus writeString(AcDb::DxfCode, const ACHAR*) override { return Acad::eIsReading; }

@@ -113,11 +113,12 @@ Acad::ErrorStatus Reader::run() {
   AcDbDatabase* working = acdbHostApplicationServices()->workingDatabase();
   acdbHostApplicationServices()->setWorkingDatabase(db_);
   if (insert_) {
-    // The other drawing's objects stay behind; its model space becomes the
-    // new block.
+    // The other drawing's objects stay behind but for those its entities
+    // hold; its model space becomes the new block.
     keepHandles_ = false;
     for (Rec& r : recs_)
       if (r.kind == kObject) r.skip = true;
+    keepObjectsOfInsert();
     AcDbBlockTable* bt = nullptr;
     es = db_->getBlockTable(bt, AcDb::kForWrite);
     if (es == Acad::eOk) {
@@ -155,6 +156,7 @@ Acad::ErrorStatus Reader::run() {
     if (!failed_) fillEntities();
     if (!failed_ && !renamedBlocks_.empty()) repointRenamedBlocks();
     if (!failed_) fillObjects();
+    if (!failed_) linkOwnedObjects();
     if (!failed_) keepPieceHandles();
   } catch (const std::bad_alloc&) {
     outOfMemory = true;

@@ -7,6 +7,7 @@
 #include "base/cmcolor.h"
 #include "db/db_internal.h"
 #include "db/entity.h"
+#include "db/proxy.h"
 #include "db/symtab.h"
 #include "dxf/dxf_reader_internal.h"
 
@@ -181,9 +182,16 @@ bool Reader::prepare(const Rec& r, bool entity, Prepared& p, Log& log) const {
             continue;
           }
         }
-        // Properties the host does not keep.
-        if (c == 410 || c == 347 || c == 348 || c == 390 || c == 440 || c == 284 || c == 92 || c == 160 ||
-            c == 310 || c == 380 || c == 430)
+        // The layout's name follows from the block the entity goes to. The
+        // picture a file gives of an entity is kept only for a kind kept
+        // without a class: the host draws its own entities from their data,
+        // and a picture would not follow their changes.
+        if (c == 410) continue;
+        if ((c == 92 || c == 160 || c == 310) && !(r.obj && AcDbProxyEntity::cast(r.obj))) continue;
+        // Without subclass markers nothing tells where the common part ends:
+        // the properties the host does not read are left out, as before.
+        if (!inEntitySubclass && (c == 347 || c == 348 || c == 390 || c == 440 || c == 284 || c == 92 ||
+                                  c == 160 || c == 310 || c == 380 || c == 430))
           continue;
       }
     }
@@ -222,9 +230,20 @@ resbuf* Reader::xdataChain(const std::vector<Item>& xdata, TextDecoder& text) co
   f.reset(xdata.data(), xdata.size());
   resbuf* head = nullptr;
   resbuf** tail = &head;
+  std::wstring handleText;
   for (const Item& it : xdata) {
     resbuf tmp{};
     f.toResbuf(it, &tmp);
+    if (it.code == 1005) {
+      // A handle of the file names the object it names here, whose handle
+      // may differ; one of no object of the file names nothing ("0").
+      std::uint64_t h = 0;
+      AcDbObjectId id = parseHex(trim(it.raw), h) && h ? byHandle(h) : AcDbObjectId();
+      std::string hex;
+      appendHex(hex, id.isNull() ? 0 : id.handle().value());
+      handleText.assign(hex.begin(), hex.end());
+      tmp.resval.rstring = &handleText[0];
+    }
     *tail = rbCopyChain(&tmp);
     if (*tail) tail = &(*tail)->rbnext;
   }

@@ -269,6 +269,9 @@ class Reader {
   AcDbObjectId destination(const Rec& r, std::uint64_t owner, bool inPaper, AcDbObjectId model,
                            AcDbObjectId paper, bool& drop);
   void fillObjects();
+  std::uint64_t fileOwnerOf(const Rec& r) const;
+  void keepObjectsOfInsert();
+  void linkOwnedObjects();
   void fillDictionary(AcDbDictionary* d, const Rec& r);
   void fillXrecord(AcDbXrecord* x, InFiler& f);
   void fillGroup(AcDbGroup* g);
@@ -333,6 +336,14 @@ class Reader {
   bool keepHandles_ = true;
   AcDbObjectId groupDictFromFile_;
   std::unordered_set<std::uint64_t> quietSkip_;  // handles of what the host makes itself (layouts)
+  // Objects an insert brings that go under a key of a dictionary of the
+  // drawing read into.
+  struct InsertEntry {
+    AcDbObjectId dictionary;
+    std::wstring key;
+    size_t rec;
+  };
+  std::vector<InsertEntry> insertEntries_;
 
   // The groups of the object being read on the reader's own thread.
   Prepared scratch_;

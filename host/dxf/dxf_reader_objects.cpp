@@ -114,6 +114,8 @@ void Reader::fillObjects() {
   for (size_t i = 0; i < recs_.size() && !failed_; ++i) {
     Rec& r = recs_[i];
     if (r.kind != kObject || r.skip) continue;
+    // An insert leaves the objects of the drawing read into as they are.
+    if (insert_ && r.existing) continue;
     AcDbObject* obj = r.obj;
     bool opened = false;
     if (!obj) {

@@ -210,6 +210,8 @@ void Reader::keepLayoutHandles(const Rec& dict, std::uint64_t h) {
 // database's own; the layout dictionary and layouts are made anew by the
 // writer and not kept.
 void Reader::placeOwnDictionaries() {
+  // An insert keeps the drawing's own; what it brings goes under them.
+  if (insert_) return;
   for (Rec& r : recs_) {
     if (r.kind != kObject || r.skip) continue;
     if (r.type != "DICTIONARY") break;

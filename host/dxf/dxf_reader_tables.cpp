@@ -1,5 +1,6 @@
 // The DXF reader, pass 4: the table records, one reading for each kind of
 // record, and the blocks.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -233,21 +234,43 @@ void Reader::fillTableRecord(Rec& r) {
     if (opened) obj->close();
     return;
   }
+  // Each kind reads what the host models; the rest of the record's groups
+  // (and its flags, which the save merges with the modelled ones) are kept
+  // in order for the next save. A DIMSTYLE is kept whole.
+  auto keepAllBut = [&](std::initializer_list<int> read) {
+    keepGroups(obj, [read](int code) {
+      if (code == 100 || code == 2) return false;
+      for (int c : read)
+        if (c == code) return false;
+      return true;
+    });
+  };
   if (auto* l = AcDbLayerTableRecord::cast(obj)) {
     fillLayer(l);
-    // Its plot style, material and what else the host does not read.
-    keepGroups(obj, [](int code) {
-      return code != 100 && code != 2 && code != 70 && code != 62 && code != 420 && code != 290 &&
-             code != 370 && code != 6;
-    });
-  } else if (auto* t = AcDbLinetypeTableRecord::cast(obj))
+    keepAllBut({62, 420, 290, 370, 6});
+  } else if (auto* t = AcDbLinetypeTableRecord::cast(obj)) {
     fillLinetype(t);
-  else if (auto* s = AcDbTextStyleTableRecord::cast(obj))
+    // The dashes stay among the kept groups with their shapes and texts;
+    // the save writes them back while the record's dashes are as read.
+    keepAllBut({3, 72, 73, 40});
+  } else if (auto* s = AcDbTextStyleTableRecord::cast(obj)) {
     fillTextStyle(s);
-  else if (auto* v = AcDbAbstractViewTableRecord::cast(obj))
+    keepAllBut({40, 41, 50, 71, 42, 3, 4});
+  } else if (auto* vp = AcDbViewportTableRecord::cast(obj)) {
+    fillView(vp);
+    keepAllBut({12, 16, 17, 40, 41, 42, 43, 44, 51, 71});
+  } else if (auto* v = AcDbAbstractViewTableRecord::cast(obj)) {
     fillView(v);
-  else if (auto* u = AcDbUCSTableRecord::cast(obj))
+    keepAllBut({40, 10, 41, 11, 12, 42, 43, 44, 50, 71});
+  } else if (auto* u = AcDbUCSTableRecord::cast(obj)) {
     fillUcs(u);
+    keepAllBut({10, 11, 12});
+  } else if (AcDbBlockTableRecord::cast(obj)) {
+    keepAllBut({});
+  } else {
+    // Registered applications, dimension styles.
+    keepAllBut({});
+  }
   applyXdata(obj, recLine(r));
   linkXdict(obj, scratch_.xdict);
   if (opened) obj->close();

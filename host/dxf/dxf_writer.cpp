@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -103,15 +104,23 @@ class Writer {
   void objectHead(const char* type, AcDbObject* obj, AcDbObjectId owner, bool reactors, int handleCode = 5);
   // The head every table record shares: the object head, the two subclass
   // markers, the name and the flags.
+  // The flag bits the host does not model (modelled ones, a mask) come
+  // from the record's kept flags.
   void recordHead(const char* type, AcDbSymbolTableRecord* r, const char* subclass, int flags,
-                  int handleCode = 5);
+                  int modelled = 0, int handleCode = 5);
   void xdata(const AcDbObject* obj);
   void classes(OutFiler& f);
   void tables();
   template <typename Table>
   void table(const char* name, AcDbObjectId tableId, void (Writer::*rec)(AcDbObject*));
   void layer(AcDbObject* o);
-  void keptGroupsOf(const AcDbObject* o);
+  // The groups a read kept of the record, but its flags and the codes the
+  // record wrote itself; a reference whose object is gone is left out and
+  // an object it owns is written in the objects section.
+  void keptGroupsOf(const AcDbObject* o, std::initializer_list<int> written = {});
+  // The kept group of the code, in its place, or the default.
+  template <typename F>
+  void keptOr(const resbuf* kept, int code, F writeDefault);
   void linetype(AcDbObject* o);
   void style(AcDbObject* o);
   void view(AcDbObject* o);
@@ -168,6 +177,13 @@ void Writer::collectNeededRecords() {
   byName(db_->layerTableId(), L"0");
   for (const ACHAR* lt : {L"ByBlock", L"ByLayer", L"Continuous"}) byName(db_->linetypeTableId(), lt);
   byName(db_->textStyleTableId(), L"Standard");
+  // The tables written whole bring what their records name (a dimension
+  // style its text style, arrow blocks and linetypes).
+  for (AcDbObjectId tableId : {db_->viewportTableId(), db_->regAppTableId(), db_->dimStyleTableId()}) {
+    Reader t(tableId);
+    if (auto* table = t.as<AcDbSymbolTable>())
+      for (const AcDbObjectId& id : table->recordIds()) visit(id);
+  }
   while (!work.empty()) {
     AcDbObjectId id = work.back();
     work.pop_back();
@@ -177,6 +193,9 @@ void Writer::collectNeededRecords() {
     if (o->isKindOf(AcDbSymbolTableRecord::desc())) needed_.insert(id.rawValue());
     AcDbObjectIdArray refs;
     o->vxCollectReferences(refs);
+    for (const resbuf* rb = keptGroups(db_, id); rb; rb = rb->rbnext)
+      if (rbKindOf(rb->restype) == RbKind::kName)
+        refs.append(AcDbObjectId().setFromOldId(rb->resval.rlname[0]));
     if (auto* e = AcDbEntity::cast(o)) e->vxOwnedSubentities(refs);
     // A block brings what its entities need; of the model and paper spaces
     // only the records are kept.
@@ -193,12 +212,31 @@ bool Writer::writesRecord(const char* table, AcDbObjectId id) const {
   return true;
 }
 
+namespace {
+// The first group of the code among a chain, or null.
+const resbuf* keptGroup(const resbuf* chain, int code) {
+  for (const resbuf* rb = chain; rb; rb = rb->rbnext)
+    if (rb->restype == code) return rb;
+  return nullptr;
+}
+}  // namespace
+
+template <typename F>
+void Writer::keptOr(const resbuf* kept, int code, F writeDefault) {
+  if (const resbuf* rb = keptGroup(kept, code))
+    f_.writeItem(*rb);
+  else
+    writeDefault();
+}
+
 void Writer::recordHead(const char* type, AcDbSymbolTableRecord* r, const char* subclass, int flags,
-                        int handleCode) {
+                        int modelled, int handleCode) {
   objectHead(type, r, r->ownerId(), false, handleCode);
   f_.str(100, "AcDbSymbolTableRecord");
   f_.str(100, subclass);
   f_.str(2, r->name());
+  if (const resbuf* kept = keptGroup(keptGroups(db_, r->objectId()), 70))
+    flags = (flags & modelled) | (kept->resval.rint & ~modelled);
   f_.integer(70, flags);
 }
 
@@ -447,7 +485,7 @@ void Writer::tables() {
 
 void Writer::layer(AcDbObject* o) {
   auto* r = static_cast<AcDbLayerTableRecord*>(o);
-  recordHead("LAYER", r, "AcDbLayerTableRecord", (r->isFrozen() ? 1 : 0) | (r->isLocked() ? 4 : 0));
+  recordHead("LAYER", r, "AcDbLayerTableRecord", (r->isFrozen() ? 1 : 0) | (r->isLocked() ? 4 : 0), 1 | 4);
   AcCmColor c = r->color();
   int aci = c.colorIndex();
   if (aci < 1 || aci > 255) aci = 7;
@@ -461,8 +499,22 @@ void Writer::layer(AcDbObject* o) {
   keptGroupsOf(r);
 }
 
-void Writer::keptGroupsOf(const AcDbObject* o) {
-  for (const resbuf* rb = keptGroups(db_, o->objectId()); rb; rb = rb->rbnext) f_.writeItem(*rb);
+void Writer::keptGroupsOf(const AcDbObject* o, std::initializer_list<int> written) {
+  bool flagsSeen = false;  // the first 70 (a record's flags; a DIMSTYLE has a second)
+  for (const resbuf* rb = keptGroups(db_, o->objectId()); rb; rb = rb->rbnext) {
+    if (rb->restype == 70 && !flagsSeen) {
+      flagsSeen = true;
+      continue;
+    }
+    if (std::find(written.begin(), written.end(), rb->restype) != written.end()) continue;
+    if (rbKindOf(rb->restype) == RbKind::kName) {
+      AcDbObjectId id;
+      id.setFromOldId(rb->resval.rlname[0]);
+      if (id.isNull() || id.isErased() || id.database() != db_) continue;
+      if (rb->restype >= 360 && rb->restype <= 369) pendingObjects_.push_back(id);
+    }
+    f_.writeItem(*rb);
+  }
 }
 
 void Writer::linetype(AcDbObject* o) {
@@ -474,15 +526,30 @@ void Writer::linetype(AcDbObject* o) {
   f_.integer(72, 65);
   f_.integer(73, r->numDashes());
   f_.real(40, r->patternLength());
+  // The file's dashes with their shapes and texts while the record's dashes
+  // are those read; else the record's own, plain.
+  const resbuf* kept = keptGroups(db_, r->objectId());
+  int keptDashes = 0;
+  bool asRead = true;
+  for (const resbuf* rb = kept; rb; rb = rb->rbnext)
+    if (rb->restype == 49)
+      asRead = asRead && keptDashes < r->numDashes() && rb->resval.rreal == r->dashLengthAt(keptDashes++);
+  asRead = asRead && keptDashes == r->numDashes();
+  static const std::initializer_list<int> kDashGroups = {49, 74, 75, 340, 46, 50, 44, 45, 9};
+  if (asRead) {
+    keptGroupsOf(r);
+    return;
+  }
   for (int i = 0; i < r->numDashes(); ++i) {
     f_.real(49, r->dashLengthAt(i));
     f_.integer(74, 0);
   }
+  keptGroupsOf(r, kDashGroups);
 }
 
 void Writer::style(AcDbObject* o) {
   auto* r = static_cast<AcDbTextStyleTableRecord*>(o);
-  recordHead("STYLE", r, "AcDbTextStyleTableRecord", r->isVertical() ? 4 : 0);
+  recordHead("STYLE", r, "AcDbTextStyleTableRecord", r->isVertical() ? 4 : 0, 4);
   f_.real(40, r->textSize());
   f_.real(41, r->xScale());
   f_.real(50, r->obliquingAngle() * 180.0 / kPi);
@@ -494,6 +561,7 @@ void Writer::style(AcDbObject* o) {
   r->bigFontFileName(big);
   f_.str(3, file ? file : L"");
   f_.str(4, big ? big : L"");
+  keptGroupsOf(r);
 }
 
 namespace {
@@ -505,7 +573,7 @@ int viewMode(const AcDbAbstractViewTableRecord* r) {
 
 void Writer::view(AcDbObject* o) {
   auto* r = static_cast<AcDbViewTableRecord*>(o);
-  recordHead("VIEW", r, "AcDbViewTableRecord", r->isPaperspaceView() ? 1 : 0);
+  recordHead("VIEW", r, "AcDbViewTableRecord", r->isPaperspaceView() ? 1 : 0, 1);
   f_.real(40, r->height());
   f_.point2(10, r->centerPoint().x, r->centerPoint().y);
   f_.real(41, r->width());
@@ -518,17 +586,26 @@ void Writer::view(AcDbObject* o) {
   f_.real(44, r->backClipDistance());
   f_.real(50, r->viewTwist() * 180.0 / kPi);
   f_.integer(71, viewMode(r));
+  keptGroupsOf(r);
 }
 
 void Writer::viewport(AcDbObject* o) {
   auto* r = static_cast<AcDbViewportTableRecord*>(o);
   recordHead("VPORT", r, "AcDbViewportTableRecord", 0);
-  f_.point2(10, 0.0, 0.0);
-  f_.point2(11, 1.0, 1.0);
+  // What the host does not model is written in its place as read, or as
+  // the default.
+  const resbuf* kept = keptGroups(db_, r->objectId());
+  auto point2 = [&](int code, double x, double y) {
+    if (const resbuf* rb = keptGroup(kept, code)) x = rb->resval.rpoint[0], y = rb->resval.rpoint[1];
+    f_.point2(code, x, y);
+  };
+  auto integer = [&](int code, int v) { keptOr(kept, code, [&] { f_.integer(code, v); }); };
+  point2(10, 0.0, 0.0);
+  point2(11, 1.0, 1.0);
   f_.point2(12, r->centerPoint().x, r->centerPoint().y);
-  f_.point2(13, 0.0, 0.0);
-  f_.point2(14, 10.0, 10.0);
-  f_.point2(15, 10.0, 10.0);
+  point2(13, 0.0, 0.0);
+  point2(14, 10.0, 10.0);
+  point2(15, 10.0, 10.0);
   AcGeVector3d d = r->viewDirection();
   f_.point(16, d.x, d.y, d.z);
   AcGePoint3d t = r->target();
@@ -539,16 +616,17 @@ void Writer::viewport(AcDbObject* o) {
   f_.real(42, r->lensLength());
   f_.real(43, r->frontClipDistance());
   f_.real(44, r->backClipDistance());
-  f_.real(50, 0.0);
+  keptOr(kept, 50, [&] { f_.real(50, 0.0); });
   f_.real(51, r->viewTwist() * 180.0 / kPi);
   f_.integer(71, viewMode(r));
-  f_.integer(72, 1000);
-  f_.integer(73, 1);
-  f_.integer(74, 3);
-  f_.integer(75, 0);
-  f_.integer(76, 0);
-  f_.integer(77, 0);
-  f_.integer(78, 0);
+  integer(72, 1000);
+  integer(73, 1);
+  integer(74, 3);
+  integer(75, 0);
+  integer(76, 0);
+  integer(77, 0);
+  integer(78, 0);
+  keptGroupsOf(r, {10, 11, 13, 14, 15, 50, 72, 73, 74, 75, 76, 77, 78});
 }
 
 void Writer::ucs(AcDbObject* o) {
@@ -559,18 +637,22 @@ void Writer::ucs(AcDbObject* o) {
   f_.point(10, p.x, p.y, p.z);
   f_.point(11, x.x, x.y, x.z);
   f_.point(12, y.x, y.y, y.z);
-  f_.integer(79, 0);
-  f_.real(146, 0.0);
+  const resbuf* kept = keptGroups(db_, r->objectId());
+  keptOr(kept, 79, [&] { f_.integer(79, 0); });
+  keptOr(kept, 146, [&] { f_.real(146, 0.0); });
+  keptGroupsOf(r, {79, 146});
 }
 
 void Writer::appid(AcDbObject* o) {
   auto* r = static_cast<AcDbRegAppTableRecord*>(o);
   recordHead("APPID", r, "AcDbRegAppTableRecord", 0);
+  keptGroupsOf(r);
 }
 
 void Writer::dimstyle(AcDbObject* o) {
   auto* r = static_cast<AcDbDimStyleTableRecord*>(o);
-  recordHead("DIMSTYLE", r, "AcDbDimStyleTableRecord", 0, 105);
+  recordHead("DIMSTYLE", r, "AcDbDimStyleTableRecord", 0, 0, 105);
+  keptGroupsOf(r);
 }
 
 void Writer::blockRecord(AcDbObject* o) {
@@ -582,10 +664,26 @@ void Writer::blockRecord(AcDbObject* o) {
   std::uint64_t layout = r->objectId() == modelSpace_   ? modelLayout_
                          : r->objectId() == paperSpace_ ? paperLayout_
                                                         : 0;
-  f_.handle(340, layout);
-  f_.integer(70, 0);
-  f_.integer(280, 1);
-  f_.integer(281, 0);
+  // The spaces link to the layouts written here; another block keeps its
+  // link, units, explodability, scaling and preview as read.
+  const resbuf* kept = keptGroups(db_, r->objectId());
+  const resbuf* link = keptGroup(kept, 340);
+  if (layout || !link)
+    f_.handle(340, layout);
+  else
+    f_.id(340, AcDbObjectId().setFromOldId(link->resval.rlname[0]));
+  const resbuf* units = keptGroup(kept, 70);
+  f_.integer(70, units ? units->resval.rint : 0);
+  const resbuf* explodable = keptGroup(kept, 280);
+  const resbuf* scaling = keptGroup(kept, 281);
+  f_.integer(280, explodable ? explodable->resval.rint : 1);
+  f_.integer(281, scaling ? scaling->resval.rint : 0);
+  for (const resbuf* rb = kept; rb; rb = rb->rbnext) {
+    if (rb == link || rb == units || rb == explodable || rb == scaling) continue;
+    if (rbKindOf(rb->restype) == RbKind::kName && AcDbObjectId().setFromOldId(rb->resval.rlname[0]).isNull())
+      continue;
+    f_.writeItem(*rb);
+  }
 }
 
 void Writer::blocks() {
@@ -639,7 +737,8 @@ void Writer::entity(AcDbObjectId id, bool paper) {
   if (!ent) return;
   const AcRxClass* cls = ent->isA();
   std::string type;
-  if (auto* kept = AcDbProxyEntity::cast(ent)) {
+  const AcDbProxyEntity* kept = AcDbProxyEntity::cast(ent);
+  if (kept) {
     appendFileText(type, kept->originalDxfName());
     keptClass(kept->originalDxfName(), kept->originalClassName(), true);
   } else {
@@ -659,6 +758,14 @@ void Writer::entity(AcDbObjectId id, bool paper) {
   ent->dxfOutFields(&f_);
   f_.setPaperSpace(false);
   xdata(ent);
+  // What a kept entity owns goes out in the objects section.
+  if (kept)
+    for (const resbuf* rb = kept->keptGroups(); rb; rb = rb->rbnext)
+      if (rb->restype >= 360 && rb->restype <= 369) {
+        AcDbObjectId owned;
+        owned.setFromOldId(rb->resval.rlname[0]);
+        pendingObjects_.push_back(owned);
+      }
   AcDbObjectIdArray subs;
   ent->vxOwnedSubentities(subs);
   if (subs.isEmpty()) return;

@@ -173,6 +173,8 @@ struct PeerView {
   int auditErrors = 0;
   std::string auditText;
   std::set<std::string> plotStyled;  // layers whose plot style names an object of the file
+  // handle -> transparency, shadow mode and material of the entities that give one
+  std::map<std::string, std::string> entityGroups;
   std::map<std::string, std::map<std::string, int>> blocks;
 };
 
@@ -191,6 +193,11 @@ for path in sys.argv[1:]:
         if l.dxf.hasattr("plotstyle_handle") and l.dxf.plotstyle_handle in doc.entitydb:
             print(path + "\tPLOTSTYLED\t" + l.dxf.name)
     for block in doc.blocks:
+        for e in block:
+            kept = [str(e.dxf.get(k)) for k in ("transparency", "shadow_mode") if e.dxf.hasattr(k)]
+            if e.dxf.hasattr("material_handle") and e.dxf.material_handle in doc.entitydb:
+                kept.append("material")
+            if kept: print(path + "\tKEPT\t" + e.dxf.handle + "\t" + " ".join(kept))
         for kind, n in collections.Counter(e.dxftype() for e in block).items():
             print(path + "\tCOUNT\t" + block.name.upper() + "\t" + kind + "\t%d" % n)
 )";
@@ -207,6 +214,8 @@ for path in sys.argv[1:]:
       v.readable = true;
       v.auditErrors = std::stoi(cols[2]);
       if (cols.size() > 3) v.auditText = cols[3];
+    } else if (cols[1] == "KEPT" && cols.size() == 4) {
+      v.entityGroups[cols[2]] = cols[3];
     } else if (cols[1] == "PLOTSTYLED" && cols.size() == 3) {
       v.plotStyled.insert(cols[2]);
     } else if (cols[1] == "COUNT" && cols.size() == 5) {
@@ -249,6 +258,10 @@ TEST_F(DxfKeep, EzdxfSeesTheSampleDrawingsSavedAsItSawThem) {
     EXPECT_EQ(ours.auditErrors, 0) << ours.auditText;
     for (const std::string& layer : theirs.plotStyled)
       EXPECT_TRUE(ours.plotStyled.count(layer)) << "layer " << layer << " lost its plot style";
+    for (const auto& [handle, groups] : theirs.entityGroups) {
+      auto it = ours.entityGroups.find(handle);
+      EXPECT_EQ(it == ours.entityGroups.end() ? "lost" : it->second, groups) << "entity " << handle;
+    }
     for (const auto& [block, counts] : theirs.blocks) {
       auto ourBlock = ours.blocks.find(block);
       for (const auto& [kind, n] : counts) {

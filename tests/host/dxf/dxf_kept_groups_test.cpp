@@ -493,8 +493,9 @@ TEST_F(DxfKeptGroups, AKnownEntityKeepsItsCommonGroups) {
 }
 
 // Where the points of a kept entity lie: world points, but for the kinds
-// whose points lie in the plane of their normal (a shape; a dimension's
-// text and dimension-line points). The extents follow them, and turning the
+// whose points lie in the plane of their normal (a shape; the text and
+// dimension-line points of a dimension of a kind the host has no class
+// for). The extents follow them, and turning the
 // entity turns its normal and keeps its points where the turn takes them.
 TEST_F(DxfKeptGroups, KeptPointsInThePlaneOfTheirNormalGiveWorldExtents) {
   struct Case {
@@ -510,7 +511,8 @@ TEST_F(DxfKeptGroups, KeptPointsInThePlaneOfTheirNormalGiveWorldExtents) {
       {"WIDGET", "10\n1000000\n20\n2000000\n30\n5\n210\n0\n220\n0\n230\n-1\n", AcGePoint3d(1e6, 2e6, 5),
        AcGePoint3d(1e6, 2e6, 5)},
       {"DIMENSION",
-       "10\n1000000\n20\n2000000\n30\n0\n11\n1000010\n21\n2000000\n31\n0\n210\n0\n220\n0\n230\n-1\n",
+       "70\n7\n10\n1000000\n20\n2000000\n30\n0\n11\n1000010\n21\n2000000\n31\n0\n210\n0\n220\n0\n230\n-"
+       "1\n",
        AcGePoint3d(-1000010, 2e6, 0), AcGePoint3d(1e6, 2e6, 0)},
   };
   for (const Case& c : cases) {

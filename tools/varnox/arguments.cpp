@@ -87,6 +87,16 @@ bool parseClipArguments(const std::vector<std::string>& args, ClipOptions& opts,
         error = "--module wants a path";
         return false;
       }
+    } else if (name == "--render") {
+      if (!opts.renderPath.empty()) {
+        error = "option --render given twice";
+        return false;
+      }
+      if (!takeValue(opts.renderPath)) return false;
+      if (opts.renderPath.empty()) {
+        error = "--render wants a path";
+        return false;
+      }
     } else if (name == "--keep-source") {
       if (!noValue()) return false;
       opts.keepSource = true;

@@ -16,6 +16,7 @@ struct ClipOptions {
   bool salvage = false;        // --salvage: clip what a cut-short input holds
   bool help = false;           // --help: print the usage, ignore the rest
   std::string modulePath;      // --module PATH, empty when not given
+  std::string renderPath;      // --render FILE.png|FILE.svg: the picture of the result
   std::string input, output;
 };
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "VarnoxArxBase.h"
@@ -11,6 +12,9 @@
 #include "drawing.h"
 #include "dxf/dxf_testing.h"
 #include "progress.h"
+#ifdef VARNOX_HAVE_RENDER
+#include "render.h"
+#endif
 #include "spatial/ArxPartSave.h"
 
 namespace varnox {
@@ -73,6 +77,8 @@ const char* clipUsage() {
          "\n"
          "Options:\n"
          "  --keep-source      write the whole source drawing with the new entities added\n"
+         "  --render FILE      also draw OUTPUT.dxf into the picture FILE (.png or .svg), as\n"
+         "                     varnox render does\n"
          "  --quiet, -q        no progress bar\n"
          "  --salvage          clip what an input that ends inside a section holds (it is\n"
          "                     refused otherwise, as a file cut short)\n"
@@ -85,7 +91,8 @@ const char* clipUsage() {
          "\n"
          "Exit status: 0 done, 1 the drawing or the boundary would not do, 2 wrong usage\n"
          "(OUTPUT.dxf naming INPUT.dxf too). On failure OUTPUT.dxf is neither created nor\n"
-         "changed.\n";
+         "changed; a picture that cannot be drawn once OUTPUT.dxf is written gives status 1\n"
+         "with OUTPUT.dxf in place.\n";
 }
 
 int runClip(const std::vector<std::string>& args) {
@@ -107,8 +114,25 @@ int runClip(const std::vector<std::string>& args) {
                  opts.output.c_str());
     return kExitUsage;
   }
+  if (!opts.renderPath.empty()) {
+#ifdef VARNOX_HAVE_RENDER
+    std::string why;
+    if (pictureFormat(opts.renderPath).empty())
+      why = "cannot tell the picture's format from " + opts.renderPath + ": name it .png or .svg";
+    else if (sameFile(opts.input, opts.renderPath) || sameFile(opts.output, opts.renderPath) ||
+             opts.renderPath == opts.output)
+      why = opts.renderPath + " names a drawing of the command; the picture needs a file of its own";
+#else
+    std::string why = "this varnox was built without the render command: --render is not available";
+#endif
+    if (!why.empty()) {
+      std::fprintf(stderr, "varnox: %s\nTry 'varnox clip --help'.\n", why.c_str());
+      return kExitUsage;
+    }
+  }
   // Checked first so that a long clip does not end in an unwritable path.
   if (!outputWritable(opts.output, error)) return failWith(error);
+  if (!opts.renderPath.empty() && !outputWritable(opts.renderPath, error)) return failWith(error);
   if (loadLibraryModule(opts.modulePath, error).empty()) return failWith(error);
 
   std::vector<std::string> warnings;
@@ -179,6 +203,21 @@ int runClip(const std::vector<std::string>& args) {
       inArea, inArea == 1 ? "y" : "ies", boundary.handle.c_str(), boundary.layer.c_str(), made.length(),
       made.length() == 1 ? "y" : "ies", kinds.empty() ? "" : (" (" + kinds + ")").c_str(),
       opts.keepSource ? "added, the whole drawing written to" : "written to", opts.output.c_str(), seconds);
+#ifdef VARNOX_HAVE_RENDER
+  if (!opts.renderPath.empty()) {
+    // The picture is of the drawing as written, read back.
+    std::vector<std::string> readWarnings;
+    bool shortRead = false;
+    std::unique_ptr<AcDbDatabase> clipped(readDrawing(opts.output, error, readWarnings, shortRead));
+    RenderOptions ropts;
+    RenderReport report;
+    if (!clipped || !renderDrawing(clipped.get(), ropts, opts.renderPath, report, error))
+      return failWith(error + " (the clipped drawing is written to " + opts.output + ")");
+    printRenderWarnings(opts.output, report);
+    std::printf("picture of %s drawn into %s (%dx%d pixels)\n", opts.output.c_str(), opts.renderPath.c_str(),
+                report.width, report.height);
+  }
+#endif
   return kExitOk;
 }
 

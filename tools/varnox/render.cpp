@@ -898,6 +898,7 @@ void Renderer::drawHatch(const AcDbHatch* hatch, const AcGeMatrix3d& xform, cons
     fill(loops, st.colour, true);
     return;
   }
+  if (hatch->numLoops() == 0) return;
   // Pattern lines: computed on a copy (the drawing is not changed).
   AcDbEntity* copy = nullptr;
   if (hatch->getTransformedCopy(AcGeMatrix3d(), copy) != Acad::eOk || !copy) return;

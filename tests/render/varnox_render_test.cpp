@@ -470,3 +470,136 @@ TEST_F(RenderTool, ClipDrawsThePictureOfTheDrawingItWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ink as a mask, cut to the box around it and fitted to a common box
+// (a target pixel has ink when any pixel it covers does, so that thin
+// lines survive the scaling).
+struct Mask {
+  int width = 0, height = 0;
+  std::vector<unsigned char> on;
+  bool at(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width && y < height && on[static_cast<size_t>(y) * width + x];
+  }
+};
+
+bool inkBox(const Picture& p, int& x0, int& y0, int& x1, int& y1) {
+  x0 = p.width;
+  y0 = p.height;
+  x1 = -1;
+  y1 = -1;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if (Picture::ink(p.at(x, y))) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+  return x1 >= x0;
+}
+
+Mask fitted(const Picture& p, int width, int height) {
+  Mask m;
+  m.width = width;
+  m.height = height;
+  m.on.assign(static_cast<size_t>(width) * height, 0);
+  int x0, y0, x1, y1;
+  if (!inkBox(p, x0, y0, x1, y1)) return m;
+  double sx = (x1 - x0 + 1.0) / width, sy = (y1 - y0 + 1.0) / height;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      if (Picture::ink(p.at(x, y))) {
+        int tx = std::min(width - 1, static_cast<int>((x - x0) / sx));
+        int ty = std::min(height - 1, static_cast<int>((y - y0) / sy));
+        m.on[static_cast<size_t>(ty) * width + tx] = 1;
+      }
+  return m;
+}
+
+// The share of a's ink that lies within radius pixels of b's ink.
+double shareNear(const Mask& a, const Mask& b, int radius) {
+  long inked = 0, near = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      if (!a.at(x, y)) continue;
+      ++inked;
+      bool found = false;
+      for (int dy = -radius; dy <= radius && !found; ++dy)
+        for (int dx = -radius; dx <= radius && !found; ++dx)
+          found = dx * dx + dy * dy <= radius * radius && b.at(x + dx, y + dy);
+      near += found ? 1 : 0;
+    }
+  return inked ? static_cast<double>(near) / inked : 0.0;
+}
+
+std::string samplesDir() {
+  for (const char* d : {VARNOX_DXF_SAMPLES, VARNOX_DXF_SAMPLES_BESIDE})
+    if (exists(std::string(d) + "/attrib.dxf")) return d;
+  return "";
+}
+
+// The pictures of the sample site plan, its clipped result and drawings
+// nobody here wrote, drawn by the tool and by LibreCAD (to PDF, then to PNG
+// by pdftoppm), agree on where there is ink: each picture is cut to its
+// ink and fitted to the same box, and most of each one's ink lies within
+// 3 pixels of the other's. LibreCAD draws neither attributes nor polyline
+// widths, has no Chinese glyphs and starts its dashes elsewhere, so the
+// two are not the same: on the site plan about 0.8 of our ink lies near
+// LibreCAD's and 0.9 of theirs near ours, on the foreign drawings chosen
+// (pattern hatches, polylines in their own planes at survey coordinates,
+// 3D faces) nearly all. A picture shifted by a few pixels, mirrored,
+// scaled wrongly or missing a part of the drawing falls well below 0.75.
+// (The foreign drawings left out are those LibreCAD draws otherwise than
+// the platform: it computes dimensions anew instead of showing their
+// blocks, shows nothing of a drawing at 4e7, and its closed spline is not
+// the curve ezdxf evaluates from the same knots.)
+TEST_F(RenderTool, InkAgreesWithLibreCad) {
+  const double kAgree = 0.75;
+  if (!peer::haveLibreCad()) GTEST_SKIP() << "LibreCAD is not installed (Debian package librecad)";
+  if (!exists("/usr/bin/pdftoppm"))
+    GTEST_SKIP() << "pdftoppm is not installed (Debian package poppler-utils)";
+  std::string clipped = dir + "/site_plan_clipped.dxf";
+  ToolRun clip = runTool({"clip", "--layer", "BOUNDARY", "-q", VARNOX_SITE_PLAN, clipped}, dir);
+  ASSERT_EQ(clip.status, 0) << clip.err;
+  std::vector<std::string> files{VARNOX_SITE_PLAN, clipped};
+  std::string samples = samplesDir();
+  if (samples.empty())
+    std::printf("the foreign sample drawings are not there; only the site plan is compared\n");
+  else
+    for (const char* f : {"hatch_pattern_generated_by_gdal.dxf", "LWPOLYLINE-OCS.dxf", "3dface.dxf"})
+      files.push_back(samples + "/" + f);
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    std::string base = file.substr(file.find_last_of('/') + 1);
+    base = base.substr(0, base.size() - 4);
+    std::string copy = dir + "/" + base + ".dxf";
+    if (copy != file) std::ofstream(copy, std::ios::binary) << readFile(file);
+    std::string ours = dir + "/" + base + "_ours.png";
+    ToolRun r = runTool({"render", copy, ours}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string cmd = "cd '" + dir + "' && QT_QPA_PLATFORM=offscreen timeout 60 librecad dxf2pdf -a -t '" +
+                      dir + "' '" + copy + "' > '" + dir +
+                      "/librecad.txt' 2>&1 && pdftoppm -png -r 150 -singlefile '" + dir + "/" + base +
+                      ".pdf' '" + dir + "/" + base + "_theirs' >> '" + dir + "/librecad.txt' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(dir + "/librecad.txt");
+    Picture a, b;
+    ASSERT_TRUE(a.load(ours));
+    ASSERT_TRUE(b.load(dir + "/" + base + "_theirs.png"));
+    int x0, y0, x1, y1;
+    ASSERT_TRUE(inkBox(a, x0, y0, x1, y1));
+    const int side = 600;
+    double aspect = (y1 - y0 + 1.0) / (x1 - x0 + 1.0);
+    int w = aspect <= 1 ? side : static_cast<int>(side / aspect),
+        h = aspect <= 1 ? static_cast<int>(side * aspect) : side;
+    Mask ma = fitted(a, w, h), mb = fitted(b, w, h);
+    double oursNearTheirs = shareNear(ma, mb, 3), theirsNearOurs = shareNear(mb, ma, 3);
+    std::printf("%s: %.3f of our ink within 3 px of LibreCAD's, %.3f of LibreCAD's within 3 px of ours\n",
+                base.c_str(), oursNearTheirs, theirsNearOurs);
+    EXPECT_GT(oursNearTheirs, kAgree);
+    EXPECT_GT(theirsNearOurs, kAgree);
+  }
+}
+
+}  // namespace

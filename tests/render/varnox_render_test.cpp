@@ -603,3 +603,206 @@ TEST_F(RenderTool, InkAgreesWithLibreCad) {
 }
 
 }  // namespace
+
+namespace {
+
+// ezdxf's drawing front end, run with a back end that prints what it is
+// given to draw in world coordinates: "L x1 y1 x2 y2" lines, "P x y"
+// points, "F x y x y ... | x y ..." filled areas (rings, even-odd), "T"
+// the four corners of a text line's box (cap height high, as wide as
+// the host measures it).
+const char* kEzdxfDrawing = R"(
+import sys, ezdxf
+from ezdxf.addons.drawing import RenderContext, Frontend
+from ezdxf.addons.drawing.backend import Backend
+from ezdxf.addons.drawing.config import Configuration, LinePolicy
+from ezdxf.tools.fonts import FontMeasurements
+
+def advance(text, cap):
+    def wide(c):
+        o = ord(c)
+        return (0x1100 <= o <= 0x115F or 0x2E80 <= o <= 0xA4CF or 0xAC00 <= o <= 0xD7A3
+                or 0xF900 <= o <= 0xFAFF or 0xFF00 <= o <= 0xFF60)
+    return sum(1.0 if wide(c) else 0.6 for c in text) * cap
+
+def ring(points):
+    return ' '.join('%r %r' % (p.x, p.y) for p in points)
+
+class Printer(Backend):
+    def set_background(self, color): pass
+    def draw_point(self, pos, properties): print('P %r %r' % (pos.x, pos.y))
+    def draw_line(self, start, end, properties):
+        print('L %r %r %r %r' % (start.x, start.y, end.x, end.y))
+    def draw_filled_polygon(self, points, properties): print('F ' + ring(list(points)))
+    def draw_filled_paths(self, paths, holes, properties):
+        d = self.config.max_flattening_distance
+        rings = [ring(list(p.flattening(d))) for p in list(paths) + list(holes)]
+        if rings: print('F ' + ' | '.join(rings))
+    def draw_text(self, text, transform, properties, cap_height):
+        w = advance(text, cap_height)
+        corners = [transform.transform(v) for v in ((0, 0, 0), (w, 0, 0), (w, cap_height, 0), (0, cap_height, 0))]
+        print('T ' + ring(corners))
+    def get_font_measurements(self, cap_height, font=None):
+        return FontMeasurements(0, cap_height, cap_height * 0.66, cap_height * 0.2)
+    def get_text_line_width(self, text, cap_height, font=None): return advance(text, cap_height)
+    def clear(self): pass
+
+doc = ezdxf.readfile(sys.argv[1])
+config = Configuration.defaults().with_changes(line_policy=LinePolicy.ACCURATE)
+Frontend(RenderContext(doc), Printer(), config=config).draw_layout(doc.modelspace(), finalize=True)
+)";
+
+// What ezdxf drew, painted in the window and size of our picture: lines
+// one pixel wide, fills, and text boxes on a picture of their own.
+struct PeerPicture {
+  Picture shapes, texts;
+};
+
+bool paintPeer(const std::vector<std::string>& lines, int width, int height, double x1, double y1, double x2,
+               double y2, const std::string& stem, PeerPicture& out) {
+  double ww = x2 - x1, wh = y2 - y1, scale = std::min(width / ww, height / wh);
+  double ox = x1 - (width / scale - ww) / 2, oy = y1 - (height / scale - wh) / 2;
+  auto dx = [&](double x) { return (x - ox) * scale; };
+  auto dy = [&](double y) { return height - (y - oy) * scale; };
+  cairo_surface_t* shapes = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_surface_t* texts = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cs = cairo_create(shapes);
+  cairo_t* ct = cairo_create(texts);
+  for (cairo_t* cr : {cs, ct}) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, 1.0);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  }
+  auto inside = [&](double x, double y) { return std::fabs(x) < 1e6 && std::fabs(y) < 1e6; };
+  for (const std::string& line : lines) {
+    std::istringstream in(line);
+    std::string kind;
+    in >> kind;
+    if (kind == "L" || kind == "P") {
+      double a, b, c = 0, d = 0;
+      in >> a >> b;
+      if (kind == "L")
+        in >> c >> d;
+      else {
+        c = a;
+        d = b;
+      }
+      if (!inside(dx(a), dy(b)) || !inside(dx(c), dy(d))) continue;
+      cairo_move_to(cs, dx(a), dy(b));
+      cairo_line_to(cs, dx(c) + (kind == "P" ? 0.01 : 0), dy(d));
+      cairo_stroke(cs);
+    } else if (kind == "F" || kind == "T") {
+      cairo_t* cr = kind == "F" ? cs : ct;
+      std::string token;
+      bool start = true, ok = true;
+      std::vector<double> xy;
+      auto ringDone = [&]() {
+        for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+          ok = ok && inside(dx(xy[i]), dy(xy[i + 1]));
+          if (i == 0)
+            cairo_move_to(cr, dx(xy[i]), dy(xy[i + 1]));
+          else
+            cairo_line_to(cr, dx(xy[i]), dy(xy[i + 1]));
+        }
+        if (!xy.empty()) cairo_close_path(cr);
+        xy.clear();
+      };
+      while (in >> token) {
+        if (token == "|")
+          ringDone();
+        else
+          xy.push_back(std::atof(token.c_str()));
+      }
+      ringDone();
+      (void)start;
+      if (ok) cairo_fill(cr);
+      cairo_new_path(cr);
+    }
+  }
+  cairo_destroy(cs);
+  cairo_destroy(ct);
+  std::string a = stem + "_shapes.png", b = stem + "_texts.png";
+  cairo_surface_write_to_png(shapes, a.c_str());
+  cairo_surface_write_to_png(texts, b.c_str());
+  cairo_surface_destroy(shapes);
+  cairo_surface_destroy(texts);
+  return out.shapes.load(a) && out.texts.load(b);
+}
+
+double nearShare(const Picture& a, const std::vector<const Picture*>& others, int radius, bool& any) {
+  long inked = 0, near = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      if (!Picture::ink(a.at(x, y))) continue;
+      ++inked;
+      bool found = false;
+      for (int dy = -radius; dy <= radius && !found; ++dy)
+        for (int dx = -radius; dx <= radius && !found; ++dx)
+          if (dx * dx + dy * dy <= radius * radius)
+            for (const Picture* o : others) found = found || Picture::ink(o->at(x + dx, y + dy));
+      near += found ? 1 : 0;
+    }
+  any = inked > 0;
+  return inked ? static_cast<double>(near) / inked : 1.0;
+}
+
+// The same comparison with ezdxf's drawing front end, which follows the
+// platform's way of showing entities (objects in their own planes, blocks
+// and their attributes, widths, linetypes), painted into the same window:
+// our ink lies within 3 pixels of what ezdxf drew (its texts counted as
+// their boxes), and what ezdxf drew other than text within 3 pixels of our
+// ink. Most drawings agree entirely; below 1 are the dimension of
+// byblock-bylayer (ezdxf draws the block, its text lines as boxes) and the
+// multilines of additional-entities. Left out: attrib.dxf, whose texts
+// ezdxf does not draw at all, and leader-mleader.dxf, whose leaders this
+// tool does not draw (it says so).
+TEST_F(RenderTool, InkAgreesWithEzdxfsDrawing) {
+  const double kAgree = 0.75;
+  if (!peer::havePythonModule("ezdxf.addons.drawing"))
+    GTEST_SKIP() << "ezdxf is not installed (Debian package python3-ezdxf)";
+  std::string clipped = dir + "/site_plan_clipped.dxf";
+  ToolRun clip = runTool({"clip", "--layer", "BOUNDARY", "-q", VARNOX_SITE_PLAN, clipped}, dir);
+  ASSERT_EQ(clip.status, 0) << clip.err;
+  std::vector<std::string> files{VARNOX_SITE_PLAN, clipped};
+  std::string samples = samplesDir();
+  if (!samples.empty())
+    for (const char* f : {"byblock-bylayer.dxf", "byblock-bylayer-new.dxf", "ocs2wcs2.dxf", "ocs2wcs3.dxf",
+                          "LWPOLYLINE-OCS.dxf", "spline_closed.dxf", "spline_weight.dxf",
+                          "closed_polyline_with_bulge.dxf", "hatch_pattern_generated_by_gdal.dxf",
+                          "hatch_as_multipolygon.dxf", "frozen-off.dxf", "additional-entities.dxf", "3d.dxf",
+                          "block-hidden-entities.dxf", "attrib-nested.dxf", "insert_only_col_count_zero.dxf"})
+      files.push_back(samples + "/" + f);
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    std::string base = file.substr(file.find_last_of('/') + 1);
+    base = base.substr(0, base.size() - 4);
+    std::string ours = dir + "/" + base + "_ours.png";
+    ToolRun r = runTool({"render", "--size", "800x600", file, ours}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    double x1, y1, x2, y2;
+    size_t at = r.out.find("window ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at, "window %lf,%lf,%lf,%lf", &x1, &y1, &x2, &y2), 4) << r.out;
+    std::vector<std::string> lines = peer::runPython("ezdxf_drawing.py", kEzdxfDrawing, "'" + file + "'");
+    Picture a;
+    ASSERT_TRUE(a.load(ours));
+    PeerPicture theirs;
+    ASSERT_TRUE(paintPeer(lines, a.width, a.height, x1, y1, x2, y2, dir + "/" + base + "_ezdxf", theirs));
+    bool anyOurs = false, anyTheirs = false;
+    double oursNear = nearShare(a, {&theirs.shapes, &theirs.texts}, 3, anyOurs);
+    double theirsNear = nearShare(theirs.shapes, {&a}, 3, anyTheirs);
+    std::printf(
+        "%s: %.3f of our ink within 3 px of ezdxf's, %.3f of ezdxf's (texts aside) within 3 px of ours\n",
+        base.c_str(), oursNear, theirsNear);
+    ASSERT_FALSE(lines.empty()) << "ezdxf drew nothing";
+    (void)anyTheirs;  // a drawing of texts only gives ezdxf no lines
+    EXPECT_TRUE(anyOurs);
+    EXPECT_GT(oursNear, kAgree);
+    EXPECT_GT(theirsNear, kAgree);
+  }
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <limits>
 #include <memory>
 #include <set>
 #include <vector>
@@ -133,6 +134,12 @@ class Renderer {
 
   void findFont();
   void drawSpace(cairo_t* cr, AcDbObjectId block, const AcGeMatrix3d& xform);
+  // Walks the space as drawing does, drawing nothing, and answers the box
+  // (world coordinates) of what would be drawn, rays and construction
+  // lines left out; false when nothing would be. scale is the pixels per
+  // unit the curves are sampled at.
+  bool drawnExtents(AcDbObjectId block, double x0, double y0, double scale, double& x1, double& y1,
+                    double& x2, double& y2);
   // The extents of what is drawn of the block (infinite lines left out).
   bool spaceExtents(AcDbObjectId block, AcDbExtents& ext);
 
@@ -160,6 +167,7 @@ class Renderer {
                  const Style& st, int depth);
   bool drawExploded(const AcDbEntity* ent, const AcGeMatrix3d& xform, const Inherited& in, int depth,
                     bool insideBlock);
+  bool drawViewport(const resbuf* groups, const AcGeMatrix3d& xform, const Style& st, int depth);
 
   // Device paths.
   void stroke(const std::vector<P2>& pts, bool closed, const Style& st);
@@ -180,6 +188,15 @@ class Renderer {
   int height_ = 0;
   bool paper_ = false;
   double cx0_ = 0, cy0_ = 0, cx1_ = 0, cy1_ = 0;
+  bool measuring_ = false;  // drawnExtents: the box of device points, nothing drawn
+  double mx0_ = 0, my0_ = 0, mx1_ = 0, my1_ = 0;
+  void measure(const P2& p) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    mx0_ = std::min(mx0_, p.x);
+    my0_ = std::min(my0_, p.y);
+    mx1_ = std::max(mx1_, p.x);
+    my1_ = std::max(my1_, p.y);
+  }
   std::map<AcDbObjectId, LayerInfo> layers_;
   std::map<AcDbObjectId, LinetypeInfo> linetypes_;
   std::set<AcDbObjectId> expanding_;
@@ -350,6 +367,10 @@ bool clipSegment(P2& a, P2& b, double x0, double y0, double x1, double y1) {
 
 void Renderer::stroke(const std::vector<P2>& input, bool closed, const Style& st) {
   if (input.empty()) return;
+  if (measuring_) {
+    for (const P2& p : input) measure(p);
+    return;
+  }
   std::vector<P2> pts = input;
   if (closed && pts.size() > 2) pts.push_back(pts.front());
   cairo_set_source_rgb(cr_, st.colour.r, st.colour.g, st.colour.b);
@@ -384,6 +405,10 @@ void Renderer::stroke(const std::vector<P2>& input, bool closed, const Style& st
 }
 
 void Renderer::dot(const P2& p, const Style& st) {
+  if (measuring_) {
+    measure(p);
+    return;
+  }
   if (p.x < cx0_ || p.x > cx1_ || p.y < cy0_ || p.y > cy1_) return;
   cairo_set_source_rgb(cr_, st.colour.r, st.colour.g, st.colour.b);
   cairo_new_path(cr_);
@@ -443,6 +468,11 @@ std::vector<P2> clipPolygon(const std::vector<P2>& poly, double x0, double y0, d
 }
 
 void Renderer::fill(const std::vector<std::vector<P2>>& loops, const Rgb& colour, bool evenOdd) {
+  if (measuring_) {
+    for (const auto& loop : loops)
+      for (const P2& p : loop) measure(p);
+    return;
+  }
   cairo_new_path(cr_);
   bool any = false;
   for (const auto& loop : loops) {
@@ -569,6 +599,19 @@ void Renderer::drawEntity(const AcDbEntity* ent, const AcGeMatrix3d& xform, cons
     return;
   }
   if (auto* curve = AcDbCurve::cast(ent)) {
+    // A polyline the host read without vertices (a polyface mesh is one)
+    // has nothing to show: said, not counted as drawn.
+    AcDbObjectIterator* vertices = nullptr;
+    if (auto* p2 = AcDb2dPolyline::cast(ent)) vertices = p2->vertexIterator();
+    if (auto* p3 = AcDb3dPolyline::cast(ent)) vertices = p3->vertexIterator();
+    if (vertices) {
+      bool none = vertices->done();
+      delete vertices;
+      if (none) {
+        notDrawn("POLYLINE without vertices");
+        return;
+      }
+    }
     Style st = styleOf(ent, in, xform, true);
     if (!drawPolyline(ent, xform, st)) drawCurve(curve, xform, st);
     report_.drawn++;
@@ -595,11 +638,16 @@ bool Renderer::drawExploded(const AcDbEntity* ent, const AcGeMatrix3d& xform, co
     for (void* p : pieces) delete static_cast<AcDbObject*>(p);
     return false;
   }
+  // The pieces are drawn as the entity, not counted on their own.
+  int drawn = report_.drawn;
+  auto notDrawnBefore = report_.notDrawn;
   for (void* p : pieces) {
     auto* piece = AcDbEntity::cast(static_cast<AcDbObject*>(p));
     if (piece && depth < 64) drawEntity(piece, xform, in, depth + 1, insideBlock);
     delete static_cast<AcDbObject*>(p);
   }
+  report_.drawn = drawn;
+  report_.notDrawn = notDrawnBefore;
   return true;
 }
 
@@ -636,7 +684,7 @@ void Renderer::drawBlockReference(const AcDbBlockReference* ref, const AcGeMatri
   for (; it && !it->done(); it->step()) {
     AcDbEntity* attr = nullptr;
     if (acdbOpenAcDbEntity(attr, it->objectId(), AcDb::kForRead) != Acad::eOk) continue;
-    drawEntity(attr, xform, in, depth, false);
+    drawEntity(attr, xform, next, depth + 1, false);
     attr->close();
   }
   delete it;
@@ -712,11 +760,11 @@ bool Renderer::drawPolyline(const AcDbEntity* ent, const AcGeMatrix3d& xform, co
     double sweep = 4 * std::atan(bulge);
     double r = len / (2 * std::sin(std::fabs(sweep) / 2));
     AcGePoint2d mid(a.x + chord.x / 2, a.y + chord.y / 2);
-    // The centre lies to the left of the chord for a positive bulge.
+    // The centre lies to the left of the chord for a positive bulge of
+    // less than a half circle (h turns negative past one).
     double h = r * std::cos(std::fabs(sweep) / 2);
     AcGeVector2d left(-chord.y / len, chord.x / len);
     AcGePoint2d c = mid + left * (bulge > 0 ? h : -h);
-    if (std::fabs(sweep) > kPi) c = mid + left * (bulge > 0 ? -h : h);
     double a0 = std::atan2(a.y - c.y, a.x - c.x);
     int k = arcSegments(r, sweep, toWorld);
     out.clear();
@@ -790,6 +838,7 @@ void Renderer::drawCurve(const AcDbCurve* curve, const AcGeMatrix3d& xform, cons
     pts.push_back(device(xform * line->startPoint()));
     pts.push_back(device(xform * line->endPoint()));
   } else if (AcDbRay::cast(curve) || AcDbXline::cast(curve)) {
+    if (measuring_) return;
     // Long enough to leave the picture: from the base point past the far
     // side of the window.
     AcGePoint3d base;
@@ -863,8 +912,9 @@ void Renderer::drawHatch(const AcDbHatch* hatch, const AcGeMatrix3d& xform, cons
   AcGeMatrix3d toWorld = xform * AcGeMatrix3d::planeToWorld(hatch->normal());
   double elevation = hatch->elevation();
   auto world = [&](const AcGePoint2d& p) { return device(toWorld * AcGePoint3d(p.x, p.y, elevation)); };
-  if (hatch->isSolidFill() || hatch->hatchObjectType() == AcDbHatch::kGradientObject) {
-    if (hatch->hatchObjectType() == AcDbHatch::kGradientObject)
+  // A pattern lies inside its boundary: measured by the boundary.
+  if (measuring_ || hatch->isSolidFill() || hatch->hatchObjectType() == AcDbHatch::kGradientObject) {
+    if (hatch->hatchObjectType() == AcDbHatch::kGradientObject && !measuring_)
       note("gradient hatches are drawn as solid fills of their colour");
     std::vector<std::vector<P2>> loops;
     for (int i = 0; i < hatch->numLoops(); ++i) {
@@ -1071,7 +1121,7 @@ Renderer::Glyph Renderer::glyphOf(wchar_t c) {
 // squeezed along the baseline to the host's width.
 void Renderer::drawText(const AcDbText* text, const AcGeMatrix3d& xform, const Rgb& colour) {
   const ACHAR* raw = text->textStringConst();
-  if (!raw || !*raw || !scaledFont_) return;
+  if (!raw || !*raw || (!scaledFont_ && !measuring_)) return;
   std::wstring s;
   // The special codes as the characters they stand for; the underline and
   // overline toggles draw nothing.
@@ -1092,6 +1142,10 @@ void Renderer::drawText(const AcDbText* text, const AcGeMatrix3d& xform, const R
   AcGePoint3dArray corners;
   if (text->getBoundingPoints(corners) != Acad::eOk || corners.length() < 4) return;
   P2 d0 = device(xform * corners[0]), d1 = device(xform * corners[1]), d3 = device(xform * corners[3]);
+  if (measuring_) {
+    for (int i = 0; i < 4; ++i) measure(device(xform * corners[i]));
+    return;
+  }
   double ux = d1.x - d0.x, uy = d1.y - d0.y, vx = d3.x - d0.x, vy = d3.y - d0.y;
   double heightPx = std::hypot(vx, vy);
   if (!(heightPx >= 0.5) || !std::isfinite(ux + uy + vx + vy)) return;
@@ -1167,6 +1221,20 @@ bool Renderer::drawProxy(const AcDbProxyEntity* proxy, const AcGeMatrix3d& xform
     }
     return true;
   }
+  if (kind == "TRACE") {
+    AcGePoint3d c[4];
+    for (int i = 0; i < 4; ++i)
+      if (!point(10 + i, c[i])) return false;
+    std::vector<P2> loop{device(xform * c[0]), device(xform * c[1]), device(xform * c[3]),
+                         device(xform * c[2])};
+    fill({loop}, st.colour, false);
+    Style edge = st;
+    edge.width = 1.0;
+    edge.dashes.clear();
+    stroke(loop, true, edge);
+    return true;
+  }
+  if (kind == "VIEWPORT") return drawViewport(groups, xform, st, depth);
   if (kind == "DIMENSION" || kind == "ARC_DIMENSION" || kind == "LARGE_RADIAL_DIMENSION") {
     std::wstring name;
     for (const resbuf* rb = groups; rb; rb = rb->rbnext)
@@ -1191,6 +1259,111 @@ bool Renderer::drawProxy(const AcDbProxyEntity* proxy, const AcGeMatrix3d& xform
   return false;
 }
 
+// A viewport of paper space: its frame, and model space seen through it
+// (looking down, at the viewport's scale, cut to its frame). The viewport
+// that stands for paper space itself (number 1) shows nothing.
+bool Renderer::drawViewport(const resbuf* groups, const AcGeMatrix3d& xform, const Style& st, int depth) {
+  if (!paper_ || depth > 0) return false;
+  AcGePoint3d centre;
+  double width = 0, height = 0, viewHeight = 0, twist = 0, vx = 0, vy = 0;
+  int number = 0;
+  long status = 0;
+  AcGeVector3d direction = AcGeVector3d::kZAxis;
+  for (const resbuf* rb = groups; rb; rb = rb->rbnext) {
+    switch (rb->restype) {
+      case 10:
+        centre.set(rb->resval.rpoint[0], rb->resval.rpoint[1], 0);
+        break;
+      case 12:
+        vx = rb->resval.rpoint[0];
+        vy = rb->resval.rpoint[1];
+        break;
+      case 16:
+        direction.set(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
+        break;
+      case 40:
+        width = rb->resval.rreal;
+        break;
+      case 41:
+        height = rb->resval.rreal;
+        break;
+      case 45:
+        viewHeight = rb->resval.rreal;
+        break;
+      case 51:
+        twist = rb->resval.rreal;
+        break;
+      case 69:
+        number = rb->resval.rint;
+        break;
+      case 90:
+        status = rb->resval.rlong;
+        break;
+      default:
+        break;
+    }
+  }
+  if (number == 1) return true;
+  if (!(width > 0) || !(height > 0)) return false;
+  AcGePoint3d corners[4] = {
+      centre + AcGeVector3d(-width / 2, -height / 2, 0), centre + AcGeVector3d(width / 2, -height / 2, 0),
+      centre + AcGeVector3d(width / 2, height / 2, 0), centre + AcGeVector3d(-width / 2, height / 2, 0)};
+  std::vector<P2> frame;
+  for (const AcGePoint3d& c : corners) frame.push_back(device(xform * c));
+  Style edge = st;
+  stroke(frame, true, edge);
+  // Off viewports (status bit 0x20000 clear in files that write it, or a
+  // negative number) show their frame only.
+  if (number < 0 || !(viewHeight > 0) || measuring_) return true;
+  (void)status;
+  if (!direction.isParallelTo(AcGeVector3d::kZAxis) || direction.z < 0 || twist != 0)
+    note("viewports that look other than straight down are drawn as if they did");
+  AcDbBlockTable* bt = nullptr;
+  AcDbObjectId model;
+  if (db_->getBlockTable(bt, AcDb::kForRead) == Acad::eOk) {
+    bt->getAt(ACDB_MODEL_SPACE, model);
+    bt->close();
+  }
+  if (model.isNull()) return true;
+  double k = height / viewHeight;
+  AcGeMatrix3d view = xform * AcGeMatrix3d::translation(centre.asVector()) * AcGeMatrix3d::scaling(k) *
+                      AcGeMatrix3d::translation(AcGeVector3d(-vx, -vy, 0));
+  cairo_save(cr_);
+  cairo_new_path(cr_);
+  cairo_move_to(cr_, frame[0].x, frame[0].y);
+  for (size_t i = 1; i < frame.size(); ++i) cairo_line_to(cr_, frame[i].x, frame[i].y);
+  cairo_close_path(cr_);
+  cairo_clip(cr_);
+  // Linetypes keep their length on paper, whatever the viewport's scale.
+  Inherited top;
+  top.linetypeScale = 1.0 / k;
+  drawBlockContent(model, view, top, 1);
+  cairo_restore(cr_);
+  return true;
+}
+
+bool Renderer::drawnExtents(AcDbObjectId block, double x0, double y0, double scale, double& x1, double& y1,
+                            double& x2, double& y2) {
+  RenderReport before = report_;
+  setView(x0, y0, scale, 0);
+  const double inf = std::numeric_limits<double>::infinity();
+  cx0_ = cy0_ = -inf;
+  cx1_ = cy1_ = inf;
+  mx0_ = my0_ = inf;
+  mx1_ = my1_ = -inf;
+  measuring_ = true;
+  drawSpace(nullptr, block, AcGeMatrix3d());
+  measuring_ = false;
+  report_ = before;
+  if (!(mx0_ <= mx1_) || !(my0_ <= my1_)) return false;
+  // Device y runs down from the top at 0.
+  x1 = x0 + mx0_ / scale;
+  x2 = x0 + mx1_ / scale;
+  y1 = y0 - my1_ / scale;
+  y2 = y0 - my0_ / scale;
+  return std::isfinite(x1) && std::isfinite(x2) && std::isfinite(y1) && std::isfinite(y2);
+}
+
 bool Renderer::spaceExtents(AcDbObjectId block, AcDbExtents& ext) {
   AcDbObject* obj = nullptr;
   if (acdbOpenObject(obj, block, AcDb::kForRead) != Acad::eOk) return false;
@@ -1203,11 +1376,34 @@ bool Renderer::spaceExtents(AcDbObjectId block, AcDbExtents& ext) {
     AcDbEntity* ent = nullptr;
     if (id.isErased() || acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) continue;
     const LayerInfo& lay = layer(ent->layerId());
+    bool viewport = AcDbProxyEntity::cast(ent) && dxfNameOf(ent) == "VIEWPORT";
     bool skip = ent->visibility() == AcDb::kInvisible || (lay.hidden && !AcDbBlockReference::cast(ent)) ||
-                AcDbRay::cast(ent) || AcDbXline::cast(ent) ||
-                (AcDbProxyEntity::cast(ent) && dxfNameOf(ent) == "VIEWPORT");
+                AcDbRay::cast(ent) || AcDbXline::cast(ent);
     AcDbExtents e;
-    if (!skip && ent->getGeomExtents(e) == Acad::eOk) {
+    bool found = false;
+    if (viewport) {
+      // The frame: centre, width and height (the view's points are in
+      // model space).
+      double cx = 0, cy = 0, w = 0, h = 0;
+      int number = 0;
+      for (const resbuf* rb = AcDbProxyEntity::cast(ent)->keptGroups(); rb; rb = rb->rbnext) {
+        if (rb->restype == 10) {
+          cx = rb->resval.rpoint[0];
+          cy = rb->resval.rpoint[1];
+        }
+        if (rb->restype == 40) w = rb->resval.rreal;
+        if (rb->restype == 41) h = rb->resval.rreal;
+        if (rb->restype == 69) number = rb->resval.rint;
+      }
+      if (number != 1 && w > 0 && h > 0) {
+        e.addPoint(AcGePoint3d(cx - w / 2, cy - h / 2, 0));
+        e.addPoint(AcGePoint3d(cx + w / 2, cy + h / 2, 0));
+        found = true;
+      }
+    } else {
+      found = !skip && ent->getGeomExtents(e) == Acad::eOk;
+    }
+    if (found) {
       AcGePoint3d lo = e.minPoint(), hi = e.maxPoint();
       if (std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(hi.x) && std::isfinite(hi.y) &&
           lo.x <= hi.x && lo.y <= hi.y) {
@@ -1452,12 +1648,23 @@ bool renderDrawing(AcDbDatabase* db, const RenderOptions& opts, const std::strin
   r.setPaperSpace(paper);
   double x1 = opts.x1, y1 = opts.y1, x2 = opts.x2, y2 = opts.y2;
   if (!opts.haveWindow) {
+    // The extents the entities report give the scale to sample curves
+    // at; the window is then the box of what is drawn.
     AcDbExtents ext;
     if (r.spaceExtents(block, ext)) {
       x1 = ext.minPoint().x;
       y1 = ext.minPoint().y;
       x2 = ext.maxPoint().x;
       y2 = ext.maxPoint().y;
+      double span = std::max(x2 - x1, y2 - y1);
+      double sampling = span > 0 ? std::max(opts.maxWidth, opts.maxHeight) / span : 1.0;
+      double dx1, dy1, dx2, dy2;
+      if (r.drawnExtents(block, x1, y1, sampling, dx1, dy1, dx2, dy2)) {
+        x1 = dx1;
+        y1 = dy1;
+        x2 = dx2;
+        y2 = dy2;
+      }
     } else {
       x1 = y1 = 0;
       x2 = y2 = 1;

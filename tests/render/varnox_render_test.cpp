@@ -339,9 +339,11 @@ TEST_F(RenderTool, PixelsShowWhatTheDrawingHoldsWhereItHoldsIt) {
     EXPECT_LT(outside, 8);
 
     // The block's circle takes the reference's blue; its attribute shows.
-    Rgb rim = p.at(px(75) - 1, py(45));
-    Rgb rim2 = p.at(px(75), py(45));
-    Rgb blue = rim.b > rim2.b && rim.r > rim2.r ? rim2 : rim;
+    Rgb blue = p.at(px(75), py(45));
+    for (int d : {-1, 1}) {
+      Rgb side = p.at(px(75) + d, py(45));
+      if (side.b - side.r > blue.b - blue.r) blue = side;
+    }
     EXPECT_TRUE(blue.b > 150 && blue.r < 150 && blue.g < 150) << blue.r << "," << blue.g << "," << blue.b;
     EXPECT_FALSE(Picture::ink(p.at(px(70), py(45))));  // the centre of the circle
     int attrInk = 0;

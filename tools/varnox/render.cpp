@@ -144,7 +144,11 @@ class Renderer {
   bool spaceExtents(AcDbObjectId block, AcDbExtents& ext);
 
  private:
-  P2 device(const AcGePoint3d& p) const { return {(p.x - wx_) * scale_, height_ - (p.y - wy_) * scale_}; }
+  // Pixel centres sit at half pixels: a one-pixel line along a whole
+  // coordinate of the picture covers one row, not half of two.
+  P2 device(const AcGePoint3d& p) const {
+    return {(p.x - wx_) * scale_ + 0.5, height_ - (p.y - wy_) * scale_ + 0.5};
+  }
 
   const LayerInfo& layer(AcDbObjectId id);
   const LinetypeInfo& linetype(AcDbObjectId id);
@@ -1357,10 +1361,10 @@ bool Renderer::drawnExtents(AcDbObjectId block, double x0, double y0, double sca
   report_ = before;
   if (!(mx0_ <= mx1_) || !(my0_ <= my1_)) return false;
   // Device y runs down from the top at 0.
-  x1 = x0 + mx0_ / scale;
-  x2 = x0 + mx1_ / scale;
-  y1 = y0 - my1_ / scale;
-  y2 = y0 - my0_ / scale;
+  x1 = x0 + (mx0_ - 0.5) / scale;
+  x2 = x0 + (mx1_ - 0.5) / scale;
+  y1 = y0 - (my1_ - 0.5) / scale;
+  y2 = y0 - (my0_ - 0.5) / scale;
   return std::isfinite(x1) && std::isfinite(x2) && std::isfinite(y1) && std::isfinite(y2);
 }
 

@@ -682,13 +682,18 @@ void Renderer::drawBlockReference(const AcDbBlockReference* ref, const AcGeMatri
   } else if (depth >= 64) {
     note("block references nested more than 64 deep are not drawn");
   }
-  // The attributes are in the reference's space already.
+  // The attributes are in the reference's space already. They take the
+  // reference's colour, linetype and weight where theirs are by block,
+  // but keep their own layer, on layer 0 too (they are entities of their
+  // own, not the block's content).
+  Inherited forAttributes = next;
+  forAttributes.layer = AcDbObjectId();
   if (own.hidden) return;
   AcDbObjectIterator* it = ref->attributeIterator();
   for (; it && !it->done(); it->step()) {
     AcDbEntity* attr = nullptr;
     if (acdbOpenAcDbEntity(attr, it->objectId(), AcDb::kForRead) != Acad::eOk) continue;
-    drawEntity(attr, xform, next, depth + 1, false);
+    drawEntity(attr, xform, forAttributes, depth + 1, false);
     attr->close();
   }
   delete it;

@@ -1653,7 +1653,18 @@ bool renderDrawing(AcDbDatabase* db, const RenderOptions& opts, const std::strin
   AcDbObjectId block;
   bool paper = false;
   if (!findLayoutBlock(db, opts, block, paper, error)) return false;
-  Renderer r(db, report);
+  // The font and fontconfig's caches go with the picture, whichever way
+  // this returns, so that a run leaves nothing behind.
+  struct Cleanup {
+    std::unique_ptr<Renderer> renderer;
+    ~Cleanup() {
+      if (!renderer) return;
+      renderer.reset();
+      cairo_debug_reset_static_data();
+      FcFini();
+    }
+  } owned{std::make_unique<Renderer>(db, report)};
+  Renderer& r = *owned.renderer;
   r.setPaperSpace(paper);
   double x1 = opts.x1, y1 = opts.y1, x2 = opts.x2, y2 = opts.y2;
   if (!opts.haveWindow) {

@@ -597,6 +597,33 @@ void Renderer::drawEntity(const AcDbEntity* ent, const AcGeMatrix3d& xform, cons
     report_.drawn++;
     return;
   }
+  if (auto* trace = AcDbTrace::cast(ent)) {
+    AcGePoint3d c[4];
+    for (Adesk::UInt16 i = 0; i < 4; ++i) trace->getPointAt(i, c[i]);
+    std::vector<P2> loop{device(xform * c[0]), device(xform * c[1]), device(xform * c[3]),
+                         device(xform * c[2])};
+    Style st = styleOf(ent, in, xform, false);
+    fill({loop}, st.colour, false);
+    Style edge = st;
+    edge.width = 1.0;
+    stroke(loop, true, edge);
+    report_.drawn++;
+    return;
+  }
+  if (auto* face = AcDbFace::cast(ent)) {
+    // Its visible edges (a face is not filled in a plan view).
+    Style st = styleOf(ent, in, xform, true);
+    AcGePoint3d c[4];
+    for (Adesk::UInt16 i = 0; i < 4; ++i) face->getVertexAt(i, c[i]);
+    for (Adesk::UInt16 i = 0; i < 4; ++i) {
+      Adesk::Boolean visible = true;
+      face->isEdgeVisibleAt(i, visible);
+      if (visible && !c[i].isEqualTo(c[(i + 1) % 4]))
+        stroke({device(xform * c[i]), device(xform * c[(i + 1) % 4])}, false, st);
+    }
+    report_.drawn++;
+    return;
+  }
   if (auto* point = AcDbPoint::cast(ent)) {
     dot(device(xform * point->position()), styleOf(ent, in, xform, false));
     report_.drawn++;
@@ -1201,48 +1228,12 @@ void Renderer::drawText(const AcDbText* text, const AcGeMatrix3d& xform, const R
   cairo_restore(cr_);
 }
 
-// Entities this host keeps as read without a class of its own: 3D faces
-// from their corners, dimensions through the block that shows them.
+// Entities this host keeps as read without a class of its own: viewports,
+// dimensions through the block that shows them.
 bool Renderer::drawProxy(const AcDbProxyEntity* proxy, const AcGeMatrix3d& xform, const Inherited& in,
                          const Style& st, int depth) {
   std::string kind = utf8(proxy->originalDxfName());
   const resbuf* groups = proxy->keptGroups();
-  auto point = [&](int code, AcGePoint3d& p) {
-    for (const resbuf* rb = groups; rb; rb = rb->rbnext)
-      if (rb->restype == code) {
-        p.set(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
-        return true;
-      }
-    return false;
-  };
-  if (kind == "3DFACE") {
-    AcGePoint3d c[4];
-    int found = 0;
-    for (int i = 0; i < 4; ++i) found += point(10 + i, c[i]) ? 1 : 0;
-    if (found < 3) return false;
-    if (found == 3) c[3] = c[2];
-    int hiddenEdges = 0;
-    for (const resbuf* rb = groups; rb; rb = rb->rbnext)
-      if (rb->restype == 70) hiddenEdges = rb->resval.rint;
-    for (int i = 0; i < 4; ++i) {
-      if (hiddenEdges & (1 << i)) continue;
-      stroke({device(xform * c[i]), device(xform * c[(i + 1) % 4])}, false, st);
-    }
-    return true;
-  }
-  if (kind == "TRACE") {
-    AcGePoint3d c[4];
-    for (int i = 0; i < 4; ++i)
-      if (!point(10 + i, c[i])) return false;
-    std::vector<P2> loop{device(xform * c[0]), device(xform * c[1]), device(xform * c[3]),
-                         device(xform * c[2])};
-    fill({loop}, st.colour, false);
-    Style edge = st;
-    edge.width = 1.0;
-    edge.dashes.clear();
-    stroke(loop, true, edge);
-    return true;
-  }
   if (kind == "VIEWPORT") return drawViewport(groups, xform, st, depth);
   if (kind == "DIMENSION" || kind == "ARC_DIMENSION" || kind == "LARGE_RADIAL_DIMENSION") {
     std::wstring name;

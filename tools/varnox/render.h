@@ -4,11 +4,10 @@
 // What is drawn: lines, arcs, circles, ellipses, splines, rays and
 // construction lines (cut at the picture), lightweight, 2D and 3D polylines
 // (segments with width filled), hatches (solid fills and the pattern's
-// lines), solids, 3D faces, points, texts, multiline texts and attributes
-// (glyphs of a font found through fontconfig, placed in the box the host's
-// text metrics give), block references with their nested content and
-// attributes, and dimensions through the block that shows them. Entities
-// of other kinds are counted by kind and not drawn.
+// lines), solids, traces, 3D faces (their visible edges), meshes, points, texts, multiline texts and
+// attributes (glyphs of a font found through fontconfig, placed in the box the host's text metrics give),
+// block references with their nested content and attributes, and dimensions through the block that shows
+// them. Entities of other kinds are counted by kind and not drawn.
 //
 // Properties: colours by layer, by block, by index (index 7 black on
 // white) or true colour; linetypes from the linetype records scaled by

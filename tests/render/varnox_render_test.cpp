@@ -449,6 +449,50 @@ TEST_F(RenderTool, CountsWhatItDoesNotDrawAndDrawsLayouts) {
   EXPECT_LT(other, p.width / 2);
 }
 
+// A viewport of a layout shows model space at its scale, cut to its frame.
+TEST_F(RenderTool, ViewportsShowModelSpaceCutToTheirFrame) {
+  auto* circle = new AcDbCircle(AcGePoint3d(500, 500, 0), AcGeVector3d::kZAxis, 30.0);
+  circle->setColorIndex(3);
+  append(circle);
+  appendTo(ACDB_PAPER_SPACE, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(100, 0, 0)));
+  std::string text = readFile(save("plain.dxf"));
+  size_t at = text.find("  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS\n");
+  ASSERT_NE(at, std::string::npos);
+  // Paper 100..200 x 50..150 showing model space about (500, 500), 50
+  // units high: twice as large on paper.
+  text.insert(
+      at,
+      "  0\nVIEWPORT\n  5\nF001\n100\nAcDbEntity\n 67\n1\n  8\n0\n100\nAcDbViewport\n 10\n150.0\n 20\n100.0\n"
+      " 30\n0.0\n 40\n100.0\n 41\n100.0\n 68\n1\n 69\n2\n 12\n500.0\n 22\n500.0\n 45\n50.0\n");
+  std::string in = dir + "/viewport.dxf";
+  std::ofstream(in) << text;
+  std::string out = dir + "/layout.png";
+  ToolRun r = runTool(
+      {"render", "--layout", "Layout1", "--window", "0,-50,250,200", "--size", "250x250", in, out}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("VIEWPORT"), std::string::npos) << r.err;
+  Picture p;
+  ASSERT_TRUE(p.load(out));
+  auto green = [&](double x, double y) {
+    // The greenest pixel within one of the paper point (1 pixel a unit).
+    int best = -255;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        Rgb c = p.at(static_cast<int>(x) + dx, static_cast<int>(200 - y) + dy);
+        best = std::max(best, c.g - c.r);
+      }
+    return best > 100;
+  };
+  // The circle (radius 60 on paper about (150, 100)) where it lies inside
+  // the frame, and not past it.
+  EXPECT_TRUE(green(150 - 60 * std::sqrt(0.5), 100 + 60 * std::sqrt(0.5)));
+  EXPECT_TRUE(green(150 + 60 * std::sqrt(0.5), 100 - 60 * std::sqrt(0.5)));
+  EXPECT_FALSE(green(210, 100));
+  EXPECT_FALSE(green(150, 160));
+  // The frame itself.
+  EXPECT_TRUE(Picture::ink(p.at(100, 200 - 120)));
+}
+
 TEST_F(RenderTool, ClipDrawsThePictureOfTheDrawingItWrites) {
   std::string out = dir + "/clipped.dxf", picture = dir + "/clipped.png", again = dir + "/again.png";
   ToolRun clip =

@@ -1178,13 +1178,17 @@ void Renderer::drawText(const AcDbText* text, const AcGeMatrix3d& xform, const R
   AcGePoint3dArray corners;
   if (text->getBoundingPoints(corners) != Acad::eOk || corners.length() < 4) return;
   P2 d0 = device(xform * corners[0]), d1 = device(xform * corners[1]), d3 = device(xform * corners[3]);
-  if (measuring_) {
+  if (measuring_ && !scaledFont_) {
     for (int i = 0; i < 4; ++i) measure(device(xform * corners[i]));
     return;
   }
   double ux = d1.x - d0.x, uy = d1.y - d0.y, vx = d3.x - d0.x, vy = d3.y - d0.y;
   double heightPx = std::hypot(vx, vy);
-  if (!(heightPx >= 0.5) || !std::isfinite(ux + uy + vx + vy)) return;
+  if (!(heightPx >= 0.5) || !std::isfinite(ux + uy + vx + vy)) {
+    if (measuring_)
+      for (int i = 0; i < 4; ++i) measure(device(xform * corners[i]));
+    return;
+  }
   // Far outside the picture: nothing to draw.
   double reach = std::hypot(ux, uy) + heightPx;
   if (d0.x + reach < cx0_ || d0.x - reach > cx1_ || d0.y + reach < cy0_ || d0.y - reach > cy1_) return;
@@ -1204,12 +1208,23 @@ void Renderer::drawText(const AcDbText* text, const AcGeMatrix3d& xform, const R
     x += g.advance * size;
   }
   if (!(x > 0)) return;
-  // Text space: x along the baseline in natural units (squeezed to the
-  // host's width), y down in heights, as cairo draws glyphs.
+  // The line fills the host's box along the baseline: what a plug-in
+  // measures of the text is where it shows.
+  double boxWidth = std::hypot(ux, uy);
+  if (!(boxWidth > 0)) return;
+  double ex = ux / boxWidth, ey = uy / boxWidth;
+  double along = boxWidth / x;
+  if (measuring_) {
+    // The box the glyphs take.
+    P2 a{d0.x, d0.y};
+    P2 b{a.x + ex * x * along, a.y + ey * x * along};
+    for (const P2& q : {a, b, P2{a.x + vx, a.y + vy}, P2{b.x + vx, b.y + vy}}) measure(q);
+    return;
+  }
   cairo_matrix_t m;
-  cairo_matrix_init(&m, ux / x, uy / x, -vx, -vy, d0.x, d0.y);
+  cairo_matrix_init(&m, ex * along, ey * along, -vx, -vy, d0.x, d0.y);
   if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return;
-  cairo_matrix_init(&m, ux / x, uy / x, -vx, -vy, d0.x, d0.y);
+  cairo_matrix_init(&m, ex * along, ey * along, -vx, -vy, d0.x, d0.y);
   cairo_save(cr_);
   cairo_set_matrix(cr_, &m);
   cairo_set_font_face(cr_, face_);
@@ -1235,6 +1250,19 @@ bool Renderer::drawProxy(const AcDbProxyEntity* proxy, const AcGeMatrix3d& xform
   std::string kind = utf8(proxy->originalDxfName());
   const resbuf* groups = proxy->keptGroups();
   if (kind == "VIEWPORT") return drawViewport(groups, xform, st, depth);
+  if (kind == "LEADER") {
+    // Its path through its vertices (a spline path as its frame); the
+    // arrowhead, sized by the dimension style, is not drawn.
+    std::vector<P2> path;
+    for (const resbuf* rb = groups; rb; rb = rb->rbnext)
+      if (rb->restype == 10)
+        path.push_back(
+            device(xform * AcGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2])));
+    if (path.size() < 2) return false;
+    stroke(path, false, st);
+    note("leaders are drawn without their arrowheads");
+    return true;
+  }
   if (kind == "DIMENSION" || kind == "ARC_DIMENSION" || kind == "LARGE_RADIAL_DIMENSION") {
     std::wstring name;
     for (const resbuf* rb = groups; rb; rb = rb->rbnext)
@@ -1657,6 +1685,7 @@ bool renderDrawing(AcDbDatabase* db, const RenderOptions& opts, const std::strin
   } owned{std::make_unique<Renderer>(db, report)};
   Renderer& r = *owned.renderer;
   r.setPaperSpace(paper);
+  r.findFont();
   double x1 = opts.x1, y1 = opts.y1, x2 = opts.x2, y2 = opts.y2;
   if (!opts.haveWindow) {
     // The extents the entities report give the scale to sample curves
@@ -1710,7 +1739,6 @@ bool renderDrawing(AcDbDatabase* db, const RenderOptions& opts, const std::strin
   report.y2 = y2;
   r.setView(ox, oy, scale, height);
   r.setClipBox(width, height);
-  r.findFont();
 
   std::string tmp;
   int fd = openTemporary(path, tmp, error);

@@ -648,6 +648,33 @@ void Renderer::drawEntity(const AcDbEntity* ent, const AcGeMatrix3d& xform, cons
     report_.drawn++;
     return;
   }
+  if (auto* dim = AcDbDimension::cast(ent)) {
+    // Its picture, the block that shows it, placed at its block position;
+    // what in it is by block takes the dimension's properties.
+    AcDbObjectId block = dim->dimBlockId();
+    if (block.isNull() || depth >= 64 || !expanding_.insert(block).second) {
+      notDrawn("DIMENSION without its picture");
+      return;
+    }
+    Inherited next = in;
+    next.colour = colourOf(ent, in);
+    next.layer = effectiveLayer(ent, in);
+    next.weight = weightOf(ent, in);
+    drawBlockContent(block, xform * AcGeMatrix3d::translation(dim->dimBlockPosition().asVector()), next,
+                     depth + 1);
+    expanding_.erase(block);
+    report_.drawn++;
+    return;
+  }
+  if (AcDbLeader::cast(ent)) {
+    if (drawExploded(ent, xform, in, depth, insideBlock)) {
+      note("leaders are drawn without their arrowheads");
+      report_.drawn++;
+      return;
+    }
+    notDrawn("LEADER");
+    return;
+  }
   if (auto* proxy = AcDbProxyEntity::cast(ent)) {
     if (drawProxy(proxy, xform, in, styleOf(ent, in, xform, true), depth))
       report_.drawn++;
@@ -1250,19 +1277,6 @@ bool Renderer::drawProxy(const AcDbProxyEntity* proxy, const AcGeMatrix3d& xform
   std::string kind = utf8(proxy->originalDxfName());
   const resbuf* groups = proxy->keptGroups();
   if (kind == "VIEWPORT") return drawViewport(groups, xform, st, depth);
-  if (kind == "LEADER") {
-    // Its path through its vertices (a spline path as its frame); the
-    // arrowhead, sized by the dimension style, is not drawn.
-    std::vector<P2> path;
-    for (const resbuf* rb = groups; rb; rb = rb->rbnext)
-      if (rb->restype == 10)
-        path.push_back(
-            device(xform * AcGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2])));
-    if (path.size() < 2) return false;
-    stroke(path, false, st);
-    note("leaders are drawn without their arrowheads");
-    return true;
-  }
   if (kind == "DIMENSION" || kind == "ARC_DIMENSION" || kind == "LARGE_RADIAL_DIMENSION") {
     std::wstring name;
     for (const resbuf* rb = groups; rb; rb = rb->rbnext)

@@ -177,6 +177,15 @@ void recordModification(AcDbObject* obj) {
   if (db) txRecordModification(db->impl()->tx, obj);
 }
 
+void reserveObjects(AcDbDatabase* db, size_t more) {
+  // Small additions grow as they go: reserving each time would give up the
+  // growth by steps of a database that many small reads add to.
+  if (more < 4096) return;
+  auto& map = db->impl()->byHandle;
+  map.reserve(map.size() + more);
+  reserveSlots(more);
+}
+
 void setNextHandle(AcDbDatabase* db, Adesk::UInt64 handle) {
   if (handle) db->impl()->handseed = handle;
 }

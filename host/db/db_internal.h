@@ -55,6 +55,7 @@ struct Slot {
 Slot* lookupSlot(AcDbObjectId id, Acad::ErrorStatus* es = nullptr);
 AcDbObjectId allocateSlot(AcDbObject* obj, AcDbDatabase* db, Adesk::UInt64 handle);
 void releaseSlot(AcDbObjectId id);
+void reserveSlots(size_t more);
 
 // A saved state of an object, for cancel and for aborting a transaction.
 struct Snapshot {
@@ -124,6 +125,9 @@ class RecordNameReadScope {
 // first free one above it), whatever the objects of db hold; a reader sets
 // the seed back above every handle when it is done.
 void setNextHandle(AcDbDatabase* db, Adesk::UInt64 handle);
+// Room for that many more objects in the database and the object table,
+// made at once rather than as they are added (a large read).
+void reserveObjects(AcDbDatabase* db, size_t more);
 // Gives the object id of db the handle; false when another object holds
 // it (nothing changes then).
 bool changeHandle(AcDbDatabase* db, AcDbObjectId id, Adesk::UInt64 handle);

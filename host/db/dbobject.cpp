@@ -2,6 +2,7 @@
 // the object-level filing.
 #include "db/dbobject.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
@@ -105,6 +106,13 @@ AcDbObjectId allocateSlot(AcDbObject* obj, AcDbDatabase* db, Adesk::UInt64 handl
   s.db = db;
   s.handle = handle;
   return AcDbObjectId::fromRaw((static_cast<Adesk::UInt64>(s.gen) << 32) | index);
+}
+
+void reserveSlots(size_t more) {
+  ObjectTable& t = table();
+  size_t reused = std::min(more, t.freeList.size());
+  size_t want = t.slots.size() + more - reused;
+  if (want > t.slots.capacity()) t.slots.reserve(std::max(want, t.slots.capacity() + t.slots.capacity() / 2));
 }
 
 void releaseSlot(AcDbObjectId id) {

@@ -413,9 +413,21 @@ bool AcDbBlockTableRecord::isAnonymous() const {
   const ACHAR* n = name();
   return n[0] == L'*' && !isLayout();
 }
+namespace {
+// Whether s starts with the ASCII text ascii, letters in either case (no
+// other letter folds to an ASCII one); whole: and ends there.
+bool startsNoCase(const ACHAR* s, const ACHAR* ascii, bool whole) {
+  auto fold = [](ACHAR c) { return c >= L'A' && c <= L'Z' ? static_cast<ACHAR>(c + 32) : c; };
+  for (; *ascii; ++s, ++ascii)
+    if (fold(*s) != fold(*ascii)) return false;
+  return !whole || *s == 0;
+}
+}  // namespace
+
+// (Asked each time an entity of a block ends a write open: no copies.)
 bool AcDbBlockTableRecord::isLayout() const {
-  return CString(name()).CompareNoCase(ACDB_MODEL_SPACE) == 0 ||
-         CString(name()).Left(12).CompareNoCase(ACDB_PAPER_SPACE) == 0;
+  const ACHAR* n = name();
+  return startsNoCase(n, ACDB_MODEL_SPACE, true) || startsNoCase(n, ACDB_PAPER_SPACE, false);
 }
 bool AcDbBlockTableRecord::hasAttributeDefinitions() const {
   for (const AcDbObjectId& id : impl_->entities) {

@@ -67,6 +67,12 @@ bool Reader::readInto(Rec& r, AcDbEntity* ent, InFiler& f) {
 // other classes (those of modules) are read by the reader itself, and
 // workers read nothing past one until it is read.
 bool Reader::canReadElsewhere(const Rec& r) const {
+  if (!r.obj) return true;
+  size_t i = static_cast<size_t>(&r - recs_.data());
+  return i < ownClass_.size() ? ownClass_[i] != 0 : isOwnClass(r.obj);
+}
+
+bool Reader::isOwnClass(const AcDbObject* obj) {
   static const AcRxClass* const kOwn[] = {AcDbLine::desc(),
                                           AcDbRay::desc(),
                                           AcDbXline::desc(),
@@ -104,8 +110,7 @@ bool Reader::canReadElsewhere(const Rec& r) const {
                                           AcDbDiametricDimension::desc(),
                                           AcDbOrdinateDimension::desc(),
                                           AcDbLeader::desc()};
-  if (!r.obj) return true;
-  const AcRxClass* cls = r.obj->isA();
+  const AcRxClass* cls = obj->isA();
   for (const AcRxClass* own : kOwn)
     if (cls == own) return true;
   return false;

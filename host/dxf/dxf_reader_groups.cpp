@@ -139,6 +139,7 @@ Acad::ErrorStatus Reader::split() {
       error(part.errorLine, part.why);
       return part.es;
     }
+    starts_ += part.starts;
     if (k + 1 == parts) {
       raw_.resize(before[k] / 2 + part.groups);
       if (raw_.empty()) {
@@ -203,6 +204,7 @@ SplitPart Reader::splitPart(const char* p, const char* end, std::uint32_t line, 
         if (e > p && e[-1] == '\r') --e;
         out[count++] = Raw{static_cast<std::uint32_t>(p - data_), static_cast<std::uint32_t>(e - p),
                            static_cast<std::int32_t>(code)};
+        part.starts += code == 0;
         p = nl ? nl + 1 : end;
         ++line;
         continue;
@@ -234,6 +236,7 @@ SplitPart Reader::splitPart(const char* p, const char* end, std::uint32_t line, 
                   Acad::eBadDxfSequence);
     out[count++] = Raw{static_cast<std::uint32_t>(v.data() - data_), static_cast<std::uint32_t>(v.size()),
                        static_cast<std::int32_t>(code)};
+    part.starts += code == 0;
   }
   part.groups = count;
   part.line = line;

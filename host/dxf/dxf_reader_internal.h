@@ -81,6 +81,7 @@ class Groups {
 // line it got to, and its error.
 struct SplitPart {
   size_t groups = 0;
+  size_t starts = 0;  // groups of code 0: objects, sections and their ends
   std::uint32_t line = 0;
   Acad::ErrorStatus es = Acad::eOk;
   std::uint32_t errorLine = 0;
@@ -102,8 +103,9 @@ struct Rec {
   std::uint64_t handle = 0;
   std::uint64_t tailHandle = 0;  // the ENDBLK of a BLOCK, the SEQEND after sub-entities
   AcDbObjectId id;
-  AcDbObject* obj = nullptr;  // open for write while the read runs
-  std::string_view type;
+  AcDbObject* obj = nullptr;   // open for write while the read runs
+  std::string_view type;       // the first of the file's records of the same type
+  std::uint32_t handleAt = 0;  // the group of its handle (0: none)
   RecKind kind = kEntity;
   std::int8_t table = -1;
   bool skip = false;
@@ -247,6 +249,13 @@ class Reader {
   bool readInto(Rec& r, AcDbEntity* ent, InFiler& f);
   bool canReadElsewhere(const Rec& r) const;
   void checkMesh(size_t i, const AcDbEntity* ent);
+  static bool isOwnClass(const AcDbObject* obj);
+  // Noted as each object is made, while it is at hand: whether it is of a
+  // class that canReadElsewhere allows.
+  void noteClass(const Rec& r) {
+    size_t i = static_cast<size_t>(&r - recs_.data());
+    if (i < ownClass_.size()) ownClass_[i] = r.obj && isOwnClass(r.obj);
+  }
   void readBatch(const std::vector<size_t>& batch, std::vector<Filled>& filled,
                  std::vector<std::vector<KeptMessage>>& kept, size_t block);
   void unread(AcDbObject* obj);
@@ -312,7 +321,9 @@ class Reader {
   size_t batch_ = 65536;  // entities read by the workers before the reader finishes them
   TextDecoder text_;
   Groups raw_;
+  size_t starts_ = 0;  // groups of code 0
   std::vector<Rec> recs_;
+  std::vector<std::uint8_t> ownClass_;  // canReadElsewhere of each record, noted when its object is made
   std::vector<BlockDef> blocks_;
   // Handles of the file and their objects, sorted by handle.
   struct HandleEntry {

@@ -276,6 +276,7 @@ void Reader::placeSubEntity(Rec& r, int idx, size_t pass, std::vector<int>& defe
   }
   r.id = sub->objectId();
   r.obj = sub;
+  noteClass(r);
   checkHandle(r);
 }
 
@@ -378,23 +379,27 @@ void Reader::placeObject(Rec& r) {
   }
   checkHandle(r);
   r.obj = obj;
+  noteClass(r);
 }
 
 void Reader::allocate() {
   placeOwnDictionaries();
   // Objects in ascending handle order, then those without a handle.
+  // The records that kept their handle are those of handles_, which is in
+  // ascending order of handle.
   std::vector<int> order;
   order.reserve(recs_.size());
+  for (const HandleEntry& e : handles_) {
+    const Rec& r = recs_[static_cast<size_t>(e.rec)];
+    if (!r.skip && r.kind != kBlockBegin) order.push_back(e.rec);
+  }
   for (size_t i = 0; i < recs_.size(); ++i) {
     const Rec& r = recs_[i];
-    if (r.skip || r.kind == kBlockBegin) continue;
-    order.push_back(static_cast<int>(i));
+    if (!r.skip && r.kind != kBlockBegin && r.handle == 0) order.push_back(static_cast<int>(i));
   }
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    std::uint64_t ha = recs_[static_cast<size_t>(a)].handle, hb = recs_[static_cast<size_t>(b)].handle;
-    if ((ha == 0) != (hb == 0)) return hb == 0;
-    return ha < hb;
-  });
+  // The database's room for them, made at once.
+  reserveObjects(db_, order.size());
+  ownClass_.assign(recs_.size(), 0);
   AcDbSymbolTable* tables[kTableKinds] = {};
   for (int t = 0; t < kTableKinds; ++t) {
     AcDbObject* o = nullptr;

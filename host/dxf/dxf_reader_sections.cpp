@@ -2,6 +2,7 @@
 // handles; blocks that contain themselves.
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "db/symtab.h"
@@ -62,6 +63,12 @@ bool Reader::sortTableGroup(Rec& rec, const Raw& g, int& curTable) {
 
 void Reader::structure() {
   const std::uint32_t n = static_cast<std::uint32_t>(raw_.size());
+  // One view of each record type of the file (its first record's), which
+  // every record of the type points to: the bytes looked at each time a
+  // record's type is compared stay in the cache.
+  std::unordered_set<std::string_view> types;
+  // No more records than groups of code 0.
+  recs_.reserve(starts_);
   std::uint32_t i = 0;
   bool sawEof = false;
   while (i < n && !sawEof) {
@@ -104,7 +111,7 @@ void Reader::structure() {
         ++i;
         continue;
       }
-      std::string_view type = tval(g);
+      std::string_view type = *types.insert(tval(g)).first;
       if (type == "ENDSEC") {
         closed = true;
         ++i;
@@ -112,7 +119,13 @@ void Reader::structure() {
       }
       if (type == "SECTION" || type == "EOF") break;
       std::uint32_t b = i + 1, e = b;
-      while (e < n && raw_[e].code != 0) ++e;
+      // The first handle group (5) and the first 105 (a DIMSTYLE's handle)
+      // are noted on the way, while the groups are at hand.
+      std::uint32_t at5 = 0, at105 = 0;
+      for (; e < n && raw_[e].code != 0; ++e) {
+        if (raw_[e].code == 5 && !at5) at5 = e;
+        if (raw_[e].code == 105 && !at105) at105 = e;
+      }
       if (sec == kHeader) {
         i = e;
         continue;
@@ -175,6 +188,9 @@ void Reader::structure() {
         default:
           continue;
       }
+      rec.handleAt = at5;
+      if (rec.kind == kTableRecord && type == "DIMSTYLE" && at105 && (!at5 || at105 < at5))
+        rec.handleAt = at105;
       recs_.push_back(rec);
     }
     if (sec == kHeader) {
@@ -232,27 +248,26 @@ void Reader::findHandles() {
   where.reserve(recs_.size());
   for (size_t i = 0; i < recs_.size(); ++i) {
     Rec& r = recs_[i];
-    if (r.skip || r.kind == kBlockBegin) continue;
-    int code = r.type == "DIMSTYLE" && r.kind == kTableRecord ? 105 : 5;
-    for (std::uint32_t k = r.begin; k < r.end; ++k) {
-      if (raw_[k].code != code && !(code == 105 && raw_[k].code == 5)) continue;
-      std::uint64_t h = 0;
-      if (!parseHex(tval(raw_[k]), h) || h == 0) {
-        warn(lineOf(k),
-             "handle \"" + std::string(tval(raw_[k]).substr(0, 20)) + "\" is not valid; a new one is given");
-      } else {
-        handles_.push_back({h, static_cast<int>(i)});
-        where.push_back(k);
-      }
-      break;
+    if (r.skip || r.kind == kBlockBegin || !r.handleAt) continue;
+    const std::uint32_t k = r.handleAt;
+    std::uint64_t h = 0;
+    if (!parseHex(tval(raw_[k]), h) || h == 0) {
+      warn(lineOf(k),
+           "handle \"" + std::string(tval(raw_[k]).substr(0, 20)) + "\" is not valid; a new one is given");
+    } else {
+      handles_.push_back({h, static_cast<int>(i)});
+      where.push_back(k);
     }
   }
   // Sorted by handle, the file's order kept among equal ones: the first
   // object with a handle keeps it.
   std::vector<std::uint32_t> order(handles_.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return handles_[a].handle < handles_[b].handle; });
+  // (A file whose handles ascend, the usual, is in that order already.)
+  auto byHandle = [](const HandleEntry& a, const HandleEntry& b) { return a.handle < b.handle; };
+  if (!std::is_sorted(handles_.begin(), handles_.end(), byHandle))
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return byHandle(handles_[a], handles_[b]); });
   std::vector<HandleEntry> sorted;
   sorted.reserve(handles_.size());
   for (std::uint32_t i : order) {

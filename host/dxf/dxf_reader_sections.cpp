@@ -191,6 +191,9 @@ void Reader::structure() {
       rec.handleAt = at5;
       if (rec.kind == kTableRecord && type == "DIMSTYLE" && at105 && (!at5 || at105 < at5))
         rec.handleAt = at105;
+      // The handle's value too (0: not valid), taken by findHandles.
+      if (rec.kind != kBlockBegin && rec.handleAt && !parseHex(tval(raw_[rec.handleAt]), rec.handle))
+        rec.handle = 0;
       recs_.push_back(rec);
     }
     if (sec == kHeader) {
@@ -248,10 +251,13 @@ void Reader::findHandles() {
   where.reserve(recs_.size());
   for (size_t i = 0; i < recs_.size(); ++i) {
     Rec& r = recs_[i];
-    if (r.skip || r.kind == kBlockBegin || !r.handleAt) continue;
+    if (r.kind == kBlockBegin) continue;
+    // Until it is known to be the first of its value, a record has none.
+    const std::uint64_t h = r.handle;
+    r.handle = 0;
+    if (r.skip || !r.handleAt) continue;
     const std::uint32_t k = r.handleAt;
-    std::uint64_t h = 0;
-    if (!parseHex(tval(raw_[k]), h) || h == 0) {
+    if (h == 0) {
       warn(lineOf(k),
            "handle \"" + std::string(tval(raw_[k]).substr(0, 20)) + "\" is not valid; a new one is given");
     } else {

@@ -412,8 +412,17 @@ Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* obj)
   if (obj->database()) return Acad::eAlreadyInDb;
   Adesk::UInt64 handle = impl_->handseed++;
   while (impl_->byHandle.count(handle)) handle = impl_->handseed++;
-  id = vxhost::allocateSlot(obj, this, handle);
-  impl_->byHandle.emplace(handle, id);
+  // Memory that runs out before the object is in leaves everything as it
+  // was (the handle's entry, then its slot); after that, the object is in
+  // the database, open for write, for the caller to close.
+  auto entry = impl_->byHandle.emplace(handle, AcDbObjectId()).first;
+  try {
+    id = vxhost::allocateSlot(obj, this, handle);
+  } catch (...) {
+    impl_->byHandle.erase(entry);
+    throw;
+  }
+  entry->second = id;
   AcDbObject::Access::setIdentity(obj, id, this);
   vxhost::recordAdded(this, obj);
   return Acad::eOk;

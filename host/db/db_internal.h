@@ -164,6 +164,9 @@ void untrackOpen(AcDbObject* obj);
 // Closes every object of db that is still open, each of its opens: for a
 // read of a file that stopped on an exception (memory that ran out).
 void closeAllOpen(AcDbDatabase* db);
+// The objects in no database that are open (made and not yet added, or
+// never to be added), in the order of their addresses.
+std::vector<AcDbObject*> openOutsideDatabases();
 
 struct DatabaseImplAccess;
 

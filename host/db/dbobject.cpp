@@ -130,6 +130,15 @@ void untrackOpen(AcDbObject* obj) { openSet().erase(obj); }
 
 int openObjectCount() { return static_cast<int>(openSet().size()); }
 
+std::vector<AcDbObject*> openOutsideDatabases() {
+  std::vector<AcDbObject*> out;
+  openSet().forEach([&](AcDbObject* o) {
+    if (!o->database()) out.push_back(o);
+  });
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 void closeAllOpen(AcDbDatabase* db) {
   std::vector<AcDbObject*> open;
   openSet().forEach([&](AcDbObject* o) {
@@ -411,7 +420,14 @@ Acad::ErrorStatus AcDbObject::close() {
   if (txHolds_ > 0 && (writer_ || readers_ <= txHolds_)) return Acad::eOk;
   if (writer_) {
     writer_ = false;
-    Access::finishWrite(this);
+    // Closed even when memory runs out while the change is made known: the
+    // exception goes on, the object is no longer open.
+    try {
+      Access::finishWrite(this);
+    } catch (...) {
+      if (readers_ == 0 && txHolds_ == 0) vxhost::untrackOpen(this);
+      throw;
+    }
   } else if (readers_ > 0) {
     --readers_;
   } else {

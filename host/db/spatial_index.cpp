@@ -176,6 +176,16 @@ std::unordered_set<Adesk::UInt64>& unbuilt() {
   return set;
 }
 
+// Set when memory ran out as a block was noted in unbuilt(): from then on
+// every block without an index is taken as one (its index is made at its
+// first query, its entities' changes need no upkeep before).
+bool gUnindexedAreUnbuilt = false;
+
+bool isUnbuilt(Adesk::UInt64 block) {
+  if (!unbuilt().empty() && unbuilt().count(block)) return true;
+  return gUnindexedAreUnbuilt && !indexes().count(block);
+}
+
 // Indexes of blocks that are gone are dropped now and then.
 void sweepDeadBlocks(bool always = false) {
   static size_t threshold = 64;
@@ -319,7 +329,7 @@ void notifyEntityModified(AcDbObject* obj) {
     if (p->blocks.empty() || p->blocks.back() != block) p->blocks.push_back(block);
     return;
   }
-  if (!unbuilt().empty() && unbuilt().count(ent->ownerId().rawValue())) return;
+  if (isUnbuilt(ent->ownerId().rawValue())) return;
   sweepDeadBlocks();
   reindex(ent, ent->ownerId());
 }
@@ -344,10 +354,15 @@ void resumeSpatialIndex(AcDbDatabase* db) {
   std::sort(blocks.begin(), blocks.end());
   blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
   sweepDeadBlocks();
-  // Each block's index is packed once, when it is first asked.
+  // Each block's index is packed once, when it is first asked. (This runs
+  // as a read ends, in a destructor too: no exception leaves it.)
   for (Adesk::UInt64 b : blocks) {
     indexes().erase(b);
-    unbuilt().insert(b);
+    try {
+      unbuilt().insert(b);
+    } catch (...) {
+      gUnindexedAreUnbuilt = true;
+    }
   }
 }
 
@@ -356,7 +371,10 @@ void queryBox(AcDbObjectId blockId, const AcGePoint2d& lo, const AcGePoint2d& hi
   out.clear();
   Slot* s = lookupSlot(blockId);
   if (!s || !dynamic_cast<AcDbBlockTableRecord*>(s->obj)) return;
-  if (!unbuilt().empty() && unbuilt().erase(blockId.rawValue())) buildBlock(blockId);
+  if (isUnbuilt(blockId.rawValue())) {
+    unbuilt().erase(blockId.rawValue());
+    buildBlock(blockId);
+  }
   auto it = indexes().find(blockId.rawValue());
   if (it == indexes().end()) return;
   BlockIndex& idx = it->second;

@@ -24,6 +24,7 @@
 
 #include "base/cstring.h"
 #include "base/path_internal.h"
+#include "db/db_internal.h"
 #include "db/entity.h"
 #include "dxf/dxf_files_internal.h"
 #include "dxf/dxf_internal.h"
@@ -107,21 +108,14 @@ ssize_t readStart(int fd, char* data, size_t size) {
 
 }  // namespace
 
-// No exception leaves the file operations: a failed allocation (a drawing
-// too large for the memory the process may have) becomes a status.
-template <class F>
-Acad::ErrorStatus guarded(F&& f) {
+void failedWith(const char* why, AcDbDatabase* closeOf) noexcept {
   try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    fail("not enough memory");
-    return Acad::eOutOfMemory;
-  } catch (const std::length_error&) {
-    fail("not enough memory");
-    return Acad::eOutOfMemory;
-  } catch (const std::exception& e) {
-    fail(e.what());
-    return Acad::eInvalidInput;
+    fail(why);
+  } catch (...) {
+  }
+  try {
+    if (closeOf) closeAllOpen(closeOf);
+  } catch (...) {
   }
 }
 
@@ -490,7 +484,7 @@ static Acad::ErrorStatus insertDatabaseUnguarded(AcDbDatabase* db, AcDbObjectId&
 }
 
 Acad::ErrorStatus readFile(AcDbDatabase* db, const ACHAR* fileName) {
-  return guarded([&] { return readFileUnguarded(db, fileName); });
+  return guarded([&] { return readFileUnguarded(db, fileName); }, db);
 }
 Acad::ErrorStatus saveFile(AcDbDatabase* db, const ACHAR* fileName) {
   return guarded([&] { return saveFileUnguarded(db, fileName); });

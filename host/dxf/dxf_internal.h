@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,6 +20,31 @@
 
 namespace vxhost {
 namespace dxf {
+
+// ---- failures ----
+
+// Notes why in the report of the operation and closes what is open of
+// closeOf (null: nothing), as far as memory allows; throws nothing.
+void failedWith(const char* why, AcDbDatabase* closeOf) noexcept;
+// No exception leaves the file and text operations: a failed allocation (a
+// drawing too large for the memory the process may have) becomes
+// eOutOfMemory, another exception eInvalidInput. A read passes its database
+// as closeOf: what it left open is closed.
+template <class F>
+Acad::ErrorStatus guarded(F&& f, AcDbDatabase* closeOf = nullptr) {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    failedWith("not enough memory", closeOf);
+    return Acad::eOutOfMemory;
+  } catch (const std::length_error&) {
+    failedWith("not enough memory", closeOf);
+    return Acad::eOutOfMemory;
+  } catch (const std::exception& e) {
+    failedWith(e.what(), closeOf);
+    return Acad::eInvalidInput;
+  }
+}
 
 // ---- numbers, independent of the process locale ----
 

@@ -110,6 +110,10 @@ Acad::ErrorStatus Reader::run() {
   }
   findHandles();
   checkBlockCycles();
+  // The objects outside databases that are open before the read: any other
+  // one that a step stopped by an exception leaves (made, never added) is
+  // the read's own, deleted then.
+  const std::vector<AcDbObject*> madeBefore = openOutsideDatabases();
   AcDbDatabase* working = acdbHostApplicationServices()->workingDatabase();
   acdbHostApplicationServices()->setWorkingDatabase(db_);
   if (insert_) {
@@ -164,18 +168,37 @@ Acad::ErrorStatus Reader::run() {
     outOfMemory = true;
   }
   if (outOfMemory) {
-    error(0, "not enough memory to read the drawing");
     failed_ = true;
+    try {
+      error(0, "not enough memory to read the drawing");
+    } catch (...) {
+    }
   }
-  // Whatever is still open from its making is closed now.
+  // Whatever is still open from its making is closed now, each object
+  // whatever memory is left for the others.
   for (Rec& r : recs_) {
     if (!r.obj) continue;
-    if (failed_ && r.kind == kEntity) r.obj->erase(true);
-    r.obj->close();
+    try {
+      if (failed_ && r.kind == kEntity) r.obj->erase(true);
+    } catch (...) {
+      outOfMemory = failed_ = true;
+    }
+    try {
+      r.obj->close();
+    } catch (...) {
+      outOfMemory = failed_ = true;
+    }
     r.obj = nullptr;
   }
   // And what a step stopped by the exception left open.
-  if (outOfMemory) closeAllOpen(db_);
+  if (outOfMemory) {
+    try {
+      closeAllOpen(db_);
+      for (AcDbObject* o : openOutsideDatabases())
+        if (!std::binary_search(madeBefore.begin(), madeBefore.end(), o)) delete o;
+    } catch (...) {
+    }
+  }
   if (!failed_ && !insert_) applyHeader();
   acdbHostApplicationServices()->setWorkingDatabase(working);
   return outOfMemory ? Acad::eOutOfMemory : failed_ ? Acad::eBadDxfSequence : Acad::eOk;
@@ -198,14 +221,18 @@ Acad::ErrorStatus readDxfText(AcDbDatabase* db, const char* data, size_t size, c
 
 }  // namespace dxf
 
+// As for files, no exception leaves the reading and writing of text: a
+// failed allocation becomes eOutOfMemory, with what it left open closed.
 Acad::ErrorStatus readDxf(AcDbDatabase* db, const char* data, size_t size) {
-  return dxf::readDxfText(db, data, size, nullptr);
+  return dxf::guarded([&] { return dxf::readDxfText(db, data, size, nullptr); }, db);
 }
 
 Acad::ErrorStatus writeDxf(AcDbDatabase* db, std::string& out) {
-  mutableDxfReport() = DxfReport();
-  if (!db) return Acad::eNullPtr;
-  return dxf::writeDxfText(db, out, nullptr);
+  return dxf::guarded([&] {
+    mutableDxfReport() = DxfReport();
+    if (!db) return Acad::eNullPtr;
+    return dxf::writeDxfText(db, out, nullptr);
+  });
 }
 
 }  // namespace vxhost

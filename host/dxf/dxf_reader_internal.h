@@ -241,6 +241,23 @@ class Reader {
   void checkHandle(const Rec& r);
   void keepPieceHandles();
   AcDbObject* createObject(Rec& r);
+  // add() puts obj, just made, into the database. When memory runs out on
+  // the way, obj is deleted if it did not get in, or left to r.obj (open
+  // for write) to be closed with the others, and the exception goes on.
+  template <typename Add>
+  Acad::ErrorStatus adding(Rec& r, AcDbObject* obj, Add add) {
+    try {
+      return add();
+    } catch (...) {
+      if (obj->database()) {
+        r.id = obj->objectId();
+        r.obj = obj;
+      } else {
+        delete obj;
+      }
+      throw;
+    }
+  }
   AcDbObject* keepWithoutClass(const Rec& r);
   bool prepare(const Rec& r, bool entity, Prepared& p, Log& log) const;
   void pairPoints(const Rec& r, Prepared& p, Log& log) const;

@@ -267,7 +267,8 @@ void Reader::placeSubEntity(Rec& r, int idx, size_t pass, std::vector<int>& defe
     return;
   }
   nextHandle(r);
-  Acad::ErrorStatus es = static_cast<AcDbEntity*>(owner.obj)->vxAppendOwnedSubentity(sub);
+  Acad::ErrorStatus es =
+      adding(r, sub, [&] { return static_cast<AcDbEntity*>(owner.obj)->vxAppendOwnedSubentity(sub); });
   if (es != Acad::eOk || !sub->database()) {
     warn(recLine(r), std::string(r.type) + " is not taken by its owner (" + statusText(es) + ")");
     if (!sub->database()) delete sub;
@@ -317,7 +318,7 @@ void Reader::placeTableRecord(Rec& r, AcDbSymbolTable* table, std::unordered_set
   }
   rec->vxSetNameUnchecked(name.c_str());
   nextHandle(r);
-  if (table->vxAddChecked(r.id, rec, false) != Acad::eOk) {
+  if (adding(r, rec, [&] { return table->vxAddChecked(r.id, rec, false); }) != Acad::eOk) {
     delete rec;
     r.skip = true;
     return;
@@ -372,7 +373,7 @@ void Reader::placeObject(Rec& r) {
     return;
   }
   nextHandle(r);
-  if (db_->addAcDbObject(r.id, obj) != Acad::eOk) {
+  if (adding(r, obj, [&] { return db_->addAcDbObject(r.id, obj); }) != Acad::eOk) {
     delete obj;
     r.skip = true;
     return;

@@ -2,6 +2,7 @@
 #include "db/blockref.h"
 
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
@@ -93,6 +94,48 @@ bool content(AcDbObjectId blockId, const AcGeMatrix3d& m, bool flatten, AcDbObje
   return true;
 }
 
+// A post-order walk over the blocks a block's content enters, keeping its
+// own stack (the depth of nesting costs no call depth). Each block has a
+// State, made empty when the block is entered. take(state, id, enter)
+// takes the entity id of the block whose state it is; to finish an inner
+// block first it calls enter(inner) last, which enters the block unless it
+// is missing or on the way down (onPath, which may hold the block owning
+// the walk's reference) and says whether it did: take then answers true
+// and is asked again for the same entity once the inner block is finished.
+// done(block, state) is called for each block as it is finished. The top
+// block is entered whenever it exists.
+template <class State, class Take, class Done>
+void postOrderBlocks(AcDbObjectId top, std::unordered_set<Adesk::UInt64>& onPath, Take take, Done done) {
+  struct Frame {
+    AcDbObjectId block;
+    int next;
+    State state;
+  };
+  // (A deque: the state take holds stays in place when enter adds a frame.)
+  std::deque<Frame> stack;
+  if (!vxhost::peekObject<AcDbBlockTableRecord>(top)) return;
+  stack.push_back({top, 0, State()});
+  onPath.insert(top.rawValue());
+  auto enter = [&](AcDbObjectId inner) {
+    if (!vxhost::peekObject<AcDbBlockTableRecord>(inner) || !onPath.insert(inner.rawValue()).second)
+      return false;
+    stack.push_back({inner, 0, State()});
+    return true;
+  };
+  while (!stack.empty()) {
+    auto* btr = vxhost::peekObject<AcDbBlockTableRecord>(stack.back().block);
+    if (!btr || stack.back().next >= btr->entityIds().length()) {
+      Frame finished = std::move(stack.back());
+      stack.pop_back();
+      onPath.erase(finished.block.rawValue());
+      done(finished.block, finished.state);
+      continue;  // the reference that entered it is taken again, now known
+    }
+    Frame& f = stack.back();
+    if (!take(f.state, btr->entityIds()[f.next], enter)) ++f.next;
+  }
+}
+
 // How many entities the block's content expanded holds (attribute
 // definitions included, blocks on the way down not entered again), up to
 // cap: each block is counted once, so this costs what the blocks hold, not
@@ -101,46 +144,23 @@ size_t expandedSize(AcDbObjectId blockId, AcDbObjectId owner, size_t cap) {
   std::unordered_map<Adesk::UInt64, size_t> counted;
   std::unordered_set<Adesk::UInt64> onPath;
   if (!owner.isNull()) onPath.insert(owner.rawValue());
-  struct Frame {
-    AcDbObjectId block;
-    int next;
-    size_t count;
-  };
-  std::vector<Frame> stack;
-  if (!vxhost::peekObject<AcDbBlockTableRecord>(blockId)) return 0;
-  stack.push_back({blockId, 0, 0});
-  onPath.insert(blockId.rawValue());
-  while (!stack.empty()) {
-    auto* btr = vxhost::peekObject<AcDbBlockTableRecord>(stack.back().block);
-    if (!btr || stack.back().next >= btr->entityIds().length()) {
-      Frame done = stack.back();
-      stack.pop_back();
-      onPath.erase(done.block.rawValue());
-      counted[done.block.rawValue()] = done.count;
-      if (stack.empty()) return done.count;
-      // The reference that entered this block is passed now.
-      stack.back().count = std::min(cap, stack.back().count + done.count);
-      ++stack.back().next;
-      continue;
-    }
-    AcDbObjectId id = btr->entityIds()[stack.back().next];
-    auto* ref = vxhost::peekObject<AcDbBlockReference>(id);
-    AcDbObjectId inner;
-    if (ref) {
-      vxhost::PeekRead peek(ref);
-      inner = ref->blockTableRecord();
-    }
-    auto known = counted.find(inner.rawValue());
-    if (ref && known == counted.end() && vxhost::peekObject<AcDbBlockTableRecord>(inner) &&
-        onPath.insert(inner.rawValue()).second) {
-      stack.push_back({inner, 0, 0});
-      continue;
-    }
-    size_t add = 1 + (ref && known != counted.end() ? known->second : 0);
-    stack.back().count = std::min(cap, stack.back().count + add);
-    ++stack.back().next;
-  }
-  return 0;
+  postOrderBlocks<size_t>(
+      blockId, onPath,
+      [&](size_t& count, AcDbObjectId id, const auto& enter) {
+        auto* ref = vxhost::peekObject<AcDbBlockReference>(id);
+        AcDbObjectId inner;
+        if (ref) {
+          vxhost::PeekRead peek(ref);
+          inner = ref->blockTableRecord();
+        }
+        auto known = counted.find(inner.rawValue());
+        if (ref && known == counted.end() && enter(inner)) return true;
+        count = std::min(cap, count + 1 + (ref && known != counted.end() ? known->second : 0));
+        return false;
+      },
+      [&](AcDbObjectId block, size_t count) { counted[block.rawValue()] = count; });
+  auto top = counted.find(blockId.rawValue());
+  return top == counted.end() ? 0 : top->second;
 }
 
 void addTransformedBox(AcDbExtents& out, const AcDbExtents& box, const AcGeMatrix3d& m) {
@@ -148,6 +168,17 @@ void addTransformedBox(AcDbExtents& out, const AcDbExtents& box, const AcGeMatri
   const AcGePoint3d lo = box.minPoint(), hi = box.maxPoint();
   for (int k = 0; k < 8; ++k)
     out.addPoint(AcGePoint3d(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z).transformBy(m));
+}
+
+// The extents of a reference's attributes into box.
+void addAttributeBoxes(AcDbExtents& box, const AcDbBlockReference* ref) {
+  AcDbObjectIterator* it = ref->attributeIterator();
+  for (; !it->done(); it->step()) {
+    vxhost::PeekRead pa(it->entity());
+    AcDbExtents ae;
+    if (it->entity()->getGeomExtents(ae) == Acad::eOk) box.addExt(ae);
+  }
+  delete it;
 }
 
 // A box holding the block's content expanded, in the block's coordinates:
@@ -158,56 +189,27 @@ AcDbExtents expandedBox(AcDbObjectId blockId, AcDbObjectId owner) {
   std::unordered_map<Adesk::UInt64, AcDbExtents> boxes;
   std::unordered_set<Adesk::UInt64> onPath;
   if (!owner.isNull()) onPath.insert(owner.rawValue());
-  struct Frame {
-    AcDbObjectId block;
-    int next;
-    AcDbExtents box;
-  };
-  std::vector<Frame> stack;
-  if (!vxhost::peekObject<AcDbBlockTableRecord>(blockId)) return AcDbExtents();
-  stack.push_back({blockId, 0, AcDbExtents()});
-  onPath.insert(blockId.rawValue());
-  while (!stack.empty()) {
-    auto* btr = vxhost::peekObject<AcDbBlockTableRecord>(stack.back().block);
-    if (!btr || stack.back().next >= btr->entityIds().length()) {
-      Frame done = stack.back();
-      stack.pop_back();
-      onPath.erase(done.block.rawValue());
-      boxes[done.block.rawValue()] = done.box;
-      if (stack.empty()) return done.box;
-      continue;  // the reference that entered it is taken again, now known
-    }
-    AcDbObjectId id = btr->entityIds()[stack.back().next];
-    auto* ent = vxhost::peekObject<AcDbEntity>(id);
-    if (!ent || AcDbAttributeDefinition::cast(ent)) {
-      ++stack.back().next;
-      continue;
-    }
-    vxhost::PeekRead peek(ent);
-    if (auto* ref = AcDbBlockReference::cast(ent)) {
-      AcDbObjectId inner = ref->blockTableRecord();
-      auto known = boxes.find(inner.rawValue());
-      if (known == boxes.end() && vxhost::peekObject<AcDbBlockTableRecord>(inner) &&
-          onPath.insert(inner.rawValue()).second) {
-        stack.push_back({inner, 0, AcDbExtents()});
-        continue;
-      }
-      Frame& f = stack.back();
-      if (known != boxes.end()) addTransformedBox(f.box, known->second, ref->blockTransform());
-      AcDbObjectIterator* it = ref->attributeIterator();
-      for (; !it->done(); it->step()) {
-        vxhost::PeekRead pa(it->entity());
-        AcDbExtents ae;
-        if (it->entity()->getGeomExtents(ae) == Acad::eOk) f.box.addExt(ae);
-      }
-      delete it;
-    } else {
-      AcDbExtents ee;
-      if (ent->getGeomExtents(ee) == Acad::eOk) stack.back().box.addExt(ee);
-    }
-    ++stack.back().next;
-  }
-  return AcDbExtents();
+  postOrderBlocks<AcDbExtents>(
+      blockId, onPath,
+      [&](AcDbExtents& box, AcDbObjectId id, const auto& enter) {
+        auto* ent = vxhost::peekObject<AcDbEntity>(id);
+        if (!ent || AcDbAttributeDefinition::cast(ent)) return false;
+        vxhost::PeekRead peek(ent);
+        if (auto* ref = AcDbBlockReference::cast(ent)) {
+          AcDbObjectId inner = ref->blockTableRecord();
+          auto known = boxes.find(inner.rawValue());
+          if (known == boxes.end() && enter(inner)) return true;
+          if (known != boxes.end()) addTransformedBox(box, known->second, ref->blockTransform());
+          addAttributeBoxes(box, ref);
+        } else {
+          AcDbExtents ee;
+          if (ent->getGeomExtents(ee) == Acad::eOk) box.addExt(ee);
+        }
+        return false;
+      },
+      [&](AcDbObjectId block, const AcDbExtents& box) { boxes[block.rawValue()] = box; });
+  auto top = boxes.find(blockId.rawValue());
+  return top == boxes.end() ? AcDbExtents() : top->second;
 }
 
 }  // namespace
@@ -389,76 +391,54 @@ bool exactBlockBox(AcDbObjectId blockId, AcDbExtents& out) {
     cache.inexact.clear();
     cache.version = version;
   }
-  struct Frame {
-    AcDbObjectId block;
-    int next;
+  struct Box {
     AcDbExtents box;
-    bool exact;
+    bool exact = true;
   };
   auto known = [&](Adesk::UInt64 raw) { return cache.exact.count(raw) || cache.inexact.count(raw); };
-  std::vector<Frame> stack;
   std::unordered_set<Adesk::UInt64> onPath;
   if (!known(blockId.rawValue())) {
     auto* top = vxhost::peekObject<AcDbBlockTableRecord>(blockId);
     if (!top || top->isLayout()) return false;
-    stack.push_back({blockId, 0, AcDbExtents(), true});
-    onPath.insert(blockId.rawValue());
-  }
-  while (!stack.empty()) {
-    auto* btr = vxhost::peekObject<AcDbBlockTableRecord>(stack.back().block);
-    if (!btr || stack.back().next >= btr->entityIds().length()) {
-      Frame done = stack.back();
-      stack.pop_back();
-      onPath.erase(done.block.rawValue());
-      if (done.exact)
-        cache.exact[done.block.rawValue()] = done.box;
-      else
-        cache.inexact.insert(done.block.rawValue());
-      if (!stack.empty() && !done.exact) stack.back().exact = false;
-      continue;  // the reference that entered it is taken again, now known
-    }
-    Frame& f = stack.back();
-    AcDbObjectId id = btr->entityIds()[f.next];
-    auto* ent = vxhost::peekObject<AcDbEntity>(id);
-    if (!ent || AcDbAttributeDefinition::cast(ent)) {
-      ++f.next;
-      continue;
-    }
-    vxhost::PeekRead peek(ent);
-    if (auto* ref = AcDbBlockReference::cast(ent)) {
-      const AcDbObjectId inner = ref->blockTableRecord();
-      const Adesk::UInt64 raw = inner.rawValue();
-      if (auto* innerBtr = vxhost::peekObject<AcDbBlockTableRecord>(inner)) {
-        // A block reaching back, or a layout (whose content changes
-        // without moving the version), is left to the walk.
-        if (onPath.count(raw) || innerBtr->isLayout()) {
-          f.exact = false;
-        } else if (!known(raw)) {
-          stack.push_back({inner, 0, AcDbExtents(), true});
-          onPath.insert(raw);
-          continue;
-        } else if (cache.inexact.count(raw)) {
-          f.exact = false;
-        } else {
-          const AcGeMatrix3d bt = ref->blockTransform();
-          if (mapsAxesOntoAxes(bt))
-            addTransformedBox(f.box, cache.exact[raw], bt);
+    postOrderBlocks<Box>(
+        blockId, onPath,
+        [&](Box& f, AcDbObjectId id, const auto& enter) {
+          auto* ent = vxhost::peekObject<AcDbEntity>(id);
+          if (!ent || AcDbAttributeDefinition::cast(ent)) return false;
+          vxhost::PeekRead peek(ent);
+          if (auto* ref = AcDbBlockReference::cast(ent)) {
+            const AcDbObjectId inner = ref->blockTableRecord();
+            const Adesk::UInt64 raw = inner.rawValue();
+            if (auto* innerBtr = vxhost::peekObject<AcDbBlockTableRecord>(inner)) {
+              // A block reaching back, or a layout (whose content changes
+              // without moving the version), is left to the walk.
+              if (onPath.count(raw) || innerBtr->isLayout()) {
+                f.exact = false;
+              } else if (!known(raw)) {
+                if (enter(inner)) return true;
+              } else if (cache.inexact.count(raw)) {
+                f.exact = false;
+              } else {
+                const AcGeMatrix3d bt = ref->blockTransform();
+                if (mapsAxesOntoAxes(bt))
+                  addTransformedBox(f.box, cache.exact[raw], bt);
+                else
+                  f.exact = false;
+              }
+            }
+            addAttributeBoxes(f.box, ref);
+          } else {
+            AcDbExtents ee;
+            if (ent->getGeomExtents(ee) == Acad::eOk) f.box.addExt(ee);
+          }
+          return false;
+        },
+        [&](AcDbObjectId block, const Box& f) {
+          if (f.exact)
+            cache.exact[block.rawValue()] = f.box;
           else
-            f.exact = false;
-        }
-      }
-      AcDbObjectIterator* it = ref->attributeIterator();
-      for (; !it->done(); it->step()) {
-        vxhost::PeekRead pa(it->entity());
-        AcDbExtents ae;
-        if (it->entity()->getGeomExtents(ae) == Acad::eOk) f.box.addExt(ae);
-      }
-      delete it;
-    } else {
-      AcDbExtents ee;
-      if (ent->getGeomExtents(ee) == Acad::eOk) f.box.addExt(ee);
-    }
-    ++f.next;
+            cache.inexact.insert(block.rawValue());
+        });
   }
   auto hit = cache.exact.find(blockId.rawValue());
   if (hit == cache.exact.end()) return false;

@@ -7,6 +7,7 @@
 #include "db/curves.h"
 #include "db/db_internal.h"
 #include "db/entity_geom_internal.h"
+#include "ge/nurbs_internal.h"
 
 using vxhost::CurveModel;
 using vxhost::CurvePiece;
@@ -23,40 +24,6 @@ AcGeDoubleArray clampedUniformKnots(int degree, int numCtrl) {
   for (int i = 1; i <= interior; ++i) k.append(static_cast<double>(i) / (interior + 1));
   for (int i = 0; i <= degree; ++i) k.append(1.0);
   return k;
-}
-
-// The B-spline basis functions of degree p at u on span i (Piegl and
-// Tiller, The NURBS Book, algorithm A2.2).
-void basisFuns(int i, double u, int p, const AcGeDoubleArray& U, std::vector<double>& N) {
-  N.assign(p + 1, 0.0);
-  std::vector<double> left(p + 1), right(p + 1);
-  N[0] = 1.0;
-  for (int j = 1; j <= p; ++j) {
-    left[j] = u - U[i + 1 - j];
-    right[j] = U[i + j] - u;
-    double saved = 0.0;
-    for (int r = 0; r < j; ++r) {
-      double den = right[r + 1] + left[j - r];
-      double temp = den != 0.0 ? N[r] / den : 0.0;
-      N[r] = saved + right[r + 1] * temp;
-      saved = left[j - r] * temp;
-    }
-    N[j] = saved;
-  }
-}
-
-int findSpan(int n, int p, double u, const AcGeDoubleArray& U) {
-  if (u >= U[n + 1]) return n;
-  int lo = p, hi = n + 1;
-  int mid = (lo + hi) / 2;
-  while (u < U[mid] || u >= U[mid + 1]) {
-    if (u < U[mid])
-      hi = mid;
-    else
-      lo = mid;
-    mid = (lo + hi) / 2;
-  }
-  return mid;
 }
 
 }  // namespace
@@ -105,8 +72,8 @@ Acad::ErrorStatus AcDbSpline::fromFitPoints(const AcGePoint3dArray& fit, int deg
   std::vector<std::vector<double>> A(n, std::vector<double>(n, 0.0));
   std::vector<double> N;
   for (int k = 0; k < n; ++k) {
-    int span = findSpan(n - 1, p, t[k], U);
-    basisFuns(span, t[k], p, U, N);
+    int span = vxhost::ge::nurbs::findSpan(n, p, t[k], U.asArrayPtr());
+    vxhost::ge::nurbs::basisFuns(span, t[k], p, U.asArrayPtr(), N);
     for (int j = 0; j <= p; ++j) A[k][span - p + j] = N[j];
   }
   std::vector<AcGePoint3d> rhs(fit.asArrayPtr(), fit.asArrayPtr() + n);

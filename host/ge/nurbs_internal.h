@@ -36,6 +36,26 @@ inline int findSpan(int n, int p, double u, const double* U) {
   return mid;
 }
 
+// The basis functions N_{span-p+j, p}(u), j = 0..p, into N, for any degree
+// (A2.2).
+inline void basisFuns(int span, double u, int p, const double* U, std::vector<double>& N) {
+  N.assign(p + 1, 0.0);
+  std::vector<double> left(p + 1), right(p + 1);
+  N[0] = 1.0;
+  for (int j = 1; j <= p; ++j) {
+    left[j] = u - U[span + 1 - j];
+    right[j] = U[span + j] - u;
+    double saved = 0.0;
+    for (int r = 0; r < j; ++r) {
+      const double den = right[r + 1] + left[j - r];
+      const double temp = den != 0.0 ? N[r] / den : 0.0;
+      N[r] = saved + right[r + 1] * temp;
+      saved = left[j - r] * temp;
+    }
+    N[j] = saved;
+  }
+}
+
 // Highest degree the evaluator supports (fixed scratch storage, no heap).
 constexpr int kMaxDegree = 24;
 constexpr int kMaxDeriv = 4;

@@ -310,17 +310,27 @@ Acad::ErrorStatus AcDbCurve::getPointAtDist(double dist, AcGePoint3d& point) con
   return getPointAtParam(param, point);
 }
 
-Acad::ErrorStatus AcDbCurve::getFirstDeriv(double param, AcGeVector3d& deriv) const {
-  assertReadEnabled();
+namespace {
+
+// The first or second (order) derivative of the curve at param: its
+// piece's, from the piece's own parameter to the entity's.
+Acad::ErrorStatus derivativeAt(const AcDbCurve* c, double param, int order, AcGeVector3d& deriv) {
   CurveModel m;
-  if (!buildModel(this, m)) return Acad::eNotApplicable;
+  if (!buildModel(c, m)) return Acad::eNotApplicable;
   if (!std::isfinite(param) || !inRange(m, param)) return Acad::eInvalidInput;
   const CurvePiece* p = pieceAt(m, param);
   AcGeVector3dArray d;
-  p->curve->evalPoint(geOf(*p, param), 1, d);
+  p->curve->evalPoint(geOf(*p, param), order, d);
   double scale = std::isfinite(p->p1 - p->p0) && p->p1 != p->p0 ? (p->g1 - p->g0) / (p->p1 - p->p0) : 1.0;
-  deriv = d[0] * scale;
+  deriv = d.length() >= order ? d[order - 1] * (order == 1 ? scale : scale * scale) : AcGeVector3d();
   return Acad::eOk;
+}
+
+}  // namespace
+
+Acad::ErrorStatus AcDbCurve::getFirstDeriv(double param, AcGeVector3d& deriv) const {
+  assertReadEnabled();
+  return derivativeAt(this, param, 1, deriv);
 }
 
 Acad::ErrorStatus AcDbCurve::getFirstDeriv(const AcGePoint3d& point, AcGeVector3d& deriv) const {
@@ -332,15 +342,7 @@ Acad::ErrorStatus AcDbCurve::getFirstDeriv(const AcGePoint3d& point, AcGeVector3
 
 Acad::ErrorStatus AcDbCurve::getSecondDeriv(double param, AcGeVector3d& deriv) const {
   assertReadEnabled();
-  CurveModel m;
-  if (!buildModel(this, m)) return Acad::eNotApplicable;
-  if (!std::isfinite(param) || !inRange(m, param)) return Acad::eInvalidInput;
-  const CurvePiece* p = pieceAt(m, param);
-  AcGeVector3dArray d;
-  p->curve->evalPoint(geOf(*p, param), 2, d);
-  double scale = std::isfinite(p->p1 - p->p0) && p->p1 != p->p0 ? (p->g1 - p->g0) / (p->p1 - p->p0) : 1.0;
-  deriv = d.length() > 1 ? d[1] * (scale * scale) : AcGeVector3d();
-  return Acad::eOk;
+  return derivativeAt(this, param, 2, deriv);
 }
 
 Acad::ErrorStatus AcDbCurve::getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,

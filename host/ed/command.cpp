@@ -54,6 +54,12 @@ class Answers {
         a.type = RTSTR;
         a.str = r.text;
         break;
+      case Reply::kEntity:
+      case Reply::kSelection:
+        a.type = r.kind == Reply::kEntity ? RTENAME : RTPICKS;
+        a.name[0] = r.name[0];
+        a.name[1] = r.name[1];
+        break;
       case Reply::kPoint:
       case Reply::kPick:
         a.type = RT3DPOINT;
@@ -273,7 +279,9 @@ bool isBuiltin(const std::wstring& name) {
 }
 
 // A list answer as the reply a registered command's input functions read:
-// texts as typed, numbers and points as their text, "" as Enter.
+// texts as typed, numbers and points as their text, "" as Enter, entity
+// names and selection sets as they are (for its entity and selection
+// prompts).
 bool toReply(const Answer& a, Reply& r) {
   wchar_t buf[128];
   r = Reply();
@@ -296,6 +304,12 @@ bool toReply(const Answer& a, Reply& r) {
     case RT3DPOINT:
       std::swprintf(buf, 128, L"%.17g,%.17g,%.17g", a.pt.x, a.pt.y, a.pt.z);
       break;
+    case RTENAME:
+    case RTPICKS:
+      r.kind = a.type == RTENAME ? Reply::kEntity : Reply::kSelection;
+      r.name[0] = a.name[0];
+      r.name[1] = a.name[1];
+      return true;
     default:
       return false;
   }
@@ -315,7 +329,9 @@ int run(std::vector<Answer> answers) {
     for (size_t i = 1; i < answers.size(); ++i) {
       Reply r;
       if (!toReply(answers[i], r)) {
-        emit(L"\nA registered command takes texts, numbers and points as answers.\n");
+        emit(
+            L"\nA registered command takes texts, numbers, points, entity names and selection sets as "
+            L"answers.\n");
         return RTERROR;
       }
       replies.push_back(r);

@@ -18,8 +18,11 @@ class AcDbDatabase;
 namespace vxhost {
 
 struct Reply {
-  enum Kind { kPoint, kPick, kText, kDistance, kEnter, kEsc } kind = kEnter;
+  // kEntity, kSelection: an entity name or a selection set (name), given
+  // with acedCommand / acedCmd to a registered command.
+  enum Kind { kPoint, kPick, kText, kDistance, kEnter, kEsc, kEntity, kSelection } kind = kEnter;
   AcGePoint3d pt;
+  ads_name name = {0, 0};
   std::wstring text;
   double value = 0.0;
   // A script's answer that a space ended (not a line end): a text prompt

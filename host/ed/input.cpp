@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "base/cstring.h"
+#include "db/curves.h"
 #include "db/dbobject.h"
+#include "db/entity.h"
 #include "ed/ed_internal.h"
 
 namespace vxhost {
@@ -31,6 +33,24 @@ int keywordOf(const InitGet& ig, const std::wstring& text, bool allowOther) {
     return RTKWORD;
   }
   return 0;
+}
+
+// The point acedEntSel answers with an entity given by name: a point on it
+// (a curve's start, else the middle of its extents); false when id is no
+// entity that opens.
+bool entityPoint(AcDbObjectId id, AcGePoint3d& p) {
+  AcDbEntity* e = nullptr;
+  if (acdbOpenObject(e, id, AcDb::kForRead) != Acad::eOk) return false;
+  AcDbExtents ext;
+  bool ok = true;
+  if (auto* c = AcDbCurve::cast(e); c && c->getStartPoint(p) == Acad::eOk) {
+  } else if (e->getGeomExtents(ext) == Acad::eOk) {
+    p = ext.minPoint() + (ext.maxPoint() - ext.minPoint()) / 2.0;
+  } else {
+    ok = false;
+  }
+  e->close();
+  return ok;
 }
 
 // A value checked against RSG_NOZERO / RSG_NONEG; the message when refused.
@@ -65,6 +85,8 @@ int getPointCore(const ads_point pt, const ACHAR* prompt, ads_point result, bool
         p = constrainPick(r.pt, pt ? &base : nullptr, ortho);
         break;
       case Reply::kDistance:
+      case Reply::kEntity:
+      case Reply::kSelection:
         emit(invalid);
         continue;
       case Reply::kText: {
@@ -123,6 +145,10 @@ int acedGetDist(const ads_point pt, const ACHAR* prompt, ads_real* result) {
       case Reply::kDistance:
         d = r.value;
         break;
+      case Reply::kEntity:
+      case Reply::kSelection:
+        emit(invalid);
+        continue;
       case Reply::kPoint:
       case Reply::kPick: {
         AcGePoint3d b = pt ? AcGePoint3d(pt[0], pt[1], pt[2]) : AcGePoint3d();
@@ -205,6 +231,8 @@ int readNumber(const ACHAR* prompt, const InitGet& ig, const wchar_t* invalid, C
         break;
       case Reply::kPoint:
       case Reply::kPick:
+      case Reply::kEntity:
+      case Reply::kSelection:
         emit(invalid);
         continue;
       case Reply::kText:
@@ -280,6 +308,8 @@ int acedGetString(int cronly, const ACHAR* prompt, ACHAR* result, size_t bufLen)
         break;
       case Reply::kPoint:
       case Reply::kPick:
+      case Reply::kEntity:
+      case Reply::kSelection:
         continue;
       case Reply::kDistance: {
         wchar_t buf[64];
@@ -329,8 +359,21 @@ int acedEntSel(const ACHAR* prompt, ads_name entres, ads_point ptres) {
         setVarShortInternal(L"ERRNO", 52);
         return RTERROR;
       case Reply::kDistance:
+      case Reply::kSelection:
         emit(L"\n*Invalid selection*\n");
         continue;
+      case Reply::kEntity: {
+        // The entity itself, with a point on it (see entityPoint).
+        AcDbObjectId id;
+        AcGePoint3d on;
+        if (acdbGetObjectId(id, r.name) != Acad::eOk || id.isErased() || !entityPoint(id, on)) {
+          emit(L"\n*Invalid selection*\n");
+          continue;
+        }
+        acdbGetAdsName(entres, id);
+        setPointOut(on, ptres);
+        return RTNORM;
+      }
       case Reply::kPoint:
       case Reply::kPick:
         p = r.pt;

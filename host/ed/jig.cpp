@@ -70,6 +70,8 @@ AcEdJig::DragStatus AcEdJig::drag() {
         sampleAt(r.pt);
         return kNormal;
       case Reply::kDistance:
+      case Reply::kEntity:
+      case Reply::kSelection:
         break;
       case Reply::kText: {
         std::wstring kw = matchKeyword(ig, r.text);

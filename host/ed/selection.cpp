@@ -530,6 +530,22 @@ int interactive(const Filter& f, ads_name ss) {
       case Reply::kDistance:
         emitEcho(L"\n*Invalid selection*\n");
         continue;
+      case Reply::kEntity:
+      case Reply::kSelection: {
+        // An entity given by name, or the members of a selection set.
+        std::vector<AcDbObjectId> given;
+        AcDbObjectId id;
+        bool ok = r.kind == Reply::kEntity ? acdbGetObjectId(id, r.name) == Acad::eOk && !id.isErased() &&
+                                                 (given.push_back(id), true)
+                                           : selectionSetIds(r.name, given);
+        if (ok) {
+          std::vector<AcDbObjectId> taken = filtered(given);
+          ok = r.kind == Reply::kSelection || !taken.empty();
+          addAll(taken);
+        }
+        if (!ok) emitEcho(L"\n*Invalid selection*\n");
+        continue;
+      }
       case Reply::kPoint:
       case Reply::kPick:
         p = r.pt;

@@ -37,6 +37,29 @@ void textWithSpaces() {
   g_log.push_back(std::wstring(L"[") + s + L"][" + w + L"]");
 }
 
+// Asks for an entity, then for objects; logs the entity's handle and how
+// many objects were selected.
+void entityThenObjects() {
+  ads_name e, ss;
+  ads_point p;
+  int r = acedEntSel(L"\nSelect object: ", e, p);
+  if (r != RTNORM) {
+    g_log.push_back(L"entsel " + std::to_wstring(r));
+    return;
+  }
+  AcDbObjectId id;
+  acdbGetObjectId(id, e);
+  r = acedSSGet(nullptr, nullptr, nullptr, nullptr, ss);
+  if (r != RTNORM) {
+    g_log.push_back(L"ssget " + std::to_wstring(r));
+    return;
+  }
+  Adesk::Int32 n = 0;
+  acedSSLength(ss, &n);
+  acedSSFree(ss);
+  g_log.push_back(std::to_wstring(id.handle().value()) + L" " + std::to_wstring(n));
+}
+
 void noop() { g_log.push_back(L"noop"); }
 void other() { g_log.push_back(L"other"); }
 void throws() { throw std::runtime_error("no way"); }
@@ -145,12 +168,90 @@ TEST_F(CommandStackTest, AcedCommandFeedsOnlyItsOwnAnswers) {
   pt.rbnext = nullptr;
   EXPECT_EQ(acedCmd(&name), RTCAN);
   EXPECT_EQ(g_log.back(), L"text " + std::to_wstring(RTCAN));
-  // Entity names are no answer for a registered command.
-  ads_name en;
-  acdbGetAdsName(en, addPoint(0, 0));
-  EXPECT_EQ(acedCommand(RTSTR, L"PUNKT", RTENAME, en, RTNONE), RTERROR);
   EXPECT_NE(transcript().find(L"Specify first point: "), std::wstring::npos);
   EXPECT_NE(transcript().find(L"*Cancel*"), std::wstring::npos);
+}
+
+TEST_F(CommandStackTest, EntityNamesAndSelectionSetsAnswerTheirOwnPrompts) {
+  ASSERT_EQ(acedRegCmds->addCommand(L"VXT", L"ENTOBJ", L"ENTOBJ", ACRX_CMD_MODAL, &entityThenObjects),
+            Acad::eOk);
+  const AcDbObjectId a = addPoint(0, 0), b = addPoint(10, 0), c = addPoint(20, 0), gone = addPoint(30, 0);
+  ads_name na, nb, nc, ngone, two;
+  acdbGetAdsName(na, a);
+  acdbGetAdsName(nb, b);
+  acdbGetAdsName(nc, c);
+  acdbGetAdsName(ngone, gone);
+  ASSERT_EQ(acedSSAdd(nb, nullptr, two), RTNORM);
+  ASSERT_EQ(acedSSAdd(nc, two, two), RTNORM);
+  {
+    AcDbEntity* e = nullptr;
+    ASSERT_EQ(acdbOpenObject(e, gone, AcDb::kForWrite), Acad::eOk);
+    e->erase();
+    e->close();
+  }
+  const std::wstring ha = std::to_wstring(a.handle().value());
+  struct Case {
+    const char* what;
+    std::vector<resbuf> answers;  // after the command's name
+    int want;
+    std::wstring log;
+    const wchar_t* said;  // in the transcript, or null
+  };
+  auto ename = [](const ads_name n) {
+    resbuf rb{};
+    rb.restype = RTENAME;
+    rb.resval.rlname[0] = n[0];
+    rb.resval.rlname[1] = n[1];
+    return rb;
+  };
+  auto picks = [&](const ads_name n) {
+    resbuf rb = ename(n);
+    rb.restype = RTPICKS;
+    return rb;
+  };
+  auto str = [](const wchar_t* s) {
+    resbuf rb{};
+    rb.restype = RTSTR;
+    rb.resval.rstring = const_cast<ACHAR*>(s);
+    return rb;
+  };
+  const Case cases[] = {
+      {"an entity, then a set", {ename(na), picks(two), str(L"")}, RTNORM, ha + L" 2", nullptr},
+      {"an entity, then entities", {ename(na), ename(nb), ename(nb), str(L"")}, RTNORM, ha + L" 1", nullptr},
+      {"a set at the entity prompt is refused, then the entity taken",
+       {picks(two), ename(na), picks(two), str(L"")},
+       RTNORM,
+       ha + L" 2",
+       L"*Invalid selection*"},
+      {"an erased entity is refused; the answers run out",
+       {ename(ngone)},
+       RTCAN,
+       L"entsel " + std::to_wstring(RTCAN),
+       L"*Invalid selection*"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    clearTranscriptAndLog();
+    std::vector<resbuf> list = k.answers;
+    resbuf head = str(L"ENTOBJ");
+    head.rbnext = list.empty() ? nullptr : &list[0];
+    for (size_t i = 0; i < list.size(); ++i) list[i].rbnext = i + 1 < list.size() ? &list[i + 1] : nullptr;
+    EXPECT_EQ(acedCmd(&head), k.want);
+    EXPECT_EQ(g_log, std::vector<std::wstring>{k.log});
+    if (k.said) {
+      EXPECT_NE(transcript().find(k.said), std::wstring::npos);
+    }
+  }
+  // acedCommand takes them as acedCmd does; at a point prompt an entity name
+  // is a bad answer: the prompt asks again, and the answers run out.
+  clearTranscriptAndLog();
+  EXPECT_EQ(acedCommand(RTSTR, L"ENTOBJ", RTENAME, na, RTPICKS, two, RTSTR, L"", RTNONE), RTNORM);
+  EXPECT_EQ(g_log, std::vector<std::wstring>{ha + L" 2"});
+  clearTranscriptAndLog();
+  EXPECT_EQ(acedCommand(RTSTR, L"PUNKT", RTENAME, na, RTNONE), RTCAN);
+  EXPECT_NE(transcript().find(L"Invalid point."), std::wstring::npos);
+  EXPECT_EQ(g_log, std::vector<std::wstring>{L"point " + std::to_wstring(RTCAN)});
+  acedSSFree(two);
 }
 
 TEST_F(CommandStackTest, CommandsRunNestedButNotInsideThemselves) {

@@ -89,23 +89,30 @@ RbKind rbKindOf(int t) {
 resbuf* rbCopyChain(const resbuf* rb) {
   resbuf* head = nullptr;
   resbuf** tail = &head;
-  for (; rb; rb = rb->rbnext) {
-    resbuf* c = acutNewRb(rb->restype);
-    if (!c) break;
-    RbKind k = rbKindOf(rb->restype);
-    if (k == RbKind::kString || k == RbKind::kHandle) {
-      c->resval.rstring = acutNewString(rb->resval.rstring ? rb->resval.rstring : L"");
-    } else if (k == RbKind::kBinary) {
-      short n = rb->resval.rbinary.clen > 0 ? rb->resval.rbinary.clen : 0;
-      c->resval.rbinary.clen = n;
-      c->resval.rbinary.buf = static_cast<char*>(std::malloc(n > 0 ? static_cast<size_t>(n) : 1));
-      if (n > 0 && rb->resval.rbinary.buf)
-        std::memcpy(c->resval.rbinary.buf, rb->resval.rbinary.buf, static_cast<size_t>(n));
-    } else {
-      c->resval = rb->resval;
+  // Each copy joins the chain before its text is copied: memory that runs
+  // out on the way lets go of the chain so far.
+  try {
+    for (; rb; rb = rb->rbnext) {
+      resbuf* c = acutNewRb(rb->restype);
+      if (!c) break;
+      *tail = c;
+      tail = &c->rbnext;
+      RbKind k = rbKindOf(rb->restype);
+      if (k == RbKind::kString || k == RbKind::kHandle) {
+        c->resval.rstring = acutNewString(rb->resval.rstring ? rb->resval.rstring : L"");
+      } else if (k == RbKind::kBinary) {
+        short n = rb->resval.rbinary.clen > 0 ? rb->resval.rbinary.clen : 0;
+        c->resval.rbinary.clen = n;
+        c->resval.rbinary.buf = static_cast<char*>(std::malloc(n > 0 ? static_cast<size_t>(n) : 1));
+        if (n > 0 && rb->resval.rbinary.buf)
+          std::memcpy(c->resval.rbinary.buf, rb->resval.rbinary.buf, static_cast<size_t>(n));
+      } else {
+        c->resval = rb->resval;
+      }
     }
-    *tail = c;
-    tail = &c->rbnext;
+  } catch (...) {
+    acutRelRb(head);
+    throw;
   }
   return head;
 }

@@ -526,30 +526,41 @@ size_t itemSize(const resbuf* rb) {
 }
 
 // Splits extended data into its application groups.
+// The items of one application in a chain: its 1001 item and what follows,
+// up to the next 1001 (end, not included); start null once dropped.
 struct XGroup {
   std::wstring app;
-  resbuf* items;  // the 1001 item and what follows, up to the next 1001
+  const resbuf* start;
+  const resbuf* end;
 };
 
-std::vector<XGroup> splitGroups(resbuf* chain) {
+std::vector<XGroup> splitGroups(const resbuf* chain) {
   std::vector<XGroup> groups;
   while (chain) {
-    resbuf* start = chain;
-    resbuf* last = chain;
-    while (last->rbnext && last->rbnext->restype != AcDb::kDxfRegAppName) last = last->rbnext;
-    chain = last->rbnext;
-    last->rbnext = nullptr;
-    groups.push_back({start->resval.rstring ? start->resval.rstring : L"", start});
+    const resbuf* start = chain;
+    chain = chain->rbnext;
+    while (chain && chain->restype != AcDb::kDxfRegAppName) chain = chain->rbnext;
+    groups.push_back({start->resval.rstring ? start->resval.rstring : L"", start, chain});
   }
   return groups;
 }
 
-resbuf* joinGroups(std::vector<XGroup>& groups) {
+// Copies of the groups' items in one chain; memory that runs out on the way
+// lets go of what was copied.
+resbuf* joinGroups(const std::vector<XGroup>& groups) {
   resbuf* head = nullptr;
   resbuf** tail = &head;
-  for (auto& g : groups) {
-    *tail = g.items;
-    while (*tail) tail = &(*tail)->rbnext;
+  try {
+    for (const XGroup& g : groups)
+      for (const resbuf* rb = g.start; rb != g.end; rb = rb->rbnext) {
+        resbuf one = *rb;
+        one.rbnext = nullptr;
+        *tail = vxhost::rbCopyChain(&one);
+        while (*tail) tail = &(*tail)->rbnext;
+      }
+  } catch (...) {
+    acutRelRb(head);
+    throw;
   }
   return head;
 }
@@ -610,36 +621,31 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
   if (braces != 0) return Acad::eInvalidResBuf;
 
   assertWriteEnabled();
-  std::vector<XGroup> mine = splitGroups(vxhost::rbCopyChain(xdata_));
-  std::vector<XGroup> incoming = splitGroups(vxhost::rbCopyChain(xdata));
+  // The groups are worked out on the two chains as they are; the result is
+  // copied only once it is known to fit.
+  std::vector<XGroup> mine = splitGroups(xdata_);
+  std::vector<XGroup> incoming = splitGroups(xdata);
   for (auto& in : incoming) {
-    bool removeOnly = in.items->rbnext == nullptr;
+    bool removeOnly = in.start->rbnext == in.end;
     bool placed = false;
     for (auto& g : mine) {
-      if (!g.items || !sameApp(g.app, in.app)) continue;
-      acutRelRb(g.items);
-      g.items = nullptr;
-      if (!removeOnly) g.items = in.items;
+      if (!g.start || !sameApp(g.app, in.app)) continue;
+      g.start = nullptr;
+      if (!removeOnly) g = in;
       placed = true;
       break;
     }
-    if (removeOnly)
-      acutRelRb(in.items);
-    else if (!placed)
-      mine.push_back(in);
+    if (!removeOnly && !placed) mine.push_back(in);
   }
   std::vector<XGroup> kept;
   size_t total = 0;
   for (auto& g : mine) {
-    if (!g.items) continue;
+    if (!g.start) continue;
     kept.push_back(g);
-    for (const resbuf* rb = g.items; rb; rb = rb->rbnext) total += itemSize(rb);
+    for (const resbuf* rb = g.start; rb != g.end; rb = rb->rbnext) total += itemSize(rb);
   }
+  if (total > 16383) return Acad::eXdataSizeExceeded;  // too much: the old data stays
   resbuf* joined = joinGroups(kept);
-  if (total > 16383) {
-    acutRelRb(joined);  // too much: the old data stays
-    return Acad::eXdataSizeExceeded;
-  }
   acutRelRb(xdata_);
   xdata_ = joined;
   return Acad::eOk;

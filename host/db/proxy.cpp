@@ -13,10 +13,15 @@ resbuf* readAll(AcDbDxfFiler* filer) {
   resbuf* head = nullptr;
   resbuf** tail = &head;
   resbuf rb{};
-  while (!filer->atEndOfObject() && filer->readItem(&rb) == Acad::eOk) {
-    rb.rbnext = nullptr;
-    *tail = vxhost::rbCopyChain(&rb);
-    if (*tail) tail = &(*tail)->rbnext;
+  try {
+    while (!filer->atEndOfObject() && filer->readItem(&rb) == Acad::eOk) {
+      rb.rbnext = nullptr;
+      *tail = vxhost::rbCopyChain(&rb);
+      if (*tail) tail = &(*tail)->rbnext;
+    }
+  } catch (...) {
+    acutRelRb(head);
+    throw;
   }
   return head;
 }

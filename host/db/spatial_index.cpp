@@ -305,7 +305,10 @@ void reindex(AcDbEntity* ent, AcDbObjectId blockId) {
 }  // namespace
 
 void notifyEntityModified(AcDbObject* obj) {
-  auto* ent = dynamic_cast<AcDbEntity*>(obj);
+  // (Asked at each close: the classes of the host are told by their class
+  // first, what a module's class may not be linked for by a C++ cast.)
+  auto* ent = AcDbEntity::cast(obj);
+  if (!ent) ent = dynamic_cast<AcDbEntity*>(obj);
   if (!ent) {
     recordsMayHaveChanged();
     // A block's origin moves its content in the references to it.
@@ -315,13 +318,17 @@ void notifyEntityModified(AcDbObject* obj) {
   if (!ent->database()) return;
   Slot* os = lookupSlot(ent->ownerId());
   if (!os || !os->obj) return;
-  // A vertex or attribute changes its owner's extents.
-  if (auto* owner = dynamic_cast<AcDbEntity*>(os->obj)) {
-    if (owner != ent) notifyEntityModified(owner);
-    return;
+  // A block, the usual owner, or an entity: a vertex or attribute changes
+  // its owner's extents.
+  auto* ownerBlock = AcDbBlockTableRecord::cast(os->obj);
+  if (!ownerBlock) {
+    if (auto* owner = dynamic_cast<AcDbEntity*>(os->obj)) {
+      if (owner != ent) notifyEntityModified(owner);
+      return;
+    }
+    ownerBlock = dynamic_cast<AcDbBlockTableRecord*>(os->obj);
+    if (!ownerBlock) return;
   }
-  auto* ownerBlock = dynamic_cast<AcDbBlockTableRecord*>(os->obj);
-  if (!ownerBlock) return;
   // Layout names start with "*"; so do anonymous blocks, told apart by name.
   if (ownerBlock->name()[0] != L'*' || !ownerBlock->isLayout()) blockContentChanged();
   if (Pause* p = pauses().empty() ? nullptr : pauseOf(ent->database())) {

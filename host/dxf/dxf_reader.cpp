@@ -2,6 +2,7 @@
 // default drawing. This file runs the reader's passes (described in
 // dxf_reader_internal.h), each of which has a source file of its own.
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -101,12 +102,11 @@ Acad::ErrorStatus Reader::run() {
     warn(0, "version " + version_ + " is newer than R2018; read as R2018");
   {
     AcRxDictionary* dict = acrxClassDictionary;
-    AcRxDictionaryIterator* it = dict ? dict->newIterator() : nullptr;
+    std::unique_ptr<AcRxDictionaryIterator> it(dict ? dict->newIterator() : nullptr);
     for (; it && !it->done(); it->next()) {
       AcRxClass* cls = AcRxClass::cast(it->object());
       if (cls && cls->dxfName() && *cls->dxfName()) classes_.emplace(cls->dxfName(), cls);
     }
-    delete it;
   }
   findHandles();
   checkBlockCycles();

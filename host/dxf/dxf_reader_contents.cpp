@@ -231,26 +231,36 @@ resbuf* Reader::xdataChain(const std::vector<Item>& xdata, TextDecoder& text) co
   resbuf* head = nullptr;
   resbuf** tail = &head;
   std::wstring handleText;
-  for (const Item& it : xdata) {
-    resbuf tmp{};
-    f.toResbuf(it, &tmp);
-    if (it.code == 1005) {
-      // A handle of the file names the object it names here, whose handle
-      // may differ; one of no object of the file names nothing ("0").
-      std::uint64_t h = 0;
-      AcDbObjectId id = parseHex(trim(it.raw), h) && h ? byHandle(h) : AcDbObjectId();
-      std::string hex;
-      appendHex(hex, id.isNull() ? 0 : id.handle().value());
-      handleText.assign(hex.begin(), hex.end());
-      tmp.resval.rstring = &handleText[0];
+  try {
+    for (const Item& it : xdata) {
+      resbuf tmp{};
+      f.toResbuf(it, &tmp);
+      if (it.code == 1005) {
+        // A handle of the file names the object it names here, whose handle
+        // may differ; one of no object of the file names nothing ("0").
+        std::uint64_t h = 0;
+        AcDbObjectId id = parseHex(trim(it.raw), h) && h ? byHandle(h) : AcDbObjectId();
+        std::string hex;
+        appendHex(hex, id.isNull() ? 0 : id.handle().value());
+        handleText.assign(hex.begin(), hex.end());
+        tmp.resval.rstring = &handleText[0];
+      }
+      *tail = rbCopyChain(&tmp);
+      if (*tail) tail = &(*tail)->rbnext;
     }
-    *tail = rbCopyChain(&tmp);
-    if (*tail) tail = &(*tail)->rbnext;
+  } catch (...) {
+    acutRelRb(head);
+    throw;
   }
   return head;
 }
 
 void Reader::attachXdata(AcDbObject* obj, resbuf* head, std::uint32_t line) {
+  // The chain is let go however this ends.
+  struct Release {
+    resbuf* chain;
+    ~Release() { acutRelRb(chain); }
+  } release{head};
   for (resbuf* rb = head; rb; rb = rb->rbnext) {
     if (rb->restype != 1001 || !rb->resval.rstring) continue;
     // Applications the file uses but does not register are registered.
@@ -271,7 +281,6 @@ void Reader::attachXdata(AcDbObject* obj, resbuf* head, std::uint32_t line) {
     }
   }
   if (obj->setXData(head) != Acad::eOk) warn(line, "extended data of the object is not kept");
-  acutRelRb(head);
 }
 
 void Reader::linkXdict(AcDbObject* obj, std::uint64_t xdict) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -871,13 +872,12 @@ void Writer::object(AcDbObjectId id) {
     objectHead(withDefault ? "ACDBDICTIONARYWDFLT" : "DICTIONARY", d, owner, !owner.isNull());
     f_.str(100, "AcDbDictionary");
     f_.integer(281, 1);
-    AcDbDictionaryIterator* it = d->newIterator();
+    std::unique_ptr<AcDbDictionaryIterator> it(d->newIterator());
     for (; !it->done(); it->next()) {
       f_.str(3, it->name());
       f_.id(id == db_->namedObjectsDictionaryId() ? 350 : 360, it->objectId());
       pendingObjects_.push_back(it->objectId());
     }
-    delete it;
     if (id == db_->namedObjectsDictionaryId()) {
       f_.str(3, "ACAD_LAYOUT");
       f_.handle(350, layoutDict_);

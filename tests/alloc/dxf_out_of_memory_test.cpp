@@ -21,16 +21,31 @@ namespace {
 std::atomic<long> gCountdown{-1};
 }  // namespace
 
+namespace {
+void* allocate(std::size_t size) {
+  if (gCountdown.load(std::memory_order_relaxed) >= 0 && gCountdown.fetch_sub(1) == 0) return nullptr;
+  return std::malloc(size ? size : 1);
+}
+}  // namespace
+
+// Every form of the plain operators, so that each allocation counts and
+// each pair matches (the sanitizer checks that it does).
 void* operator new(std::size_t size) {
-  if (gCountdown.load(std::memory_order_relaxed) >= 0 && gCountdown.fetch_sub(1) == 0) throw std::bad_alloc();
-  if (void* p = std::malloc(size ? size : 1)) return p;
+  if (void* p = allocate(size)) return p;
   throw std::bad_alloc();
 }
-// (The compiler takes the replaced pair for a mismatched one.)
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+// (The compiler takes the replaced pairs for mismatched ones.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 namespace {

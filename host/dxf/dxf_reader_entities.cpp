@@ -213,6 +213,10 @@ void Reader::unread(AcDbObject* obj) {
 // positive radius. Empty when it fits.
 std::string Reader::unfitEntity(const Rec& r, AcDbEntity* ent, AcDbObjectId blockId, AcDbObjectId model,
                                 AcDbObjectId paper) {
+  // The class last found to be none of the three below (most entities of a
+  // drawing are of a few classes): nothing to check.
+  const AcRxClass* cls = ent->isA();
+  if (cls == plainClass_) return std::string();
   if (auto* c = AcDbCircle::cast(ent)) {
     if (!(c->radius() > 0.0)) return "a circle without a positive radius is left out";
     return std::string();
@@ -222,7 +226,10 @@ std::string Reader::unfitEntity(const Rec& r, AcDbEntity* ent, AcDbObjectId bloc
     return std::string();
   }
   auto* ref = AcDbBlockReference::cast(ent);
-  if (!ref) return std::string();
+  if (!ref) {
+    plainClass_ = cls;
+    return std::string();
+  }
   AcDbObjectId target = ref->blockTableRecord();
   std::string name;
   for (std::uint32_t k = r.begin; k < r.end; ++k)

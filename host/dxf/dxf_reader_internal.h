@@ -340,7 +340,8 @@ class Reader {
   Groups raw_;
   size_t starts_ = 0;  // groups of code 0
   std::vector<Rec> recs_;
-  std::vector<std::uint8_t> ownClass_;  // canReadElsewhere of each record, noted when its object is made
+  const AcRxClass* plainClass_ = nullptr;  // see unfitEntity
+  std::vector<std::uint8_t> ownClass_;     // canReadElsewhere of each record, noted when its object is made
   std::vector<BlockDef> blocks_;
   // Handles of the file and their objects, sorted by handle.
   struct HandleEntry {

@@ -236,7 +236,12 @@ void setKeptGroups(AcDbDatabase* db, AcDbObjectId id, resbuf* chain) {
     acutRelRb(it->second);
     map.erase(it);
   }
-  if (chain) map.emplace(id.rawValue(), chain);
+  try {
+    if (chain) map.emplace(id.rawValue(), chain);
+  } catch (...) {
+    acutRelRb(chain);  // the chain is the database's to let go, kept or not
+    throw;
+  }
 }
 
 const resbuf* keptGroups(const AcDbDatabase* db, AcDbObjectId id) {

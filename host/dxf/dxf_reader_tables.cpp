@@ -34,12 +34,17 @@ void Reader::keepGroups(AcDbObject* obj, Keep keep) {
   resbuf* head = nullptr;
   resbuf** tail = &head;
   InFiler f(db_, text_, &Reader::resolve, self());
-  for (const Item& it : scratch_.items) {
-    if (!keep(it.code)) continue;
-    resbuf tmp{};
-    f.toResbuf(it, &tmp);
-    *tail = rbCopyChain(&tmp);
-    if (*tail) tail = &(*tail)->rbnext;
+  try {
+    for (const Item& it : scratch_.items) {
+      if (!keep(it.code)) continue;
+      resbuf tmp{};
+      f.toResbuf(it, &tmp);
+      *tail = rbCopyChain(&tmp);
+      if (*tail) tail = &(*tail)->rbnext;
+    }
+  } catch (...) {
+    acutRelRb(head);
+    throw;
   }
   setKeptGroups(db_, obj->objectId(), head);
 }

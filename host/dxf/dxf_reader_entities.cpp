@@ -87,6 +87,7 @@ bool Reader::canReadElsewhere(const Rec& r) const {
                                           AcDbAttribute::desc(),
                                           AcDbMText::desc(),
                                           AcDbBlockReference::desc(),
+                                          AcDbMInsertBlock::desc(),
                                           AcDb2dVertex::desc(),
                                           AcDb3dPolylineVertex::desc(),
                                           AcDbFace::desc(),

@@ -595,7 +595,10 @@ Acad::ErrorStatus AcDbBlockReference::vxDwgInGeometry(AcDbDwgFiler* filer) {
   return filer->filerStatus();
 }
 Acad::ErrorStatus AcDbBlockReference::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
-  filer->writeSubclassMarker(L"AcDbBlockReference");
+  Adesk::UInt16 columns = 1, rows = 1;
+  double columnSpacing = 0.0, rowSpacing = 0.0;
+  const bool grid = vxGrid(columns, rows, columnSpacing, rowSpacing);
+  filer->writeSubclassMarker(grid ? L"AcDbMInsertBlock" : L"AcDbBlockReference");
   if (!subs_->ids.isEmpty() || !subs_->pending.empty()) filer->writeInt16(AcDb::kDxfHasSubentities, 1);
   auto* btr = vxhost::peekObject<AcDbBlockTableRecord>(block_);
   filer->writeString(AcDb::kDxfBlockName, btr ? btr->name() : L"");
@@ -604,6 +607,12 @@ Acad::ErrorStatus AcDbBlockReference::vxDxfOutGeometry(AcDbDxfFiler* filer) cons
   if (scale_.sy != 1.0) filer->writeDouble(static_cast<AcDb::DxfCode>(42), scale_.sy);
   if (scale_.sz != 1.0) filer->writeDouble(static_cast<AcDb::DxfCode>(43), scale_.sz);
   if (rotation_ != 0.0) filer->writeAngle(AcDb::kDxfAngle, rotation_);
+  if (grid) {
+    filer->writeInt16(static_cast<AcDb::DxfCode>(70), static_cast<Adesk::Int16>(columns));
+    filer->writeInt16(static_cast<AcDb::DxfCode>(71), static_cast<Adesk::Int16>(rows));
+    filer->writeDouble(static_cast<AcDb::DxfCode>(44), columnSpacing);
+    filer->writeDouble(static_cast<AcDb::DxfCode>(45), rowSpacing);
+  }
   if (normal_ != AcGeVector3d::kZAxis) filer->writeVector3d(AcDb::kDxfNormalX, normal_);
   return filer->filerStatus();
 }
@@ -611,6 +620,8 @@ Acad::ErrorStatus AcDbBlockReference::vxDxfInGeometry(AcDbDxfFiler* filer) {
   AcGePoint3d ocs = vxhost::toOcs(normal_, position_);
   std::wstring name;
   bool any = false;
+  long columns = 1, rows = 1;
+  double columnSpacing = 0.0, rowSpacing = 0.0;
   auto item = [&](const resbuf& rb) {
     any = true;
     switch (rb.restype) {
@@ -635,9 +646,16 @@ Acad::ErrorStatus AcDbBlockReference::vxDxfInGeometry(AcDbDxfFiler* filer) {
         rotation_ = rb.resval.rreal;
         return true;
       case 70:
+        columns = rb.resval.rint;
+        return true;
       case 71:
+        rows = rb.resval.rint;
+        return true;
       case 44:
+        columnSpacing = rb.resval.rreal;
+        return true;
       case 45:
+        rowSpacing = rb.resval.rreal;
         return true;
       case 210: {
         AcGeVector3d n = vxhost::rbVector(rb);
@@ -649,9 +667,12 @@ Acad::ErrorStatus AcDbBlockReference::vxDxfInGeometry(AcDbDxfFiler* filer) {
     }
   };
   Acad::ErrorStatus es = vxhost::readDxfSubclass(filer, L"AcDbBlockReference", item);
-  // A multiple insert (MINSERT) has a marker of its own; it is read as its
-  // first copy, its rows and columns left out.
+  // A multiple insert has a marker of its own. A count below one (which no
+  // grid has) reads as one.
   if (!any) es = vxhost::readDxfSubclass(filer, L"AcDbMInsertBlock", item);
+  auto count = [](long n) { return static_cast<Adesk::UInt16>(n < 1 ? 1 : n > 32767 ? 32767 : n); };
+  vxSetGrid(count(columns), count(rows), std::isfinite(columnSpacing) ? columnSpacing : 0.0,
+            std::isfinite(rowSpacing) ? rowSpacing : 0.0);
   position_ = vxhost::fromOcs(normal_, ocs);
   AcDbDatabase* db = filer->database() ? filer->database() : acdbHostApplicationServices()->workingDatabase();
   if (!name.empty() && db) {
@@ -659,4 +680,161 @@ Acad::ErrorStatus AcDbBlockReference::vxDxfInGeometry(AcDbDxfFiler* filer) {
     if (!id.isNull()) block_ = id;
   }
   return es;
+}
+
+bool AcDbBlockReference::vxGrid(Adesk::UInt16&, Adesk::UInt16&, double&, double&) const { return false; }
+void AcDbBlockReference::vxSetGrid(Adesk::UInt16, Adesk::UInt16, double, double) {}
+
+// ---- AcDbMInsertBlock ----
+
+VXHOST_DEFINE_MEMBERS(AcDbMInsertBlock, AcDbBlockReference, L"INSERT", VXHOST_CREATOR(AcDbMInsertBlock))
+
+AcDbMInsertBlock::AcDbMInsertBlock() = default;
+AcDbMInsertBlock::AcDbMInsertBlock(const AcGePoint3d& position, AcDbObjectId blockTableRecord,
+                                   Adesk::UInt16 columns, Adesk::UInt16 rows, double columnSpacing,
+                                   double rowSpacing)
+    : AcDbBlockReference(position, blockTableRecord),
+      columns_(columns < 1 ? 1 : columns),
+      rows_(rows < 1 ? 1 : rows),
+      columnSpacing_(columnSpacing),
+      rowSpacing_(rowSpacing) {}
+AcDbMInsertBlock::~AcDbMInsertBlock() = default;
+
+Adesk::UInt16 AcDbMInsertBlock::columns() const {
+  assertReadEnabled();
+  return columns_;
+}
+Acad::ErrorStatus AcDbMInsertBlock::setColumns(Adesk::UInt16 n) {
+  return vxhost::writeChange(this, n < 1 || n > 32767, [&] { columns_ = n; });
+}
+Adesk::UInt16 AcDbMInsertBlock::rows() const {
+  assertReadEnabled();
+  return rows_;
+}
+Acad::ErrorStatus AcDbMInsertBlock::setRows(Adesk::UInt16 n) {
+  return vxhost::writeChange(this, n < 1 || n > 32767, [&] { rows_ = n; });
+}
+double AcDbMInsertBlock::columnSpacing() const {
+  assertReadEnabled();
+  return columnSpacing_;
+}
+Acad::ErrorStatus AcDbMInsertBlock::setColumnSpacing(double d) {
+  return vxhost::writeChange(this, !std::isfinite(d), [&] { columnSpacing_ = d; });
+}
+double AcDbMInsertBlock::rowSpacing() const {
+  assertReadEnabled();
+  return rowSpacing_;
+}
+Acad::ErrorStatus AcDbMInsertBlock::setRowSpacing(double d) {
+  return vxhost::writeChange(this, !std::isfinite(d), [&] { rowSpacing_ = d; });
+}
+
+AcGeVector3d AcDbMInsertBlock::axis(int which) const {
+  AcGeVector3d a = which == 0 ? AcGeVector3d::kXAxis : AcGeVector3d::kYAxis;
+  return AcGeMatrix3d::planeToWorld(normal()) *
+         (AcGeMatrix3d::rotation(rotation(), AcGeVector3d::kZAxis) * a);
+}
+AcGeVector3d AcDbMInsertBlock::vxColumnStep() const {
+  assertReadEnabled();
+  return axis(0) * columnSpacing_;
+}
+AcGeVector3d AcDbMInsertBlock::vxRowStep() const {
+  assertReadEnabled();
+  return axis(1) * rowSpacing_;
+}
+
+bool AcDbMInsertBlock::vxGrid(Adesk::UInt16& columns, Adesk::UInt16& rows, double& columnSpacing,
+                              double& rowSpacing) const {
+  columns = columns_;
+  rows = rows_;
+  columnSpacing = columnSpacing_;
+  rowSpacing = rowSpacing_;
+  return true;
+}
+void AcDbMInsertBlock::vxSetGrid(Adesk::UInt16 columns, Adesk::UInt16 rows, double columnSpacing,
+                                 double rowSpacing) {
+  columns_ = columns;
+  rows_ = rows;
+  columnSpacing_ = columnSpacing;
+  rowSpacing_ = rowSpacing;
+}
+
+// The copies are translations of the first: its box grown by the box of
+// the steps to the last column and row.
+Acad::ErrorStatus AcDbMInsertBlock::getGeomExtents(AcDbExtents& extents) const {
+  Acad::ErrorStatus es = AcDbBlockReference::getGeomExtents(extents);
+  if (es != Acad::eOk) return es;
+  const AcGeVector3d c = vxColumnStep() * (columns_ - 1), r = vxRowStep() * (rows_ - 1);
+  AcDbExtents grown = extents;
+  for (const AcGeVector3d& v : {c, r, c + r}) {
+    grown.addPoint(extents.minPoint() + v);
+    grown.addPoint(extents.maxPoint() + v);
+  }
+  extents = grown;
+  return Acad::eOk;
+}
+
+// The steps go with the transform; the spacings are their lengths along
+// the reference's new axes.
+Acad::ErrorStatus AcDbMInsertBlock::transformBy(const AcGeMatrix3d& xform) {
+  AcGeVector3d c, r;
+  {
+    VX_WRITE_GUARD();
+    c = xform * vxColumnStep();
+    r = xform * vxRowStep();
+  }
+  Acad::ErrorStatus es = AcDbBlockReference::transformBy(xform);
+  if (es != Acad::eOk) return es;
+  columnSpacing_ = c.dotProduct(axis(0));
+  rowSpacing_ = r.dotProduct(axis(1));
+  return Acad::eOk;
+}
+
+// One block reference per copy, each with the reference's properties.
+Acad::ErrorStatus AcDbMInsertBlock::explode(AcDbVoidPtrArray& entitySet) const {
+  assertReadEnabled();
+  const AcGeVector3d cstep = vxColumnStep(), rstep = vxRowStep();
+  for (int row = 0; row < rows_; ++row)
+    for (int col = 0; col < columns_; ++col) {
+      auto* copy = new AcDbBlockReference(position() + cstep * col + rstep * row, blockTableRecord());
+      copy->setPropertiesFrom(this);
+      copy->setNormal(normal());
+      copy->setRotation(rotation());
+      copy->setScaleFactors(scaleFactors());
+      entitySet.append(copy);
+    }
+  return Acad::eOk;
+}
+
+void AcDbMInsertBlock::vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool extend) const {
+  vxhost::IntersectGeometry first;
+  AcDbBlockReference::vxIntersectGeometry(first, extend);
+  const AcGeVector3d cstep = vxColumnStep(), rstep = vxRowStep();
+  for (int row = 0; row < rows_; ++row)
+    for (int col = 0; col < columns_; ++col) {
+      const AcGeVector3d v = cstep * col + rstep * row;
+      for (size_t i = 0; i < first.curves.size(); ++i) {
+        auto* c = static_cast<AcGeCurve3d*>(first.curves[i]->copy());
+        c->translateBy(v);
+        geom.add(c, first.ranges[i].first, first.ranges[i].second);
+      }
+      for (const AcGePoint3d& p : first.points) geom.points.push_back(p + v);
+    }
+}
+
+Acad::ErrorStatus AcDbMInsertBlock::vxDwgOutGeometry(AcDbDwgFiler* filer) const {
+  AcDbBlockReference::vxDwgOutGeometry(filer);
+  filer->writeUInt16(columns_);
+  filer->writeUInt16(rows_);
+  filer->writeDouble(columnSpacing_);
+  filer->writeDouble(rowSpacing_);
+  return filer->filerStatus();
+}
+Acad::ErrorStatus AcDbMInsertBlock::vxDwgInGeometry(AcDbDwgFiler* filer) {
+  AcDbBlockReference::vxDwgInGeometry(filer);
+  filer->readUInt16(&columns_);
+  filer->readUInt16(&rows_);
+  filer->readDouble(&columnSpacing_);
+  filer->readDouble(&rowSpacing_);
+  return filer->filerStatus();
 }

@@ -63,6 +63,13 @@ class VXHOST_API AcDbBlockReference : public AcDbEntity {
   Acad::ErrorStatus vxDxfOutGeometry(AcDbDxfFiler* filer) const override;
   Acad::ErrorStatus vxDxfInGeometry(AcDbDxfFiler* filer) override;
 
+ protected:
+  // The grid of copies a multiple insert writes with its reference groups
+  // (columns, rows, spacings); a plain reference has none.
+  virtual bool vxGrid(Adesk::UInt16& columns, Adesk::UInt16& rows, double& columnSpacing,
+                      double& rowSpacing) const;
+  virtual void vxSetGrid(Adesk::UInt16 columns, Adesk::UInt16 rows, double columnSpacing, double rowSpacing);
+
  private:
   std::unique_ptr<vxhost::OwnedSubentities> subs_;
   AcDbObjectId block_;
@@ -70,6 +77,49 @@ class VXHOST_API AcDbBlockReference : public AcDbEntity {
   double rotation_ = 0.0;
   AcGeScale3d scale_;
   AcGeVector3d normal_ = AcGeVector3d::kZAxis;
+};
+
+// A multiple insert: the reference repeated in a grid of columns and rows,
+// their spacings measured along the reference's rotated axes in the plane
+// of its normal (not scaled by its scale factors). Extents, intersections
+// and selection see every copy; explode gives one block reference per copy.
+class VXHOST_API AcDbMInsertBlock : public AcDbBlockReference {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbMInsertBlock);
+  AcDbMInsertBlock();
+  AcDbMInsertBlock(const AcGePoint3d& position, AcDbObjectId blockTableRecord, Adesk::UInt16 columns,
+                   Adesk::UInt16 rows, double columnSpacing, double rowSpacing);
+  ~AcDbMInsertBlock() override;
+
+  Adesk::UInt16 columns() const;
+  Acad::ErrorStatus setColumns(Adesk::UInt16 n);  // eInvalidInput for 0
+  Adesk::UInt16 rows() const;
+  Acad::ErrorStatus setRows(Adesk::UInt16 n);  // eInvalidInput for 0
+  double columnSpacing() const;
+  Acad::ErrorStatus setColumnSpacing(double d);
+  double rowSpacing() const;
+  Acad::ErrorStatus setRowSpacing(double d);
+  // The world vectors from one copy to the next column's and row's.
+  AcGeVector3d vxColumnStep() const;
+  AcGeVector3d vxRowStep() const;
+
+  Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+  Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
+  Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
+  void vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool extend) const override;
+  Acad::ErrorStatus vxDwgOutGeometry(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus vxDwgInGeometry(AcDbDwgFiler* filer) override;
+
+ protected:
+  bool vxGrid(Adesk::UInt16& columns, Adesk::UInt16& rows, double& columnSpacing,
+              double& rowSpacing) const override;
+  void vxSetGrid(Adesk::UInt16 columns, Adesk::UInt16 rows, double columnSpacing, double rowSpacing) override;
+
+ private:
+  // The rotated axes of the grid in the world.
+  AcGeVector3d axis(int which) const;
+  Adesk::UInt16 columns_ = 1, rows_ = 1;
+  double columnSpacing_ = 0.0, rowSpacing_ = 0.0;
 };
 
 namespace vxhost {

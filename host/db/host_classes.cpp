@@ -80,6 +80,7 @@ void registerDatabaseClasses() {
       AcDbAttribute::desc(),
       AcDbMText::desc(),
       AcDbBlockReference::desc(),
+      AcDbMInsertBlock::desc(),
       AcDbSolid::desc(),
       AcDb3dSolid::desc(),
       AcDbMline::desc(),

@@ -93,6 +93,7 @@ bool Reader::isOwnClass(const AcDbObject* obj) {
                                           AcDbAttribute::desc(),
                                           AcDbMText::desc(),
                                           AcDbBlockReference::desc(),
+                                          AcDbMInsertBlock::desc(),
                                           AcDb2dVertex::desc(),
                                           AcDb3dPolylineVertex::desc(),
                                           AcDbFace::desc(),

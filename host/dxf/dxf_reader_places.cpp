@@ -133,8 +133,8 @@ AcDbObject* Reader::createObject(Rec& r) {
     if (r.type == "SORTENTSTABLE") return new AcDbSortentsTable();
   }
   AcRxClass* cls = classFor(r.type);
-  // POLYLINE and VERTEX name more than one class: the flags and the owner
-  // tell which.
+  // POLYLINE, VERTEX and INSERT name more than one class: the flags, the
+  // markers and the owner tell which.
   auto named = [](const wchar_t* name) {
     AcRxDictionary* dict = acrxClassDictionary;
     return dict ? AcRxClass::cast(dict->at(name)) : nullptr;
@@ -147,6 +147,17 @@ AcDbObject* Reader::createObject(Rec& r) {
                 : (flags & 16) ? L"AcDbPolygonMesh"
                 : (flags & 8)  ? L"AcDb3dPolyline"
                                : L"AcDb2dPolyline");
+  } else if (r.type == "INSERT") {
+    // A multiple insert: its own marker, or a grid of more than one copy.
+    bool grid = false;
+    for (std::uint32_t k = r.begin; k < r.end && !grid; ++k) {
+      long long n = 0;
+      if (raw_[k].code == 100)
+        grid = tval(raw_[k]) == "AcDbMInsertBlock";
+      else if ((raw_[k].code == 70 || raw_[k].code == 71) && parseInt(tval(raw_[k]), n))
+        grid = n > 1;
+    }
+    cls = named(grid ? L"AcDbMInsertBlock" : L"AcDbBlockReference");
   } else if (r.type == "DIMENSION") {
     const wchar_t* kind = dimensionClassName(r);
     cls = kind ? named(kind) : nullptr;

@@ -800,11 +800,12 @@ double nearShare(const Picture& a, const std::vector<const Picture*>& others, in
 // and their attributes, widths, linetypes), painted into the same window:
 // our ink lies within 3 pixels of what ezdxf drew (its texts counted as
 // their boxes), and what ezdxf drew other than text within 3 pixels of our
-// ink. Most drawings agree entirely; below 1 are the dimension of
-// byblock-bylayer (ezdxf draws the block, its text lines as boxes) and the
-// multilines of additional-entities. Left out: attrib.dxf, whose texts
-// ezdxf does not draw at all, and leader-mleader.dxf, whose leaders this
-// tool does not draw (it says so).
+// ink. Most drawings agree entirely; below 1 is the dimension of
+// byblock-bylayer (ezdxf draws the block, its text lines as boxes). Left
+// out: attrib.dxf, whose texts ezdxf does not draw at all,
+// leader-mleader.dxf, whose leaders this tool does not draw (it says so),
+// and additional-entities.dxf, whose drawing ezdxf gives up at its first
+// multiline (a linetype the file lacks), leaving the rest undrawn.
 TEST_F(RenderTool, InkAgreesWithEzdxfsDrawing) {
   const double kAgree = 0.75;
   if (!peer::havePythonModule("ezdxf.addons.drawing"))
@@ -815,11 +816,11 @@ TEST_F(RenderTool, InkAgreesWithEzdxfsDrawing) {
   std::vector<std::string> files{VARNOX_SITE_PLAN, clipped};
   std::string samples = samplesDir();
   if (!samples.empty())
-    for (const char* f : {"byblock-bylayer.dxf", "byblock-bylayer-new.dxf", "ocs2wcs2.dxf", "ocs2wcs3.dxf",
-                          "LWPOLYLINE-OCS.dxf", "spline_closed.dxf", "spline_weight.dxf",
-                          "closed_polyline_with_bulge.dxf", "hatch_pattern_generated_by_gdal.dxf",
-                          "hatch_as_multipolygon.dxf", "frozen-off.dxf", "additional-entities.dxf", "3d.dxf",
-                          "block-hidden-entities.dxf", "attrib-nested.dxf", "insert_only_col_count_zero.dxf"})
+    for (const char* f :
+         {"byblock-bylayer.dxf", "byblock-bylayer-new.dxf", "ocs2wcs2.dxf", "ocs2wcs3.dxf",
+          "LWPOLYLINE-OCS.dxf", "spline_closed.dxf", "spline_weight.dxf", "closed_polyline_with_bulge.dxf",
+          "hatch_pattern_generated_by_gdal.dxf", "hatch_as_multipolygon.dxf", "frozen-off.dxf", "3d.dxf",
+          "block-hidden-entities.dxf", "attrib-nested.dxf", "insert_only_col_count_zero.dxf"})
       files.push_back(samples + "/" + f);
   for (const std::string& file : files) {
     SCOPED_TRACE(file);

@@ -730,8 +730,18 @@ void Renderer::drawBlockReference(const AcDbBlockReference* ref, const AcGeMatri
   const LayerInfo& own = layer(next.layer);
   if (depth < 64 && expanding_.insert(block).second) {
     // Content on layer 0 goes with the reference's layer (hidden with it
-    // when that is off); content on other layers shows by its own.
-    drawBlockContent(block, inner, next, depth + 1);
+    // when that is off); content on other layers shows by its own. A
+    // multiple insert draws it at every copy of its grid.
+    if (auto* grid = AcDbMInsertBlock::cast(ref)) {
+      const AcGeVector3d cstep = grid->vxColumnStep(), rstep = grid->vxRowStep();
+      for (int row = 0; row < grid->rows(); ++row)
+        for (int col = 0; col < grid->columns(); ++col)
+          drawBlockContent(
+              block, xform * AcGeMatrix3d::translation(cstep * col + rstep * row) * ref->blockTransform(),
+              next, depth + 1);
+    } else {
+      drawBlockContent(block, inner, next, depth + 1);
+    }
     expanding_.erase(block);
   } else if (depth >= 64) {
     note("block references nested more than 64 deep are not drawn");

@@ -470,7 +470,10 @@ TEST_F(RenderTool, ViewportsShowModelSpaceCutToTheirFrame) {
   ToolRun r = runTool(
       {"render", "--layout", "Layout1", "--window", "0,-50,250,200", "--size", "250x250", in, out}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err.find("VIEWPORT"), std::string::npos) << r.err;
+  // Drawn: not among the kinds not drawn.
+  size_t notDrawn = r.err.find("kinds not drawn");
+  EXPECT_TRUE(notDrawn == std::string::npos || r.err.find("VIEWPORT", notDrawn) == std::string::npos)
+      << r.err;
   Picture p;
   ASSERT_TRUE(p.load(out));
   auto green = [&](double x, double y) {

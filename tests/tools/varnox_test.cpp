@@ -744,6 +744,13 @@ TEST_F(VarnoxTool, SaysWhatItKeptWithoutAClass) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("kept as read, without a class of this host: WIDGET 1\n"), std::string::npos) << r.err;
   EXPECT_NE(readFile(out).find("WIDGET\n  5\nF000\n"), std::string::npos);
+  // Said once: not again for the clipped drawing read back. Every command
+  // that reads a drawing says it.
+  EXPECT_EQ(r.err.find("without a class"), r.err.rfind("without a class")) << r.err;
+  ToolRun run = runTool({"run", "--commands", "", in, "--save", dir + "/run.dxf"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("kept as read, without a class of this host: WIDGET 1\n"), std::string::npos)
+      << run.err;
 }
 
 }  // namespace

@@ -152,15 +152,6 @@ int runClip(const std::vector<std::string>& args) {
   if (warnings.size() > kShown)
     std::fprintf(stderr, "varnox: warning: %s: %zu more repairs while reading\n", opts.input.c_str(),
                  warnings.size() - kShown);
-  // What the drawing holds of kinds this host has no class for: kept and
-  // written back, said as information.
-  const auto& kept = vxhost::lastDxfReport().keptWithoutClass;
-  if (!kept.empty()) {
-    std::string list;
-    for (const auto& k : kept) list += (list.empty() ? "" : ", ") + k.first + " " + std::to_string(k.second);
-    std::fprintf(stderr, "varnox: %s: kept as read, without a class of this host: %s\n", opts.input.c_str(),
-                 list.c_str());
-  }
   makeCurrentDrawing(db);
 
   Boundary boundary;
@@ -208,7 +199,7 @@ int runClip(const std::vector<std::string>& args) {
     // The picture is of the drawing as written, read back.
     std::vector<std::string> readWarnings;
     bool shortRead = false;
-    std::unique_ptr<AcDbDatabase> clipped(readDrawing(opts.output, error, readWarnings, shortRead));
+    std::unique_ptr<AcDbDatabase> clipped(readDrawing(opts.output, error, readWarnings, shortRead, false));
     RenderOptions ropts;
     RenderReport report;
     if (!clipped || !renderDrawing(clipped.get(), ropts, opts.renderPath, report, error))

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -154,7 +155,7 @@ std::string loadLibraryModule(const std::string& explicitPath, std::string& erro
 }
 
 AcDbDatabase* readDrawing(const std::string& path, std::string& error, std::vector<std::string>& warnings,
-                          bool& cutShort) {
+                          bool& cutShort, bool sayKept) {
   warnings.clear();
   cutShort = false;
   struct stat st {};
@@ -181,6 +182,15 @@ AcDbDatabase* readDrawing(const std::string& path, std::string& error, std::vect
   }
   warnings = report.warnings;
   cutShort = report.endsInsideSection;
+  // What the drawing holds of kinds this host has no class for: kept and
+  // written back, said as information.
+  if (sayKept && !report.keptWithoutClass.empty()) {
+    std::string list;
+    for (const auto& k : report.keptWithoutClass)
+      list += (list.empty() ? "" : ", ") + k.first + " " + std::to_string(k.second);
+    std::fprintf(stderr, "varnox: %s: kept as read, without a class of this host: %s\n", path.c_str(),
+                 list.c_str());
+  }
   return db;
 }
 

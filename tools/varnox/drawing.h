@@ -28,9 +28,11 @@ std::string loadLibraryModule(const std::string& explicitPath, std::string& erro
 // null with a message in error naming the file and, for a damaged file,
 // the line and reason the reader reported. warnings receives the reader's
 // repairs; cutShort tells whether the file ends inside a section (the
-// drawing then holds only what came before the cut).
+// drawing then holds only what came before the cut). With sayKept, the
+// kinds the drawing holds without a class of this host are listed on the
+// standard error, with their counts.
 AcDbDatabase* readDrawing(const std::string& path, std::string& error, std::vector<std::string>& warnings,
-                          bool& cutShort);
+                          bool& cutShort, bool sayKept = true);
 
 // Whether the two paths name the same file (through links, other
 // spellings and hard links alike). False when either does not exist.

@@ -35,6 +35,7 @@
 #include "db/text_style.h"
 #include "db/texts.h"
 #include "db/transaction.h"
+#include "db/viewport.h"
 #include "ed/ed.h"
 #include "ge/ge.h"
 #include "rx/dynlinker.h"

@@ -19,6 +19,7 @@
 #include "db/symtab.h"
 #include "db/texts.h"
 #include "db/transaction.h"
+#include "db/viewport.h"
 #include "rx/rx_internal.h"
 
 namespace {
@@ -105,6 +106,7 @@ void registerDatabaseClasses() {
       AcDbDiametricDimension::desc(),
       AcDbOrdinateDimension::desc(),
       AcDbLeader::desc(),
+      AcDbViewport::desc(),
   };
   (void)classes;
 }

@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "db/dictionary.h"
 #include "db/entity_geom_internal.h"
+#include "db/kept_fields_internal.h"
 
 namespace {
 
@@ -670,6 +671,27 @@ AcDbObjectId AcDbRasterImage::imageDefId() const {
 Acad::ErrorStatus AcDbRasterImage::setImageDefId(AcDbObjectId id) {
   return vxhost::writeChange(this, [&] { imageDef_ = id; });
 }
+AcDbObjectId AcDbRasterImage::reactorId() const {
+  assertReadEnabled();
+  return reactor_;
+}
+Acad::ErrorStatus AcDbRasterImage::setReactorId(AcDbObjectId id) {
+  return vxhost::writeChange(this, [&] { reactor_ = id; });
+}
+AcGeVector2d AcDbRasterImage::imageSize() const {
+  assertReadEnabled();
+  return size_;
+}
+Acad::ErrorStatus AcDbRasterImage::getClipBoundary(AcGePoint2dArray& pixels) const {
+  assertReadEnabled();
+  pixels.removeAll();
+  if (!kept_) return Acad::eOk;
+  const resbuf* clipping = kept_->find(280);
+  if (clipping && clipping->resval.rint == 0) return Acad::eOk;
+  for (const resbuf* rb = kept_->chain(); rb; rb = rb->rbnext)
+    if (rb->restype == 14) pixels.append(AcGePoint2d(rb->resval.rpoint[0], rb->resval.rpoint[1]));
+  return Acad::eOk;
+}
 Acad::ErrorStatus AcDbRasterImage::getVertices(AcGePoint3dArray& verts) const {
   assertReadEnabled();
   verts.removeAll();
@@ -702,11 +724,23 @@ Acad::ErrorStatus AcDbRasterImage::transformBy(const AcGeMatrix3d& xform) {
 void AcDbRasterImage::vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool) const {
   addPolyline({origin_, origin_ + u_, origin_ + u_ + v_, origin_ + v_}, true, geom);
 }
+void AcDbRasterImage::vxCollectReferences(AcDbObjectIdArray& ids) const {
+  AcDbEntity::vxCollectReferences(ids);
+  if (!imageDef_.isNull() && !ids.contains(imageDef_)) ids.append(imageDef_);
+}
 Acad::ErrorStatus AcDbRasterImage::vxDwgOutGeometry(AcDbDwgFiler* filer) const {
   filer->writePoint3d(origin_);
   filer->writeVector3d(u_);
   filer->writeVector3d(v_);
   filer->writeHardPointerId(imageDef_);
+  // A copy is a new image: the reactor stays with this one.
+  AcDb::FilerType type = filer->filerType();
+  bool copy = type == AcDb::kCopyFiler || type == AcDb::kDeepCloneFiler || type == AcDb::kWblockCloneFiler;
+  filer->writeHardOwnershipId(copy ? AcDbObjectId() : reactor_);
+  filer->writeDouble(size_.x);
+  filer->writeDouble(size_.y);
+  filer->writeBoolean(kept_ != nullptr);
+  if (kept_) kept_->dwgOut(filer);
   return filer->filerStatus();
 }
 Acad::ErrorStatus AcDbRasterImage::vxDwgInGeometry(AcDbDwgFiler* filer) {
@@ -716,58 +750,104 @@ Acad::ErrorStatus AcDbRasterImage::vxDwgInGeometry(AcDbDwgFiler* filer) {
   AcDbHardPointerId id;
   filer->readHardPointerId(&id);
   imageDef_ = id;
+  AcDbHardOwnershipId reactor;
+  filer->readHardOwnershipId(&reactor);
+  reactor_ = reactor;
+  filer->readDouble(&size_.x);
+  filer->readDouble(&size_.y);
+  Adesk::Boolean kept = false;
+  filer->readBoolean(&kept);
+  if (kept) {
+    auto k = std::make_shared<vxhost::KeptFields>();
+    k->dwgIn(filer);
+    kept_ = k;
+  } else {
+    kept_.reset();
+  }
   return filer->filerStatus();
 }
 Acad::ErrorStatus AcDbRasterImage::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
-  // The frame as one pixel: u and v are the vectors of the whole image.
   filer->writeSubclassMarker(L"AcDbRasterImage");
-  filer->writeInt32(AcDb::kDxfInt32, 0);
-  filer->writePoint3d(AcDb::kDxfXCoord, origin_);
-  filer->writeVector3d(static_cast<AcDb::DxfCode>(11), u_);
-  filer->writeVector3d(static_cast<AcDb::DxfCode>(12), v_);
-  filer->writePoint2d(static_cast<AcDb::DxfCode>(13), AcGePoint2d(1.0, 1.0));
-  if (!imageDef_.isNull()) filer->writeObjectId(AcDb::kDxfHardPointerId, imageDef_);
-  filer->writeInt16(AcDb::kDxfInt16, 7);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbRasterImage::vxDxfInGeometry(AcDbDxfFiler* filer) {
-  AcGePoint2d size(1.0, 1.0);
-  AcGeVector3d u = u_, v = v_;
-  Acad::ErrorStatus es = vxhost::readDxfSubclass(filer, L"AcDbRasterImage", [&](const resbuf& rb) {
+  // u and v of one pixel; the frame is the image's size in pixels.
+  AcGeVector3d u = u_ / size_.x, v = v_ / size_.y;
+  auto link = [&](int code, AcDbObjectId id) {
+    if (!id.isNull()) filer->writeObjectId(static_cast<AcDb::DxfCode>(code), id);
+  };
+  if (!kept_) {
+    filer->writeInt32(AcDb::kDxfInt32, 0);
+    filer->writePoint3d(AcDb::kDxfXCoord, origin_);
+    filer->writeVector3d(static_cast<AcDb::DxfCode>(11), u);
+    filer->writeVector3d(static_cast<AcDb::DxfCode>(12), v);
+    filer->writePoint2d(static_cast<AcDb::DxfCode>(13), AcGePoint2d(size_.x, size_.y));
+    link(340, imageDef_);
+    filer->writeInt16(AcDb::kDxfInt16, 7);
+    link(360, reactor_);
+    return filer->filerStatus();
+  }
+  bool hasDef = kept_->has(340), hasReactor = kept_->has(360);
+  auto own = [&](const resbuf& rb) {
     switch (rb.restype) {
       case 10:
-        origin_ = vxhost::rbPoint(rb);
+        filer->writePoint3d(AcDb::kDxfXCoord, origin_);
         return true;
       case 11:
-        u = vxhost::rbVector(rb);
+        filer->writeVector3d(static_cast<AcDb::DxfCode>(11), u);
         return true;
       case 12:
-        v = vxhost::rbVector(rb);
+        filer->writeVector3d(static_cast<AcDb::DxfCode>(12), v);
         return true;
       case 13:
-        size.set(rb.resval.rpoint[0], rb.resval.rpoint[1]);
-        return true;
-      case 90:
-      case 70:
-      case 280:
-      case 281:
-      case 282:
-      case 283:
-      case 290:
-      case 360:
-      case 71:
-      case 91:
-      case 14:
+        filer->writePoint2d(static_cast<AcDb::DxfCode>(13), AcGePoint2d(size_.x, size_.y));
+        if (!hasDef) link(340, imageDef_);
+        if (!hasReactor) link(360, reactor_);
         return true;
       case 340:
+        link(340, imageDef_);
+        return true;
+      case 360:
+        link(360, reactor_);
         return true;
       default:
         return false;
     }
-  });
-  if (size.x > 0.0 && size.y > 0.0) {
-    u_ = u * size.x;
-    v_ = v * size.y;
+  };
+  return kept_->write(filer, own, [](int code) { return code == 14; });
+}
+Acad::ErrorStatus AcDbRasterImage::vxDxfInGeometry(AcDbDxfFiler* filer) {
+  if (!filer->atSubclassData(L"AcDbRasterImage")) return filer->filerStatus();
+  auto k = std::make_shared<vxhost::KeptFields>();
+  Acad::ErrorStatus es = k->read(filer);
+  AcGePoint2d size(1.0, 1.0);
+  AcGeVector3d u = u_, v = v_;
+  for (const resbuf* rb = k->chain(); rb; rb = rb->rbnext) {
+    switch (rb->restype) {
+      case 10:
+        origin_ = vxhost::rbPoint(*rb);
+        break;
+      case 11:
+        u = vxhost::rbVector(*rb);
+        break;
+      case 12:
+        v = vxhost::rbVector(*rb);
+        break;
+      case 13:
+        size.set(rb->resval.rpoint[0], rb->resval.rpoint[1]);
+        break;
+      case 340:
+        imageDef_.setFromOldId(rb->resval.rlname[0]);
+        break;
+      case 360:
+        reactor_.setFromOldId(rb->resval.rlname[0]);
+        break;
+      default:
+        break;
+    }
   }
+  if (!(size.x > 0.0 && size.y > 0.0 && std::isfinite(size.x) && std::isfinite(size.y))) size.set(1.0, 1.0);
+  size_.set(size.x, size.y);
+  u_ = u * size.x;
+  v_ = v * size.y;
+  for (int code : {10, 11, 12, 13}) k->ensure(code, {});
+  kept_ = k;
   return es;
 }

@@ -5,7 +5,13 @@
 // edges, the body's edges, the multiline's element lines, the image frame.
 #pragma once
 
+#include <memory>
+
 #include "db/entity.h"
+
+namespace vxhost {
+class KeptFields;
+}
 
 class VXHOST_API AcDbSolid : public AcDbEntity {
  public:
@@ -135,7 +141,10 @@ class VXHOST_API AcDbMline : public AcDbEntity {
 };
 
 // A raster image placed in a parallelogram frame: origin (lower left),
-// u (the bottom edge) and v (the left edge).
+// u (the bottom edge) and v (the left edge). It names its image definition
+// and the reactor it owns that ties it to that definition; what a file gives
+// of its display (brightness, contrast, fade, clip boundary in pixels and
+// the like) is kept in order and written back.
 class VXHOST_API AcDbRasterImage : public AcDbEntity {
  public:
   ACRX_DECLARE_MEMBERS(AcDbRasterImage);
@@ -147,12 +156,22 @@ class VXHOST_API AcDbRasterImage : public AcDbEntity {
   void getOrientation(AcGePoint3d& origin, AcGeVector3d& u, AcGeVector3d& v) const;
   AcDbObjectId imageDefId() const;
   Acad::ErrorStatus setImageDefId(AcDbObjectId id);
+  // The reactor object this image owns (null when none). A copy of the
+  // image owns none.
+  AcDbObjectId reactorId() const;
+  Acad::ErrorStatus setReactorId(AcDbObjectId id);
+  // The image's size in pixels as its file gave it ((1, 1) when not known).
+  AcGeVector2d imageSize() const;
+  // The clip boundary in pixel coordinates as its file gave it (empty when
+  // the image is not clipped).
+  Acad::ErrorStatus getClipBoundary(AcGePoint2dArray& pixels) const;
   // The frame's corners, counter-clockwise from the origin, closed (5).
   Acad::ErrorStatus getVertices(AcGePoint3dArray& verts) const;
 
   Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
   void vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool extend) const override;
+  void vxCollectReferences(AcDbObjectIdArray& ids) const override;
   Acad::ErrorStatus vxDwgOutGeometry(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus vxDwgInGeometry(AcDbDwgFiler* filer) override;
   Acad::ErrorStatus vxDxfOutGeometry(AcDbDxfFiler* filer) const override;
@@ -161,5 +180,7 @@ class VXHOST_API AcDbRasterImage : public AcDbEntity {
  private:
   AcGePoint3d origin_;
   AcGeVector3d u_ = AcGeVector3d::kXAxis, v_ = AcGeVector3d::kYAxis;
-  AcDbObjectId imageDef_;
+  AcDbObjectId imageDef_, reactor_;
+  AcGeVector2d size_{1.0, 1.0};
+  std::shared_ptr<const vxhost::KeptFields> kept_;  // the file's other groups, in order
 };

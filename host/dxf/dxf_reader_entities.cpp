@@ -29,6 +29,7 @@
 #include "db/polylines.h"
 #include "db/symtab.h"
 #include "db/texts.h"
+#include "db/viewport.h"
 #include "dxf/dxf_internal.h"
 #include "dxf/dxf_reader_internal.h"
 #include "rx/rxdict.h"
@@ -110,7 +111,8 @@ bool Reader::isOwnClass(const AcDbObject* obj) {
                                           AcDbRadialDimension::desc(),
                                           AcDbDiametricDimension::desc(),
                                           AcDbOrdinateDimension::desc(),
-                                          AcDbLeader::desc()};
+                                          AcDbLeader::desc(),
+                                          AcDbViewport::desc()};
   const AcRxClass* cls = obj->isA();
   for (const AcRxClass* own : kOwn)
     if (cls == own) return true;

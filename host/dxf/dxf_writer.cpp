@@ -23,6 +23,7 @@
 #include "db/entity.h"
 #include "db/entity_geom_internal.h"
 #include "db/group.h"
+#include "db/other_entities.h"
 #include "db/polylines.h"
 #include "db/proxy.h"
 #include "db/symtab.h"
@@ -767,6 +768,9 @@ void Writer::entity(AcDbObjectId id, bool paper) {
         owned.setFromOldId(rb->resval.rlname[0]);
         pendingObjects_.push_back(owned);
       }
+  // The reactor an image owns goes out with the objects.
+  if (auto* image = AcDbRasterImage::cast(ent); image && !image->reactorId().isNull())
+    pendingObjects_.push_back(image->reactorId());
   AcDbObjectIdArray subs;
   ent->vxOwnedSubentities(subs);
   if (subs.isEmpty()) return;

@@ -472,8 +472,6 @@ for ver in ["R2000", "R2007", "R2013", "R2018"]:
       ASSERT_NE(ourBlock, ours.blocks.end()) << block;
       for (const auto& [kind, n] : counts) {
         int got = ourBlock->second.count(kind) ? ourBlock->second.at(kind) : 0;
-        // Not kept yet: the image, whose class loses its image definition.
-        if (kind == "IMAGE" && got == 0) continue;
         EXPECT_EQ(got, n) << block << " " << kind;
       }
     }

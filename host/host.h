@@ -24,6 +24,7 @@
 #include "db/filer.h"
 #include "db/group.h"
 #include "db/hatch.h"
+#include "db/layout.h"
 #include "db/leader.h"
 #include "db/linetypes.h"
 #include "db/meshes.h"

@@ -10,6 +10,7 @@
 #include "db/filer.h"
 #include "db/group.h"
 #include "db/hatch.h"
+#include "db/layout.h"
 #include "db/leader.h"
 #include "db/meshes.h"
 #include "db/other_entities.h"
@@ -107,6 +108,8 @@ void registerDatabaseClasses() {
       AcDbOrdinateDimension::desc(),
       AcDbLeader::desc(),
       AcDbViewport::desc(),
+      AcDbPlotSettings::desc(),
+      AcDbLayout::desc(),
   };
   (void)classes;
 }

@@ -40,6 +40,65 @@ class KeptFields {
       if (rb->restype == code) return rb;
     return nullptr;
   }
+  resbuf* find(int code) {
+    for (resbuf* rb = head_; rb; rb = rb->rbnext)
+      if (rb->restype == code) return rb;
+    return nullptr;
+  }
+  // The value of the first group of the code, or otherwise when there is none.
+  const ACHAR* text(int code) const {
+    const resbuf* rb = find(code);
+    return rb && rb->resval.rstring ? rb->resval.rstring : L"";
+  }
+  double real(int code, double otherwise = 0.0) const {
+    const resbuf* rb = find(code);
+    return rb ? rb->resval.rreal : otherwise;
+  }
+  long long integer(int code, long long otherwise = 0) const {
+    const resbuf* rb = find(code);
+    if (!rb) return otherwise;
+    switch (rbKindOf(code)) {
+      case RbKind::kShort:
+        return rb->resval.rint;
+      case RbKind::kLong:
+        return rb->resval.rlong;
+      case RbKind::kInt64:
+        return rb->resval.mnInt64;
+      default:
+        return otherwise;
+    }
+  }
+  AcDbObjectId id(int code) const {
+    const resbuf* rb = find(code);
+    AcDbObjectId out;
+    if (rb && rbKindOf(code) == RbKind::kName) out.setFromOldId(rb->resval.rlname[0]);
+    return out;
+  }
+  // Sets the first group of the code (put at the end when there is none).
+  void setText(int code, const ACHAR* v) {
+    resbuf* rb = find(code);
+    if (!rb) rb = add(code);
+    if (!rb) return;
+    acutDelString(rb->resval.rstring);
+    rb->resval.rstring = acutNewString(v ? v : L"");
+  }
+  void setInt(int code, long long v) {
+    resbuf* rb = find(code);
+    if (!rb) rb = add(code);
+    if (!rb) return;
+    if (rbKindOf(code) == RbKind::kShort) rb->resval.rint = static_cast<short>(v);
+    if (rbKindOf(code) == RbKind::kLong) rb->resval.rlong = static_cast<Adesk::Int32>(v);
+    if (rbKindOf(code) == RbKind::kInt64) rb->resval.mnInt64 = v;
+  }
+  void setId(int code, AcDbObjectId v) {
+    resbuf* rb = find(code);
+    if (!rb) rb = add(code);
+    if (rb) rb->resval.rlname[0] = v.asOldId();
+  }
+  void clear() {
+    acutRelRb(head_);
+    head_ = nullptr;
+  }
   // Appends a group of the code with a zero value (an empty string).
   resbuf* add(int code) {
     resbuf* rb = make(code);
@@ -74,6 +133,9 @@ class KeptFields {
       acutDelString(rb->resval.rstring);
       rb->resval.rstring = acutNewString(v ? v : L"");
     }
+  }
+  void addId(int code, AcDbObjectId v) {
+    if (resbuf* rb = add(code)) rb->resval.rlname[0] = v.asOldId();
   }
   void addPoint(int code, double x, double y, double z = 0.0) {
     if (resbuf* rb = add(code)) {

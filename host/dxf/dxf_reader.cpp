@@ -161,6 +161,7 @@ Acad::ErrorStatus Reader::run() {
     if (!failed_ && !renamedBlocks_.empty()) repointRenamedBlocks();
     if (!failed_) fillObjects();
     if (!failed_) linkOwnedObjects();
+    if (!failed_ && !insert_) completeLayouts();
     if (!failed_) keepPieceHandles();
   } catch (const std::bad_alloc&) {
     outOfMemory = true;

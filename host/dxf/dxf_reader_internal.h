@@ -298,6 +298,7 @@ class Reader {
   std::uint64_t fileOwnerOf(const Rec& r) const;
   void keepObjectsOfInsert();
   void linkOwnedObjects();
+  void completeLayouts();
   void fillDictionary(AcDbDictionary* d, const Rec& r);
   void fillXrecord(AcDbXrecord* x, InFiler& f);
   void fillGroup(AcDbGroup* g);

@@ -5,7 +5,9 @@
 
 #include "db/db_internal.h"
 #include "db/dictionary.h"
+#include "db/entity.h"
 #include "db/group.h"
+#include "db/layout.h"
 #include "db/symtab.h"
 #include "dxf/dxf_reader_internal.h"
 
@@ -142,8 +144,63 @@ void Reader::fillObjects() {
     }
     applyXdata(obj, recLine(r));
     linkXdict(obj, scratch_.xdict);
+    // An object an entity owns (the reactor of an image) keeps that owner.
+    if (obj->ownerId().isNull() && scratch_.owner) {
+      AcDbObjectId owner = byHandle(scratch_.owner);
+      if (owner.objectClass() && owner.objectClass()->isDerivedFrom(AcDbEntity::desc()))
+        AcDbObject::Access::setOwnerRaw(obj, owner);
+    }
     if (opened) obj->close();
   }
+}
+
+// The layouts the file keeps: model space and paper space each get one
+// when the file's layout dictionary lacks it.
+void Reader::completeLayouts() {
+  AcDbDictionary* nod = nullptr;
+  if (acdbOpenObject(nod, db_->namedObjectsDictionaryId(), AcDb::kForRead) != Acad::eOk) return;
+  AcDbObjectId dictId;
+  nod->getAt(L"ACAD_LAYOUT", dictId);
+  nod->close();
+  AcDbDictionary* dict = nullptr;
+  if (dictId.isNull() || acdbOpenObject(dict, dictId, AcDb::kForWrite) != Acad::eOk) return;
+  AcDbObjectId model, paper;
+  AcDbBlockTable* bt = nullptr;
+  if (db_->getBlockTable(bt, AcDb::kForRead) == Acad::eOk) {
+    bt->getAt(ACDB_MODEL_SPACE, model);
+    bt->getAt(ACDB_PAPER_SPACE, paper);
+    bt->close();
+  }
+  bool haveModel = false, havePaper = paper.isNull();
+  int lastTab = 0;
+  AcDbDictionaryIterator* it = dict->newIterator();
+  for (; !it->done(); it->next()) {
+    AcDbLayout* l = nullptr;
+    if (acdbOpenObject(l, it->objectId(), AcDb::kForRead) != Acad::eOk) continue;
+    AcDbObjectId block = l->getBlockTableRecordId();
+    haveModel = haveModel || block == model;
+    havePaper = havePaper || block == paper;
+    lastTab = std::max(lastTab, l->getTabOrder());
+    l->close();
+  }
+  delete it;
+  auto add = [&](AcDbObjectId block, const ACHAR* base, int tab) {
+    std::wstring name = base;
+    for (int n = 2; dict->has(name.c_str()); ++n)
+      name = std::wstring(base) + L" (" + std::to_wstring(n) + L")";
+    auto* l = new AcDbLayout();
+    l->setLayoutName(name.c_str());
+    l->setTabOrder(tab);
+    l->setBlockTableRecordId(block);
+    AcDbObjectId id;
+    if (dict->setAt(name.c_str(), l, id) == Acad::eOk)
+      l->close();
+    else
+      delete l;
+  };
+  if (!haveModel) add(model, L"Model", 0);
+  if (!havePaper) add(paper, L"Layout1", lastTab + 1);
+  dict->close();
 }
 
 void Reader::applyHeader() {

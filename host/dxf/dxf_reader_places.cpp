@@ -218,8 +218,8 @@ void Reader::keepLayoutHandles(const Rec& dict, std::uint64_t h) {
 }
 
 // The named objects dictionary and its group dictionary are the
-// database's own; the layout dictionary and layouts are made anew by the
-// writer and not kept.
+// database's own; a layout dictionary that is no dictionary is dropped (the
+// writer makes the layouts anew then).
 void Reader::placeOwnDictionaries() {
   // An insert keeps the drawing's own; what it brings goes under them.
   if (insert_) return;
@@ -240,7 +240,7 @@ void Reader::placeOwnDictionaries() {
           if (key == L"ACAD_GROUP" && e.type == "DICTIONARY") {
             e.existing = true;
             e.id = db_->groupDictionaryId();
-          } else if (key == L"ACAD_LAYOUT") {
+          } else if (key == L"ACAD_LAYOUT" && e.type != "DICTIONARY") {
             e.skip = true;
             quietSkip_.insert(h);
             if (keepHandles_) keepLayoutHandles(e, h);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -23,6 +24,7 @@
 #include "db/entity.h"
 #include "db/entity_geom_internal.h"
 #include "db/group.h"
+#include "db/layout.h"
 #include "db/other_entities.h"
 #include "db/polylines.h"
 #include "db/proxy.h"
@@ -152,6 +154,12 @@ class Writer {
   std::vector<AcDbObjectId> pendingObjects_;
   AcDbObjectId modelSpace_, paperSpace_;
   std::uint64_t layoutDict_ = 0, modelLayout_ = 0, paperLayout_ = 0;
+  // The layout dictionary a read kept, and the handle of the layout of each
+  // block (by the block's identifier).
+  AcDbObjectId keptLayouts_;
+  std::unordered_map<Adesk::UInt64, std::uint64_t> layoutOf_;
+  std::unordered_set<Adesk::UInt64> liveLayouts_;
+  void findKeptLayouts();
   std::unordered_map<const AcRxClass*, int> customCounts_;
   const WriteOptions* opt_;
   bool someEntities_ = false;
@@ -159,6 +167,29 @@ class Writer {
   std::unordered_set<std::uint64_t> keptUsed_;  // handles of a read written again
   std::unordered_set<Adesk::UInt64> chosen_;    // the entities of opt_, when given
 };
+
+void Writer::findKeptLayouts() {
+  Reader nod(db_->namedObjectsDictionaryId());
+  auto* d = nod.as<AcDbDictionary>();
+  AcDbObjectId dictId;
+  if (!d || d->getAt(L"ACAD_LAYOUT", dictId) != Acad::eOk) return;
+  Reader dr(dictId);
+  auto* dict = dr.as<AcDbDictionary>();
+  if (!dict) return;
+  keptLayouts_ = dictId;
+  AcDbDictionaryIterator* it = dict->newIterator();
+  for (; !it->done(); it->next()) {
+    Reader lr(it->objectId());
+    auto* l = lr.as<AcDbLayout>();
+    if (!l) continue;
+    // A layout whose block is gone is not written.
+    AcDbObjectId block = l->getBlockTableRecordId();
+    if (block.isNull() || block.isErased() || block.database() != db_) continue;
+    liveLayouts_.insert(it->objectId().rawValue());
+    layoutOf_.emplace(block.rawValue(), handleOf(it->objectId()));
+  }
+  delete it;
+}
 
 void Writer::collectNeededRecords() {
   someEntities_ = true;
@@ -298,9 +329,13 @@ Acad::ErrorStatus Writer::run() {
   }
   out_.reserve(estimate);
   if (opt_ && !opt_->entities.empty()) collectNeededRecords();
-  layoutDict_ = synth(db_->namedObjectsDictionaryId(), kLayoutDictHandle);
-  modelLayout_ = synth(modelSpace_, kLayoutHandle);
-  paperLayout_ = paperSpace_.isNull() ? 0 : synth(paperSpace_, kLayoutHandle);
+  // A drawing written from some entities gets layouts of its own.
+  if (!someEntities_) findKeptLayouts();
+  if (keptLayouts_.isNull()) {
+    layoutDict_ = synth(db_->namedObjectsDictionaryId(), kLayoutDictHandle);
+    modelLayout_ = synth(modelSpace_, kLayoutHandle);
+    paperLayout_ = paperSpace_.isNull() ? 0 : synth(paperSpace_, kLayoutHandle);
+  }
 
   tables();
   blocks();
@@ -666,11 +701,15 @@ void Writer::blockRecord(AcDbObject* o) {
   std::uint64_t layout = r->objectId() == modelSpace_   ? modelLayout_
                          : r->objectId() == paperSpace_ ? paperLayout_
                                                         : 0;
+  if (!keptLayouts_.isNull()) {
+    auto found = layoutOf_.find(r->objectId().rawValue());
+    layout = found == layoutOf_.end() ? 0 : found->second;
+  }
   // The spaces link to the layouts written here; another block keeps its
   // link, units, explodability, scaling and preview as read.
   const resbuf* kept = keptGroups(db_, r->objectId());
   const resbuf* link = keptGroup(kept, 340);
-  if (layout || !link)
+  if (layout || !link || !keptLayouts_.isNull())
     f_.handle(340, layout);
   else
     f_.id(340, AcDbObjectId().setFromOldId(link->resval.rlname[0]));
@@ -845,7 +884,8 @@ void Writer::layouts() {
     f_.str(7, "");
     f_.integer(75, 16);
     f_.real(147, 1.0);
-    f_.point2(148, 0.0, 0.0);
+    f_.real(148, 0.0);
+    f_.real(149, 0.0);
     f_.str(100, "AcDbLayout");
     f_.str(1, name);
     f_.integer(70, 1);
@@ -877,12 +917,16 @@ void Writer::object(AcDbObjectId id) {
     f_.str(100, "AcDbDictionary");
     f_.integer(281, 1);
     std::unique_ptr<AcDbDictionaryIterator> it(d->newIterator());
+    bool nod = id == db_->namedObjectsDictionaryId();
     for (; !it->done(); it->next()) {
+      // The layouts written in place of those kept, and layouts of no block.
+      if (nod && keptLayouts_.isNull() && std::wcscmp(it->name(), L"ACAD_LAYOUT") == 0) continue;
+      if (id == keptLayouts_ && !liveLayouts_.count(it->objectId().rawValue())) continue;
       f_.str(3, it->name());
-      f_.id(id == db_->namedObjectsDictionaryId() ? 350 : 360, it->objectId());
+      f_.id(nod || id == keptLayouts_ ? 350 : 360, it->objectId());
       pendingObjects_.push_back(it->objectId());
     }
-    if (id == db_->namedObjectsDictionaryId()) {
+    if (nod && keptLayouts_.isNull()) {
       f_.str(3, "ACAD_LAYOUT");
       f_.handle(350, layoutDict_);
     }
@@ -982,7 +1026,24 @@ void Writer::objects() {
     done[id.rawValue()] = true;
     object(id);
     if (!layoutsWritten) {
-      layouts();
+      // The layouts right after the named objects dictionary.
+      if (keptLayouts_.isNull()) {
+        layouts();
+      } else {
+        std::vector<AcDbObjectId> after = std::move(pendingObjects_);
+        pendingObjects_.clear();
+        done[keptLayouts_.rawValue()] = true;
+        object(keptLayouts_);
+        std::vector<AcDbObjectId> layouts = std::move(pendingObjects_);
+        pendingObjects_.clear();
+        for (AcDbObjectId l : layouts) {
+          if (done[l.rawValue()]) continue;
+          done[l.rawValue()] = true;
+          object(l);
+        }
+        after.insert(after.end(), pendingObjects_.begin(), pendingObjects_.end());
+        pendingObjects_ = std::move(after);
+      }
       layoutsWritten = true;
     }
     for (AcDbObjectId p : pendingObjects_) queue.push_back(p);

@@ -10,6 +10,7 @@
 #include "db/viewport.h"
 #include "dxf_test_util.h"
 #include "support/host_fixture.h"
+#include "support/python_peer.h"
 
 namespace {
 
@@ -155,6 +156,141 @@ TEST_F(DxfLayouts, AViewportKeepsItsViewAndLayersThroughASave) {
   }
   v->close();
   delete back;
+}
+
+// ezdxf writes a drawing at survey coordinates with two layouts whose page
+// setups are not the default ones, a viewport with layers frozen in it, a
+// viewport clipped by a polyline, and a clipped image with its definition.
+const char* const kMakeScript = R"(import sys, ezdxf
+out = sys.argv[1]
+doc = ezdxf.new("R2018", setup=True)
+for name in ("Roads", "Trees", "Survey"):
+    doc.layers.add(name)
+msp = doc.modelspace()
+X, Y = 2500000.0, 5600000.0
+msp.add_line((X, Y), (X + 300, Y + 200), dxfattribs={"layer": "Roads"})
+msp.add_circle((X + 100, Y + 100), 20, dxfattribs={"layer": "Trees"})
+idef = doc.add_image_def(filename="ortho-site.tif", size_in_pixel=(2000, 1500))
+img = msp.add_image(idef, insert=(X, Y), size_in_units=(200, 150), rotation=30)
+img.set_boundary_path([(100, 100), (1500, 200), (1200, 1300), (200, 1000)])
+l1 = doc.layout("Layout1")
+l1.page_setup(size=(594, 420), margins=(12, 11, 10, 9), units="mm", offset=(3, 4), rotation=1,
+              scale=(1, 50), name="A2 site", device="DWG to PDF.pc3")
+v1 = l1.add_viewport(center=(150, 120), size=(200, 150), view_center_point=(X + 150, Y + 100), view_height=300)
+v1.frozen_layers = ["Roads", "Trees"]
+v1.dxf.view_twist_angle = 15
+l2 = doc.layouts.new("Site plan")
+l2.page_setup(size=(420, 297), margins=(5, 6, 7, 8), units="mm", rotation=0, scale=(1, 100),
+              name="A3 plan", device="DWF6 ePlot.pc3")
+clip = l2.add_lwpolyline([(20, 20), (200, 30), (180, 200), (30, 180)], close=True)
+v2 = l2.add_viewport(center=(110, 110), size=(190, 190), view_center_point=(X + 50, Y + 60), view_height=250)
+v2.dxf.clipping_boundary_handle = clip.dxf.handle
+v2.dxf.flags = v2.dxf.flags | 65536
+doc.saveas(out)
+)";
+
+// What ezdxf sees of the layouts, viewports and images of each file, one
+// line per item, without handles (which a save may change).
+const char* const kShowScript = R"(import sys, ezdxf
+def r(v):
+    return "%.9g" % v
+def pt(p):
+    return ",".join(r(c) for c in p)
+for path in sys.argv[1:]:
+    doc = ezdxf.readfile(path)
+    a = doc.audit()
+    print(path + "\tAUDIT\t%d\t%s" % (len(a.errors), "; ".join(str(e.message) for e in a.errors[:3])))
+    for lay in doc.layouts:
+        d = lay.dxf_layout.dxf
+        vals = [lay.name, d.taborder, d.page_setup_name, d.plot_configuration_file, d.paper_size,
+                r(d.paper_width), r(d.paper_height), r(d.left_margin), r(d.bottom_margin), r(d.right_margin),
+                r(d.top_margin), d.plot_rotation, r(d.scale_numerator), r(d.scale_denominator),
+                d.plot_layout_flags, d.plot_paper_units, r(d.plot_origin_x_offset), r(d.plot_origin_y_offset), d.current_style_sheet, d.standard_scale_type, r(d.unit_factor), lay.block_record_name,
+                pt(d.limmin), pt(d.limmax)]
+        print(path + "\tLAYOUT\t" + "|".join(str(v) for v in vals))
+        for v in lay.query("VIEWPORT"):
+            vd = v.dxf
+            clip = vd.get("clipping_boundary_handle")
+            clipped = doc.entitydb[clip].dxftype() if clip and clip in doc.entitydb else "-"
+            vals = [lay.name, vd.id, pt(vd.center), r(vd.width), r(vd.height), pt(vd.view_center_point),
+                    r(vd.view_height), pt(vd.view_target_point), pt(vd.view_direction_vector),
+                    r(vd.get("view_twist_angle", 0)), vd.status, vd.flags, ",".join(sorted(v.frozen_layers)), clipped]
+            print(path + "\tVIEWPORT\t" + "|".join(str(x) for x in vals))
+    for im in doc.modelspace().query("IMAGE"):
+        reactor = doc.entitydb.get(im.dxf.get("image_def_reactor_handle"))
+        vals = [im.image_def.dxf.filename if im.image_def else "-", pt(im.dxf.insert), pt(im.dxf.u_pixel),
+                pt(im.dxf.image_size), im.dxf.flags, im.dxf.clipping,
+                " ".join(pt(p) for p in im.boundary_path),
+                reactor.dxftype() if reactor else "-",
+                "ACAD_IMAGE_DICT" in doc.rootdict]
+        print(path + "\tIMAGE\t" + "|".join(str(x) for x in vals))
+)";
+
+struct Seen {
+  bool readable = false;
+  int auditErrors = 0;
+  std::string auditText;
+  std::vector<std::string> layouts, viewports, images;
+};
+
+std::map<std::string, Seen> ezdxfSees(const std::vector<std::string>& files) {
+  std::string args;
+  for (const auto& f : files) args += "'" + f + "' ";
+  std::map<std::string, Seen> out;
+  for (const std::string& line : peer::runPython("ezdxf_layouts.py", kShowScript, args)) {
+    std::vector<std::string> cols;
+    std::istringstream in(line);
+    for (std::string c; std::getline(in, c, '\t');) cols.push_back(c);
+    if (cols.size() < 3) continue;
+    Seen& s = out[cols[0]];
+    if (cols[1] == "AUDIT") {
+      s.readable = true;
+      s.auditErrors = std::stoi(cols[2]);
+      if (cols.size() > 3) s.auditText = cols[3];
+    }
+    if (cols[1] == "LAYOUT") s.layouts.push_back(cols[2]);
+    if (cols[1] == "VIEWPORT") s.viewports.push_back(cols[2]);
+    if (cols[1] == "IMAGE") s.images.push_back(cols[2]);
+  }
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& x : v) s += x + "\n";
+  return s;
+}
+
+TEST_F(DxfLayouts, EzdxfSeesLayoutsViewportsAndImagesSavedAsItWroteThem) {
+  if (!peer::havePythonModule("ezdxf"))
+    GTEST_SKIP() << "ezdxf for /usr/bin/python3 is not installed (Debian package python3-ezdxf)";
+  const std::string dir = dxftest::tempDir();
+  const std::string made = dir + "/layouts-ezdxf.dxf", saved = dir + "/layouts-saved.dxf";
+  peer::runPython("ezdxf_layouts_make.py", kMakeScript, "'" + made + "'");
+  auto* d = new AcDbDatabase(true, true);
+  ASSERT_EQ(d->readDwgFile(CString::fromUtf8(made)), Acad::eOk)
+      << dxftest::joinMessages(vxhost::lastDxfReport().errors);
+  ASSERT_EQ(d->saveAs(CString::fromUtf8(saved)), Acad::eOk);
+  delete d;
+  auto* again = new AcDbDatabase(true, true);
+  ASSERT_EQ(again->readDwgFile(CString::fromUtf8(saved)), Acad::eOk);
+  ASSERT_EQ(again->saveAs(CString::fromUtf8(saved + ".2")), Acad::eOk);
+  delete again;
+  std::string first = dxftest::readFileBytes(saved), second = dxftest::readFileBytes(saved + ".2");
+  EXPECT_TRUE(first == second) << dxftest::firstDifference(first, second);
+
+  auto seen = ezdxfSees({made, saved});
+  const Seen& theirs = seen[made];
+  const Seen& ours = seen[saved];
+  ASSERT_TRUE(theirs.readable);
+  ASSERT_TRUE(ours.readable) << "ezdxf does not read the saved file";
+  EXPECT_EQ(ours.auditErrors, 0) << ours.auditText;
+  ASSERT_EQ(theirs.layouts.size(), 3u) << joined(theirs.layouts);
+  ASSERT_EQ(theirs.viewports.size(), 4u) << joined(theirs.viewports);
+  ASSERT_EQ(theirs.images.size(), 1u);
+  EXPECT_EQ(joined(ours.layouts), joined(theirs.layouts));
+  EXPECT_EQ(joined(ours.viewports), joined(theirs.viewports));
+  EXPECT_EQ(joined(ours.images), joined(theirs.images));
 }
 
 }  // namespace

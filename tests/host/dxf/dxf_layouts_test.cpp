@@ -3,10 +3,17 @@
 // boundaries, image definitions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "db/layout.h"
+#include "db/proxy.h"
 #include "db/viewport.h"
 #include "dxf_test_util.h"
 #include "support/host_fixture.h"
@@ -208,6 +215,11 @@ for path in sys.argv[1:]:
                 d.plot_layout_flags, d.plot_paper_units, r(d.plot_origin_x_offset), r(d.plot_origin_y_offset), d.current_style_sheet, d.standard_scale_type, r(d.unit_factor), lay.block_record_name,
                 pt(d.limmin), pt(d.limmax)]
         print(path + "\tLAYOUT\t" + "|".join(str(v) for v in vals))
+        core = [lay.name, d.taborder, d.page_setup_name, d.plot_configuration_file, d.paper_size,
+                r(d.paper_width), r(d.paper_height), r(d.left_margin), r(d.bottom_margin), r(d.right_margin),
+                r(d.top_margin), d.plot_rotation, r(d.scale_numerator), r(d.scale_denominator),
+                d.plot_paper_units, r(d.plot_origin_x_offset), r(d.plot_origin_y_offset), lay.block_record_name]
+        print(path + "\tLAYOUTCORE\t" + "|".join(str(v) for v in core))
         for v in lay.query("VIEWPORT"):
             vd = v.dxf
             clip = vd.get("clipping_boundary_handle")
@@ -216,6 +228,11 @@ for path in sys.argv[1:]:
                     r(vd.view_height), pt(vd.view_target_point), pt(vd.view_direction_vector),
                     r(vd.get("view_twist_angle", 0)), vd.status, vd.flags, ",".join(sorted(v.frozen_layers)), clipped]
             print(path + "\tVIEWPORT\t" + "|".join(str(x) for x in vals))
+            on = int(vd.status != 0 and not (vd.flags & 0x20000))
+            core = [lay.name, vd.id, pt(vd.center), r(vd.width), r(vd.height), pt(vd.view_center_point)[:-2],
+                    r(vd.view_height), pt(vd.view_target_point), pt(vd.view_direction_vector),
+                    r(vd.get("view_twist_angle", 0)), on, ",".join(sorted(v.frozen_layers)), clipped]
+            print(path + "\tVPCORE\t" + "|".join(str(x) for x in core))
     for im in doc.modelspace().query("IMAGE"):
         reactor = doc.entitydb.get(im.dxf.get("image_def_reactor_handle"))
         vals = [im.image_def.dxf.filename if im.image_def else "-", pt(im.dxf.insert), pt(im.dxf.u_pixel),
@@ -224,6 +241,9 @@ for path in sys.argv[1:]:
                 reactor.dxftype() if reactor else "-",
                 "ACAD_IMAGE_DICT" in doc.rootdict]
         print(path + "\tIMAGE\t" + "|".join(str(x) for x in vals))
+        core = [im.image_def.dxf.filename if im.image_def else "-", pt(im.dxf.insert), pt(im.dxf.u_pixel),
+                pt(im.dxf.image_size), " ".join(pt(p) for p in im.boundary_path)]
+        print(path + "\tIMAGECORE\t" + "|".join(str(x) for x in core))
 )";
 
 struct Seen {
@@ -231,6 +251,7 @@ struct Seen {
   int auditErrors = 0;
   std::string auditText;
   std::vector<std::string> layouts, viewports, images;
+  std::vector<std::string> core;  // the items as the host can describe them
 };
 
 std::map<std::string, Seen> ezdxfSees(const std::vector<std::string>& files) {
@@ -251,6 +272,134 @@ std::map<std::string, Seen> ezdxfSees(const std::vector<std::string>& files) {
     if (cols[1] == "LAYOUT") s.layouts.push_back(cols[2]);
     if (cols[1] == "VIEWPORT") s.viewports.push_back(cols[2]);
     if (cols[1] == "IMAGE") s.images.push_back(cols[2]);
+    if (cols[1] == "LAYOUTCORE" || cols[1] == "VPCORE" || cols[1] == "IMAGECORE")
+      s.core.push_back(cols[1] + "|" + cols[2]);
+  }
+  return out;
+}
+
+std::string num(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+std::string pt(double x, double y, double z) { return num(x) + "," + num(y) + "," + num(z); }
+std::string pt(const AcGePoint3d& p) { return pt(p.x, p.y, p.z); }
+std::string pt(const AcGeVector3d& v) { return pt(v.x, v.y, v.z); }
+
+std::string nameOf(AcDbObjectId id) {
+  AcDbSymbolTableRecord* rec = nullptr;
+  if (acdbOpenObject(rec, id, AcDb::kForRead) != Acad::eOk) return "?";
+  std::string name = CString(rec->name()).toUtf8();
+  rec->close();
+  return name;
+}
+
+std::string kindOf(AcDbObjectId id) {
+  const AcRxClass* c = id.isNull() ? nullptr : id.objectClass();
+  while (c && (!c->dxfName() || !*c->dxfName())) c = c->myParent();
+  return c ? CString(c->dxfName()).toUtf8() : "-";
+}
+
+// The same lines as ezdxf's core ones, from what the host read: every
+// layout of the layout dictionary, the viewports of its block (each must be
+// an AcDbViewport), and the images of model space with the file name of
+// their definitions.
+std::vector<std::string> hostSees(AcDbDatabase* d) {
+  std::vector<std::string> out;
+  AcDbDictionary* nod = nullptr;
+  EXPECT_EQ(d->getNamedObjectsDictionary(nod, AcDb::kForRead), Acad::eOk);
+  AcDbObjectId layoutsId;
+  nod->getAt(L"ACAD_LAYOUT", layoutsId);
+  nod->close();
+  // A drawing without layouts: its two spaces, named as ezdxf names them.
+  std::vector<std::pair<std::string, AcDbObjectId>> spaces;
+  AcDbDictionary* layouts = nullptr;
+  if (acdbOpenObject(layouts, layoutsId, AcDb::kForRead) != Acad::eOk) {
+    AcDbBlockTable* bt = nullptr;
+    EXPECT_EQ(d->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
+    AcDbObjectId ms, ps;
+    bt->getAt(ACDB_MODEL_SPACE, ms);
+    bt->getAt(ACDB_PAPER_SPACE, ps);
+    bt->close();
+    spaces = {{"Model", ms}, {"Layout1", ps}};
+  } else {
+    AcDbDictionaryIterator* it = layouts->newIterator();
+    for (; !it->done(); it->next()) {
+      AcDbLayout* l = nullptr;
+      if (acdbOpenObject(l, it->objectId(), AcDb::kForRead) != Acad::eOk) continue;
+      const ACHAR *name = nullptr, *setup = nullptr, *cfg = nullptr, *media = nullptr;
+      l->getLayoutName(name);
+      l->getPlotSettingsName(setup);
+      l->getPlotCfgName(cfg);
+      l->getCanonicalMediaName(media);
+      double w, h, left, bottom, right, top, ox, oy, numerator, denominator;
+      l->getPlotPaperSize(w, h);
+      l->getPlotPaperMargins(left, bottom, right, top);
+      l->getPlotOrigin(ox, oy);
+      l->getCustomPrintScale(numerator, denominator);
+      std::string layoutName = CString(name).toUtf8();
+      AcDbObjectId block = l->getBlockTableRecordId();
+      out.push_back("LAYOUTCORE|" + layoutName + "|" + std::to_string(l->getTabOrder()) + "|" +
+                    CString(setup).toUtf8() + "|" + CString(cfg).toUtf8() + "|" + CString(media).toUtf8() +
+                    "|" + num(w) + "|" + num(h) + "|" + num(left) + "|" + num(bottom) + "|" + num(right) +
+                    "|" + num(top) + "|" + std::to_string(l->plotRotation()) + "|" + num(numerator) + "|" +
+                    num(denominator) + "|" + std::to_string(l->plotPaperUnits()) + "|" + num(ox) + "|" +
+                    num(oy) + "|" + nameOf(block));
+      l->close();
+      spaces.emplace_back(layoutName, block);
+    }
+    delete it;
+    layouts->close();
+  }
+  for (const auto& [layoutName, block] : spaces) {
+    AcDbBlockTableRecord* b = nullptr;
+    if (acdbOpenObject(b, block, AcDb::kForRead) != Acad::eOk) continue;
+    for (const AcDbObjectId& e : b->entityIds()) {
+      if (kindOf(e) == "VIEWPORT") {
+        AcDbViewport* v = nullptr;
+        EXPECT_EQ(acdbOpenObject(v, e, AcDb::kForRead), Acad::eOk) << "a viewport that is no AcDbViewport";
+        if (!v) continue;
+        AcDbObjectIdArray frozen;
+        v->getFrozenLayerList(frozen);
+        std::vector<std::string> names;
+        for (const AcDbObjectId& f : frozen) names.push_back(nameOf(f));
+        std::sort(names.begin(), names.end());
+        std::string frozenText;
+        for (const auto& n : names) frozenText += (frozenText.empty() ? "" : ",") + n;
+        out.push_back(
+            "VPCORE|" + layoutName + "|" + std::to_string(v->number()) + "|" + pt(v->centerPoint()) + "|" +
+            num(v->width()) + "|" + num(v->height()) + "|" + num(v->viewCenter().x) + "," +
+            num(v->viewCenter().y) + "|" + num(v->viewHeight()) + "|" + pt(v->viewTarget()) + "|" +
+            pt(v->viewDirection()) + "|" + num(v->twistAngle() * 180.0 / 3.14159265358979323846) + "|" +
+            std::to_string(v->isOn() ? 1 : 0) + "|" + frozenText + "|" + kindOf(v->nonRectClipEntityId()));
+        v->close();
+      }
+      if (kindOf(e) == "IMAGE" && layoutName == "Model") {
+        AcDbRasterImage* im = nullptr;
+        if (acdbOpenObject(im, e, AcDb::kForRead) != Acad::eOk) continue;
+        std::string file = "-";
+        AcDbProxyObject* def = nullptr;
+        if (acdbOpenObject(def, im->imageDefId(), AcDb::kForRead) == Acad::eOk) {
+          for (const resbuf* rb = def->keptGroups(); rb; rb = rb->rbnext)
+            if (rb->restype == 1) file = CString(rb->resval.rstring).toUtf8();
+          def->close();
+        }
+        AcGePoint3d origin;
+        AcGeVector3d u, v;
+        im->getOrientation(origin, u, v);
+        AcGeVector2d size = im->imageSize();
+        AcGePoint2dArray clip;
+        im->getClipBoundary(clip);
+        std::string clipText;
+        for (const AcGePoint2d& c : clip)
+          clipText += (clipText.empty() ? "" : " ") + num(c.x) + "," + num(c.y);
+        out.push_back("IMAGECORE|" + file + "|" + pt(origin) + "|" + pt(u / size.x) + "|" +
+                      pt(size.x, size.y, 0) + "|" + clipText);
+        im->close();
+      }
+    }
+    b->close();
   }
   return out;
 }
@@ -270,6 +419,7 @@ TEST_F(DxfLayouts, EzdxfSeesLayoutsViewportsAndImagesSavedAsItWroteThem) {
   auto* d = new AcDbDatabase(true, true);
   ASSERT_EQ(d->readDwgFile(CString::fromUtf8(made)), Acad::eOk)
       << dxftest::joinMessages(vxhost::lastDxfReport().errors);
+  std::vector<std::string> here = hostSees(d);
   ASSERT_EQ(d->saveAs(CString::fromUtf8(saved)), Acad::eOk);
   delete d;
   auto* again = new AcDbDatabase(true, true);
@@ -291,6 +441,60 @@ TEST_F(DxfLayouts, EzdxfSeesLayoutsViewportsAndImagesSavedAsItWroteThem) {
   EXPECT_EQ(joined(ours.layouts), joined(theirs.layouts));
   EXPECT_EQ(joined(ours.viewports), joined(theirs.viewports));
   EXPECT_EQ(joined(ours.images), joined(theirs.images));
+  // What the host read is what ezdxf read, item by item.
+  std::vector<std::string> want = theirs.core;
+  std::sort(want.begin(), want.end());
+  std::sort(here.begin(), here.end());
+  ASSERT_EQ(want.size(), 8u) << joined(want);
+  EXPECT_EQ(joined(here), joined(want));
+}
+
+// The sample drawings with viewports in paper space: the host reads them
+// as AcDbViewport with the geometry ezdxf reads, and ezdxf reads the saved
+// files with the same layouts and viewports and no audit error.
+TEST_F(DxfLayouts, SampleViewportsReadAsEzdxfReadsThem) {
+  if (!peer::havePythonModule("ezdxf"))
+    GTEST_SKIP() << "ezdxf for /usr/bin/python3 is not installed (Debian package python3-ezdxf)";
+  std::vector<std::string> paths;
+  std::map<std::string, std::vector<std::string>> here;
+  std::set<std::string> withLayouts;  // files with layouts of their own
+  for (const char* file : {"ocs2wcs2.dxf", "wipeout.dxf"}) {
+    std::string path = dxftest::samplesDir() + "/" + file;
+    if (dxftest::readFileBytes(path).empty()) GTEST_SKIP() << "sample files not found at " << path;
+    auto* d = new AcDbDatabase(true, true);
+    EXPECT_EQ(d->readDwgFile(CString::fromUtf8(path)), Acad::eOk) << file;
+    for (const std::string& line : hostSees(d)) {
+      if (line.rfind("VPCORE", 0) == 0) here[path].push_back(line);
+      if (line.rfind("LAYOUTCORE", 0) == 0) withLayouts.insert(path);
+    }
+    std::string out = dxftest::tempDir() + "/vp-" + file;
+    EXPECT_EQ(d->saveAs(CString::fromUtf8(out)), Acad::eOk);
+    delete d;
+    paths.push_back(path);
+    paths.push_back(out);
+  }
+  auto seen = ezdxfSees(paths);
+  for (size_t i = 0; i < paths.size(); i += 2) {
+    SCOPED_TRACE(paths[i]);
+    const Seen& theirs = seen[paths[i]];
+    const Seen& ours = seen[paths[i + 1]];
+    ASSERT_TRUE(theirs.readable);
+    ASSERT_TRUE(ours.readable) << "ezdxf does not read the saved file";
+    EXPECT_EQ(ours.auditErrors, 0) << ours.auditText;
+    EXPECT_FALSE(theirs.viewports.empty());
+    // A file without layouts gets those the writer makes.
+    if (withLayouts.count(paths[i])) {
+      EXPECT_EQ(joined(ours.layouts), joined(theirs.layouts));
+    }
+    EXPECT_EQ(joined(ours.viewports), joined(theirs.viewports));
+    std::vector<std::string> want;
+    for (const std::string& line : theirs.core)
+      if (line.rfind("VPCORE", 0) == 0) want.push_back(line);
+    std::vector<std::string>& got = here[paths[i]];
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(joined(got), joined(want));
+  }
 }
 
 }  // namespace

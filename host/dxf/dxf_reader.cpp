@@ -161,7 +161,6 @@ Acad::ErrorStatus Reader::run() {
     if (!failed_ && !renamedBlocks_.empty()) repointRenamedBlocks();
     if (!failed_) fillObjects();
     if (!failed_) linkOwnedObjects();
-    if (!failed_ && !insert_) completeLayouts();
     if (!failed_) keepPieceHandles();
   } catch (const std::bad_alloc&) {
     outOfMemory = true;
@@ -200,6 +199,7 @@ Acad::ErrorStatus Reader::run() {
     } catch (...) {
     }
   }
+  if (!failed_ && !insert_) completeLayouts();
   if (!failed_ && !insert_) applyHeader();
   acdbHostApplicationServices()->setWorkingDatabase(working);
   return outOfMemory ? Acad::eOutOfMemory : failed_ ? Acad::eBadDxfSequence : Acad::eOk;

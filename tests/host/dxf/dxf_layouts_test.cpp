@@ -410,6 +410,87 @@ std::string joined(const std::vector<std::string>& v) {
   return s;
 }
 
+// The layouts of a drawing: one kept from the file with its page setup and
+// tab order; paper space, which the file gives no layout, gets one with the
+// defaults; entities written out on their own get layouts made anew.
+TEST_F(DxfLayouts, ALayoutKeepsItsPageSetupAndASpaceWithoutOneGetsOne) {
+  const std::string text =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\n40\n0\nENDSEC\n"
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n5\n1\n330\n0\n100\nAcDbSymbolTable\n70\n2\n"
+      "0\nBLOCK_RECORD\n5\n1F\n330\n1\n100\nAcDbSymbolTableRecord\n100\nAcDbBlockTableRecord\n2\n*Model_"
+      "Space\n"
+      "340\n22\n"
+      "0\nBLOCK_RECORD\n5\n1B\n330\n1\n100\nAcDbSymbolTableRecord\n100\nAcDbBlockTableRecord\n2\n*Paper_"
+      "Space\n"
+      "0\nENDTAB\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n30\n330\n1F\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n"
+      "10\n2500000\n20\n5600000\n30\n0\n11\n2500100\n21\n5600050\n31\n0\n0\nENDSEC\n"
+      "0\nSECTION\n2\nOBJECTS\n"
+      "0\nDICTIONARY\n5\nC\n330\n0\n100\nAcDbDictionary\n281\n1\n3\nACAD_LAYOUT\n350\n1A\n"
+      "0\nDICTIONARY\n5\n1A\n330\nC\n100\nAcDbDictionary\n281\n1\n3\nModel\n350\n22\n"
+      "0\nLAYOUT\n5\n22\n330\n1A\n100\nAcDbPlotSettings\n1\nSite sheet\n2\nPlotter A.pc3\n4\nISO_A1\n6\n\n"
+      "40\n7.5\n41\n20\n42\n7.5\n43\n20\n44\n841\n45\n594\n46\n0\n47\n0\n142\n1\n143\n500\n70\n11952\n72\n1\n"
+      "73\n1\n74\n0\n7\nmono.ctb\n75\n0\n147\n0.002\n148\n0\n149\n0\n"
+      "100\nAcDbLayout\n1\nModel\n70\n1\n71\n0\n10\n0\n20\n0\n11\n12\n21\n9\n12\n0\n22\n0\n32\n0\n"
+      "14\n1e20\n24\n1e20\n34\n1e20\n15\n-1e20\n25\n-1e20\n35\n-1e20\n146\n0\n13\n0\n23\n0\n33\n0\n"
+      "16\n1\n26\n0\n36\n0\n17\n0\n27\n1\n37\n0\n76\n0\n330\n1F\n"
+      "0\nENDSEC\n0\nEOF\n";
+  auto* d = new AcDbDatabase(true, true);
+  ASSERT_EQ(vxhost::readDxf(d, text.data(), text.size()), Acad::eOk)
+      << dxftest::joinMessages(vxhost::lastDxfReport().errors);
+  std::vector<std::string> layouts;
+  for (const std::string& line : hostSees(d))
+    if (line.rfind("LAYOUTCORE", 0) == 0) layouts.push_back(line);
+  std::sort(layouts.begin(), layouts.end());
+  EXPECT_EQ(joined(layouts),
+            "LAYOUTCORE|Layout1|1||none_device||0|0|0|0|0|0|0|1|1|0|0|0|*Paper_Space\n"
+            "LAYOUTCORE|Model|0|Site sheet|Plotter A.pc3|ISO_A1|841|594|7.5|20|7.5|20|1|1|500|1|0|0|"
+            "*Model_Space\n");
+  // Saved and read again: the same layouts, the block records naming them.
+  std::string saved = dxftest::writeText(d);
+  auto* again = new AcDbDatabase(true, true);
+  ASSERT_EQ(vxhost::readDxf(again, saved.data(), saved.size()), Acad::eOk);
+  std::vector<std::string> back;
+  for (const std::string& line : hostSees(again))
+    if (line.rfind("LAYOUTCORE", 0) == 0) back.push_back(line);
+  std::sort(back.begin(), back.end());
+  EXPECT_EQ(joined(back), joined(layouts));
+  EXPECT_EQ(dxftest::writeText(again), saved);
+  delete again;
+  auto ps = dxftest::pairs(saved);
+  std::map<std::string, std::string> layoutOfBlock, blockOfLayout;
+  std::string type, handle, name;
+  for (size_t i = 0; i < ps.size(); ++i) {
+    const auto& [code, value] = ps[i];
+    if (code == 0) type = value, handle.clear(), name.clear();
+    if (code == 5 && handle.empty()) handle = value;
+    if (type == "BLOCK_RECORD" && code == 2) name = value;
+    if (type == "BLOCK_RECORD" && code == 340) layoutOfBlock[name] = value;
+    if (type == "LAYOUT" && code == 330 && i > 0 && ps[i - 1].first == 76) blockOfLayout[value] = handle;
+  }
+  ASSERT_EQ(layoutOfBlock.size(), 2u);
+  EXPECT_EQ(layoutOfBlock["*Model_Space"], "22");
+  EXPECT_EQ(blockOfLayout["1F"], "22");
+  EXPECT_EQ(blockOfLayout["1B"], layoutOfBlock["*Paper_Space"]);
+
+  // The line written out on its own: a drawing with layouts of its own.
+  AcDbBlockTable* bt = nullptr;
+  ASSERT_EQ(d->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForRead), Acad::eOk);
+  bt->close();
+  AcDbObjectIdArray ids = ms->entityIds();
+  ms->close();
+  AcDbDatabase* out = nullptr;
+  ASSERT_EQ(d->wblock(out, ids, AcGePoint3d()), Acad::eOk);
+  std::vector<std::string> outLayouts;
+  for (const std::string& line : hostSees(out))
+    if (line.rfind("LAYOUTCORE", 0) == 0) outLayouts.push_back(line);
+  EXPECT_EQ(outLayouts.size(), 2u) << joined(outLayouts);
+  delete out;
+  delete d;
+}
+
 TEST_F(DxfLayouts, EzdxfSeesLayoutsViewportsAndImagesSavedAsItWroteThem) {
   if (!peer::havePythonModule("ezdxf"))
     GTEST_SKIP() << "ezdxf for /usr/bin/python3 is not installed (Debian package python3-ezdxf)";
@@ -447,6 +528,52 @@ TEST_F(DxfLayouts, EzdxfSeesLayoutsViewportsAndImagesSavedAsItWroteThem) {
   std::sort(here.begin(), here.end());
   ASSERT_EQ(want.size(), 8u) << joined(want);
   EXPECT_EQ(joined(here), joined(want));
+}
+
+// A copy of an image read shows the same picture and owns no reactor of
+// the original's: ezdxf reads both with their definition and audits clean.
+TEST_F(DxfLayouts, ACopyOfAnImageSharesItsDefinitionButNotItsReactor) {
+  if (!peer::havePythonModule("ezdxf"))
+    GTEST_SKIP() << "ezdxf for /usr/bin/python3 is not installed (Debian package python3-ezdxf)";
+  const std::string dir = dxftest::tempDir();
+  const std::string made = dir + "/image-ezdxf.dxf", saved = dir + "/image-copied.dxf";
+  peer::runPython("ezdxf_layouts_make.py", kMakeScript, "'" + made + "'");
+  auto* d = new AcDbDatabase(true, true);
+  ASSERT_EQ(d->readDwgFile(CString::fromUtf8(made)), Acad::eOk);
+  AcDbBlockTable* bt = nullptr;
+  ASSERT_EQ(d->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForWrite), Acad::eOk);
+  bt->close();
+  AcDbRasterImage* copy = nullptr;
+  for (const AcDbObjectId& e : ms->entityIds()) {
+    AcDbRasterImage* im = nullptr;
+    if (acdbOpenObject(im, e, AcDb::kForRead) != Acad::eOk) continue;
+    EXPECT_FALSE(im->reactorId().isNull());
+    copy = AcDbRasterImage::cast(im->clone());
+    im->close();
+  }
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->reactorId().isNull());
+  EXPECT_FALSE(copy->imageDefId().isNull());
+  copy->transformBy(AcGeMatrix3d::translation(AcGeVector3d(500, 0, 0)));
+  AcDbObjectId copyId;
+  ASSERT_EQ(ms->appendAcDbEntity(copyId, copy), Acad::eOk);
+  copy->close();
+  ms->close();
+  ASSERT_EQ(d->saveAs(CString::fromUtf8(saved)), Acad::eOk);
+  delete d;
+  auto seen = ezdxfSees({saved});
+  const Seen& ours = seen[saved];
+  ASSERT_TRUE(ours.readable) << "ezdxf does not read the saved file";
+  EXPECT_EQ(ours.auditErrors, 0) << ours.auditText;
+  ASSERT_EQ(ours.images.size(), 2u);
+  for (const std::string& line : ours.images) EXPECT_EQ(line.rfind("ortho-site.tif|", 0), 0u) << line;
+  // One reactor in the file, the original's.
+  int reactors = 0;
+  for (const auto& [code, value] : dxftest::pairs(dxftest::readFileBytes(saved)))
+    reactors += code == 0 && value == "IMAGEDEF_REACTOR";
+  EXPECT_EQ(reactors, 1);
 }
 
 // The sample drawings with viewports in paper space: the host reads them

@@ -1,7 +1,11 @@
 // Layouts and page setups, kept as their files give them.
 #include "db/layout.h"
 
+#include "db/database.h"
+#include "db/dictionary.h"
+#include "db/entity_geom_internal.h"
 #include "db/kept_fields_internal.h"
+#include "db/symtab.h"
 
 namespace {
 
@@ -209,4 +213,37 @@ Acad::ErrorStatus AcDbLayout::dxfInFields(AcDbDxfFiler* filer) {
 void AcDbLayout::vxCollectReferences(AcDbObjectIdArray& ids) const {
   AcDbPlotSettings::vxCollectReferences(ids);
   layout_->collect(ids);
+}
+
+// ---- the layout of a block ----
+
+AcDbObjectId AcDbBlockTableRecord::getLayoutId() const {
+  assertReadEnabled();
+  AcDbDatabase* db = database();
+  if (!db || objectId().isNull()) return AcDbObjectId();
+  // Read in place: the dictionaries and layouts may be open elsewhere.
+  auto peek = [](AcDbObjectId id) -> AcDbObject* {
+    vxhost::Slot* s = vxhost::lookupSlot(id);
+    return s && !s->obj->isErased() ? s->obj : nullptr;
+  };
+  auto* nod = AcDbDictionary::cast(peek(db->namedObjectsDictionaryId()));
+  if (!nod) return AcDbObjectId();
+  AcDbObjectId dictId;
+  {
+    vxhost::PeekRead r(nod);
+    if (nod->getAt(L"ACAD_LAYOUT", dictId) != Acad::eOk) return AcDbObjectId();
+  }
+  auto* dict = AcDbDictionary::cast(peek(dictId));
+  if (!dict) return AcDbObjectId();
+  vxhost::PeekRead r(dict);
+  AcDbDictionaryIterator* it = dict->newIterator();
+  AcDbObjectId found;
+  for (; !it->done() && found.isNull(); it->next()) {
+    auto* l = AcDbLayout::cast(peek(it->objectId()));
+    if (!l) continue;
+    vxhost::PeekRead lr(l);
+    if (l->getBlockTableRecordId() == objectId()) found = it->objectId();
+  }
+  delete it;
+  return found;
 }

@@ -171,7 +171,9 @@ class VXHOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   bool isLayout() const;
   bool hasAttributeDefinitions() const;
   bool isFromExternalReference() const { return false; }
-  AcDbObjectId getLayoutId() const { return AcDbObjectId(); }
+  // The layout that shows this block (in the layout dictionary of the
+  // block's database); null for a block that no layout shows.
+  AcDbObjectId getLayoutId() const;
 
   // The block's draw-order table, in its extension dictionary under
   // "ACAD_SORTENTS"; made when asked and missing (eNotInDatabase for a

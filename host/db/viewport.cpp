@@ -1,6 +1,7 @@
 // Viewports of layouts.
 #include "db/viewport.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "db/entity_geom_internal.h"
@@ -264,6 +265,22 @@ void AcDbViewport::vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool) co
   for (int i = 0; i < 4; ++i) geom.add(new AcGeLineSeg3d(c[i], c[(i + 1) % 4]));
 }
 
+void AcDbViewport::vxAddedToDatabase() {
+  if (numbered_) return;
+  numbered_ = true;
+  vxhost::Slot* s = vxhost::lookupSlot(ownerId());
+  auto* block = s ? AcDbBlockTableRecord::cast(s->obj) : nullptr;
+  if (!block) return;
+  vxhost::PeekRead peek(block);
+  Adesk::Int16 last = 1;
+  for (const AcDbObjectId& id : block->entityIds()) {
+    vxhost::Slot* e = vxhost::lookupSlot(id);
+    if (auto* vp = e ? AcDbViewport::cast(e->obj) : nullptr; vp && vp != this)
+      last = std::max(last, vp->number_);
+  }
+  number_ = static_cast<Adesk::Int16>(last + 1);
+}
+
 void AcDbViewport::vxCollectReferences(AcDbObjectIdArray& ids) const {
   AcDbEntity::vxCollectReferences(ids);
   for (const AcDbObjectId& id : frozen_)
@@ -296,6 +313,9 @@ Acad::ErrorStatus AcDbViewport::vxDwgInGeometry(AcDbDwgFiler* filer) {
   filer->readDouble(&height_);
   filer->readInt16(&status_);
   filer->readInt16(&number_);
+  // A copy is numbered anew where it is added.
+  AcDb::FilerType type = filer->filerType();
+  numbered_ = type != AcDb::kCopyFiler && type != AcDb::kDeepCloneFiler && type != AcDb::kWblockCloneFiler;
   filer->readPoint2d(&viewCenter_);
   filer->readPoint3d(&target_);
   filer->readVector3d(&direction_);
@@ -400,6 +420,7 @@ Acad::ErrorStatus AcDbViewport::vxDxfInGeometry(AcDbDxfFiler* filer) {
         break;
       case 69:
         number_ = rb->resval.rint;
+        numbered_ = true;
         break;
       case 12:
         viewCenter_.set(rb->resval.rpoint[0], rb->resval.rpoint[1]);

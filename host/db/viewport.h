@@ -55,6 +55,8 @@ class VXHOST_API AcDbViewport : public AcDbEntity {
   Acad::ErrorStatus setBackClipDistance(double distance);
 
   // The viewport's number in its layout (1 for the one of the whole sheet).
+  // A viewport made here is numbered when it is added to a block: one past
+  // the numbers of that block's viewports, and 2 at least.
   Adesk::Int16 number() const;
   // On: shown. A viewport made here is off until setOn.
   Adesk::Boolean isOn() const;
@@ -88,6 +90,7 @@ class VXHOST_API AcDbViewport : public AcDbEntity {
   Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
   void vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool extend) const override;
   void vxCollectReferences(AcDbObjectIdArray& ids) const override;
+  void vxAddedToDatabase() override;
   Acad::ErrorStatus vxDwgOutGeometry(AcDbDwgFiler* filer) const override;
   Acad::ErrorStatus vxDwgInGeometry(AcDbDwgFiler* filer) override;
   Acad::ErrorStatus vxDxfOutGeometry(AcDbDxfFiler* filer) const override;
@@ -97,6 +100,7 @@ class VXHOST_API AcDbViewport : public AcDbEntity {
   AcGePoint3d center_;
   double width_ = 0.0, height_ = 0.0;
   Adesk::Int16 status_ = 0, number_ = 0;
+  bool numbered_ = false;  // read with its number
   AcGePoint2d viewCenter_;
   AcGePoint3d target_;
   AcGeVector3d direction_ = AcGeVector3d::kZAxis;

@@ -59,6 +59,14 @@ TEST_F(DxfLayouts, AViewportIsItsRectangle) {
   EXPECT_EQ(vp->setLensLength(-5), Acad::eInvalidInput);
   EXPECT_EQ(vp->width(), 200);
   AcDbObjectId id = appendTo(paperSpaceOf(db), vp);
+  // Numbered past the sheet's own viewport (1), then one past the last.
+  AcDbObjectId next = appendTo(paperSpaceOf(db), new AcDbViewport());
+  for (auto [vid, number] : {std::make_pair(id, 2), std::make_pair(next, 3)}) {
+    AcDbViewport* n = nullptr;
+    ASSERT_EQ(acdbOpenObject(n, vid, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(n->number(), number);
+    n->close();
+  }
 
   AcDbViewport* v = nullptr;
   ASSERT_EQ(acdbOpenObject(v, id, AcDb::kForWrite), Acad::eOk);
@@ -474,15 +482,29 @@ TEST_F(DxfLayouts, ALayoutKeepsItsPageSetupAndASpaceWithoutOneGetsOne) {
   EXPECT_EQ(blockOfLayout["1F"], "22");
   EXPECT_EQ(blockOfLayout["1B"], layoutOfBlock["*Paper_Space"]);
 
-  // The line written out on its own: a drawing with layouts of its own.
+  // Each space names its layout, which names the space.
   AcDbBlockTable* bt = nullptr;
   ASSERT_EQ(d->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
   AcDbBlockTableRecord* ms = nullptr;
   ASSERT_EQ(bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForRead), Acad::eOk);
+  AcDbObjectId paperId;
+  bt->getAt(ACDB_PAPER_SPACE, paperId);
   bt->close();
+  for (AcDbObjectId space : {ms->objectId(), paperId}) {
+    AcDbBlockTableRecord* b = space == paperId ? nullptr : ms;
+    if (!b) {
+      ASSERT_EQ(acdbOpenObject(b, space, AcDb::kForRead), Acad::eOk);
+    }
+    AcDbLayout* l = nullptr;
+    ASSERT_EQ(acdbOpenObject(l, b->getLayoutId(), AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(l->getBlockTableRecordId(), space);
+    l->close();
+    if (b != ms) b->close();
+  }
   AcDbObjectIdArray ids = ms->entityIds();
   ms->close();
   AcDbDatabase* out = nullptr;
+  // The line written out on its own: a drawing with layouts of its own.
   ASSERT_EQ(d->wblock(out, ids, AcGePoint3d()), Acad::eOk);
   std::vector<std::string> outLayouts;
   for (const std::string& line : hostSees(out))

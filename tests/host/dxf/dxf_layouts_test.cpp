@@ -420,7 +420,7 @@ std::string joined(const std::vector<std::string>& v) {
 }
 
 // The layouts of a drawing: one kept from the file with its page setup and
-// tab order; paper space, which the file gives no layout, gets one with the
+// tab order, and a page setup of the file's; paper space, which the file gives no layout, gets one with the
 // defaults; entities written out on their own get layouts made anew.
 TEST_F(DxfLayouts, ALayoutKeepsItsPageSetupAndASpaceWithoutOneGetsOne) {
   const std::string text =
@@ -436,6 +436,10 @@ TEST_F(DxfLayouts, ALayoutKeepsItsPageSetupAndASpaceWithoutOneGetsOne) {
       "10\n2500000\n20\n5600000\n30\n0\n11\n2500100\n21\n5600050\n31\n0\n0\nENDSEC\n"
       "0\nSECTION\n2\nOBJECTS\n"
       "0\nDICTIONARY\n5\nC\n330\n0\n100\nAcDbDictionary\n281\n1\n3\nACAD_LAYOUT\n350\n1A\n"
+      "3\nACAD_PLOTSETTINGS\n350\n1C\n"
+      "0\nDICTIONARY\n5\n1C\n330\nC\n100\nAcDbDictionary\n281\n1\n3\nNamed A1\n350\n24\n"
+      "0\nPLOTSETTINGS\n5\n24\n330\n1C\n100\nAcDbPlotSettings\n1\nNamed A1\n2\nPlotter B.pc3\n4\nISO_A1\n"
+      "44\n841\n45\n594\n142\n1\n143\n250\n73\n2\n"
       "0\nDICTIONARY\n5\n1A\n330\nC\n100\nAcDbDictionary\n281\n1\n3\nModel\n350\n22\n"
       "0\nLAYOUT\n5\n22\n330\n1A\n100\nAcDbPlotSettings\n1\nSite sheet\n2\nPlotter A.pc3\n4\nISO_A1\n6\n\n"
       "40\n7.5\n41\n20\n42\n7.5\n43\n20\n44\n841\n45\n594\n46\n0\n47\n0\n142\n1\n143\n500\n70\n11952\n72\n1\n"
@@ -481,6 +485,34 @@ TEST_F(DxfLayouts, ALayoutKeepsItsPageSetupAndASpaceWithoutOneGetsOne) {
   EXPECT_EQ(layoutOfBlock["*Model_Space"], "22");
   EXPECT_EQ(blockOfLayout["1F"], "22");
   EXPECT_EQ(blockOfLayout["1B"], layoutOfBlock["*Paper_Space"]);
+
+  // A page setup of its own: read and written back as it came.
+  AcDbDictionary* nod = nullptr;
+  ASSERT_EQ(d->getNamedObjectsDictionary(nod, AcDb::kForRead), Acad::eOk);
+  AcDbObjectId setupsId;
+  nod->getAt(L"ACAD_PLOTSETTINGS", setupsId);
+  nod->close();
+  AcDbDictionary* setups = nullptr;
+  ASSERT_EQ(acdbOpenObject(setups, setupsId, AcDb::kForRead), Acad::eOk);
+  AcDbObjectId setupId;
+  setups->getAt(L"Named A1", setupId);
+  setups->close();
+  AcDbPlotSettings* setup = nullptr;
+  ASSERT_EQ(acdbOpenObject(setup, setupId, AcDb::kForRead), Acad::eOk);
+  const ACHAR* cfg = nullptr;
+  setup->getPlotCfgName(cfg);
+  EXPECT_STREQ(cfg, L"Plotter B.pc3");
+  EXPECT_EQ(setup->plotRotation(), AcDbPlotSettings::k180degrees);
+  setup->close();
+  std::string setupGroups;
+  bool inSetup = false;
+  for (const auto& [code, value] : dxftest::pairs(saved)) {
+    if (code == 0) inSetup = value == "PLOTSETTINGS";
+    if (inSetup && code != 0) setupGroups += std::to_string(code) + "|" + value + " ";
+  }
+  EXPECT_EQ(setupGroups,
+            "5|24 102|{ACAD_REACTORS 330|1C 102|} 330|1C 100|AcDbPlotSettings 1|Named A1 2|Plotter B.pc3 "
+            "4|ISO_A1 44|841.0 45|594.0 142|1.0 143|250.0 73|2 ");
 
   // Each space names its layout, which names the space.
   AcDbBlockTable* bt = nullptr;

@@ -5,7 +5,6 @@
 
 #include "db/db_internal.h"
 #include "db/dictionary.h"
-#include "db/entity.h"
 #include "db/group.h"
 #include "db/layout.h"
 #include "db/symtab.h"
@@ -144,12 +143,6 @@ void Reader::fillObjects() {
     }
     applyXdata(obj, recLine(r));
     linkXdict(obj, scratch_.xdict);
-    // An object an entity owns (the reactor of an image) keeps that owner.
-    if (obj->ownerId().isNull() && scratch_.owner) {
-      AcDbObjectId owner = byHandle(scratch_.owner);
-      if (owner.objectClass() && owner.objectClass()->isDerivedFrom(AcDbEntity::desc()))
-        AcDbObject::Access::setOwnerRaw(obj, owner);
-    }
     if (opened) obj->close();
   }
 }

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 #include <cwchar>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>

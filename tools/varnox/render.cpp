@@ -171,7 +171,7 @@ class Renderer {
                  const Style& st, int depth);
   bool drawExploded(const AcDbEntity* ent, const AcGeMatrix3d& xform, const Inherited& in, int depth,
                     bool insideBlock);
-  bool drawViewport(const resbuf* groups, const AcGeMatrix3d& xform, const Style& st, int depth);
+  bool drawViewport(const AcDbViewport* vp, const AcGeMatrix3d& xform, const Style& st, int depth);
 
   // Device paths.
   void stroke(const std::vector<P2>& pts, bool closed, const Style& st);
@@ -673,6 +673,13 @@ void Renderer::drawEntity(const AcDbEntity* ent, const AcGeMatrix3d& xform, cons
       return;
     }
     notDrawn("LEADER");
+    return;
+  }
+  if (auto* vp = AcDbViewport::cast(ent)) {
+    if (drawViewport(vp, xform, styleOf(ent, in, xform, true), depth))
+      report_.drawn++;
+    else
+      notDrawn("VIEWPORT");
     return;
   }
   if (auto* proxy = AcDbProxyEntity::cast(ent)) {
@@ -1280,13 +1287,12 @@ void Renderer::drawText(const AcDbText* text, const AcGeMatrix3d& xform, const R
   cairo_restore(cr_);
 }
 
-// Entities this host keeps as read without a class of its own: viewports,
-// dimensions through the block that shows them.
+// Entities this host keeps as read without a class of its own: dimensions
+// through the block that shows them.
 bool Renderer::drawProxy(const AcDbProxyEntity* proxy, const AcGeMatrix3d& xform, const Inherited& in,
                          const Style& st, int depth) {
   std::string kind = utf8(proxy->originalDxfName());
   const resbuf* groups = proxy->keptGroups();
-  if (kind == "VIEWPORT") return drawViewport(groups, xform, st, depth);
   if (kind == "DIMENSION" || kind == "ARC_DIMENSION" || kind == "LARGE_RADIAL_DIMENSION") {
     std::wstring name;
     for (const resbuf* rb = groups; rb; rb = rb->rbnext)
@@ -1314,47 +1320,14 @@ bool Renderer::drawProxy(const AcDbProxyEntity* proxy, const AcGeMatrix3d& xform
 // A viewport of paper space: its frame, and model space seen through it
 // (looking down, at the viewport's scale, cut to its frame). The viewport
 // that stands for paper space itself (number 1) shows nothing.
-bool Renderer::drawViewport(const resbuf* groups, const AcGeMatrix3d& xform, const Style& st, int depth) {
+bool Renderer::drawViewport(const AcDbViewport* vp, const AcGeMatrix3d& xform, const Style& st, int depth) {
   if (!paper_ || depth > 0) return false;
-  AcGePoint3d centre;
-  double width = 0, height = 0, viewHeight = 0, twist = 0, vx = 0, vy = 0;
-  int number = 0;
-  long status = 0;
-  AcGeVector3d direction = AcGeVector3d::kZAxis;
-  for (const resbuf* rb = groups; rb; rb = rb->rbnext) {
-    switch (rb->restype) {
-      case 10:
-        centre.set(rb->resval.rpoint[0], rb->resval.rpoint[1], 0);
-        break;
-      case 12:
-        vx = rb->resval.rpoint[0];
-        vy = rb->resval.rpoint[1];
-        break;
-      case 16:
-        direction.set(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
-        break;
-      case 40:
-        width = rb->resval.rreal;
-        break;
-      case 41:
-        height = rb->resval.rreal;
-        break;
-      case 45:
-        viewHeight = rb->resval.rreal;
-        break;
-      case 51:
-        twist = rb->resval.rreal;
-        break;
-      case 69:
-        number = rb->resval.rint;
-        break;
-      case 90:
-        status = rb->resval.rlong;
-        break;
-      default:
-        break;
-    }
-  }
+  AcGePoint3d centre = vp->centerPoint();
+  centre.z = 0;
+  double width = vp->width(), height = vp->height(), viewHeight = vp->viewHeight(), twist = vp->twistAngle();
+  double vx = vp->viewCenter().x, vy = vp->viewCenter().y;
+  int number = vp->number();
+  AcGeVector3d direction = vp->viewDirection();
   if (number == 1) return true;
   if (!(width > 0) || !(height > 0)) return false;
   AcGePoint3d corners[4] = {
@@ -1367,7 +1340,6 @@ bool Renderer::drawViewport(const resbuf* groups, const AcGeMatrix3d& xform, con
   // Off viewports (status bit 0x20000 clear in files that write it, or a
   // negative number) show their frame only.
   if (number < 0 || !(viewHeight > 0) || measuring_) return true;
-  (void)status;
   if (!direction.isParallelTo(AcGeVector3d::kZAxis) || direction.z < 0 || twist != 0)
     note("viewports that look other than straight down are drawn as if they did");
   AcDbBlockTable* bt = nullptr;
@@ -1428,7 +1400,7 @@ bool Renderer::spaceExtents(AcDbObjectId block, AcDbExtents& ext) {
     AcDbEntity* ent = nullptr;
     if (id.isErased() || acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) continue;
     const LayerInfo& lay = layer(ent->layerId());
-    bool viewport = AcDbProxyEntity::cast(ent) && dxfNameOf(ent) == "VIEWPORT";
+    auto* viewport = AcDbViewport::cast(ent);
     bool skip = ent->visibility() == AcDb::kInvisible || (lay.hidden && !AcDbBlockReference::cast(ent)) ||
                 AcDbRay::cast(ent) || AcDbXline::cast(ent);
     AcDbExtents e;
@@ -1436,17 +1408,9 @@ bool Renderer::spaceExtents(AcDbObjectId block, AcDbExtents& ext) {
     if (viewport) {
       // The frame: centre, width and height (the view's points are in
       // model space).
-      double cx = 0, cy = 0, w = 0, h = 0;
-      int number = 0;
-      for (const resbuf* rb = AcDbProxyEntity::cast(ent)->keptGroups(); rb; rb = rb->rbnext) {
-        if (rb->restype == 10) {
-          cx = rb->resval.rpoint[0];
-          cy = rb->resval.rpoint[1];
-        }
-        if (rb->restype == 40) w = rb->resval.rreal;
-        if (rb->restype == 41) h = rb->resval.rreal;
-        if (rb->restype == 69) number = rb->resval.rint;
-      }
+      double cx = viewport->centerPoint().x, cy = viewport->centerPoint().y, w = viewport->width(),
+             h = viewport->height();
+      int number = viewport->number();
       if (number != 1 && w > 0 && h > 0) {
         e.addPoint(AcGePoint3d(cx - w / 2, cy - h / 2, 0));
         e.addPoint(AcGePoint3d(cx + w / 2, cy + h / 2, 0));

@@ -1,6 +1,8 @@
 // Layouts and page setups, kept as their files give them.
 #include "db/layout.h"
 
+#include <memory>
+
 #include "db/database.h"
 #include "db/dictionary.h"
 #include "db/entity_geom_internal.h"
@@ -236,7 +238,7 @@ AcDbObjectId AcDbBlockTableRecord::getLayoutId() const {
   auto* dict = AcDbDictionary::cast(peek(dictId));
   if (!dict) return AcDbObjectId();
   vxhost::PeekRead r(dict);
-  AcDbDictionaryIterator* it = dict->newIterator();
+  std::unique_ptr<AcDbDictionaryIterator> it(dict->newIterator());
   AcDbObjectId found;
   for (; !it->done() && found.isNull(); it->next()) {
     auto* l = AcDbLayout::cast(peek(it->objectId()));
@@ -244,6 +246,5 @@ AcDbObjectId AcDbBlockTableRecord::getLayoutId() const {
     vxhost::PeekRead lr(l);
     if (l->getBlockTableRecordId() == objectId()) found = it->objectId();
   }
-  delete it;
   return found;
 }

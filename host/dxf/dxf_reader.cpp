@@ -199,7 +199,14 @@ Acad::ErrorStatus Reader::run() {
     } catch (...) {
     }
   }
-  if (!failed_ && !insert_) completeLayouts();
+  if (!failed_ && !insert_ && !outOfMemory) {
+    try {
+      completeLayouts();
+    } catch (const std::bad_alloc&) {
+      error(0, "not enough memory to read the drawing");
+      outOfMemory = true;
+    }
+  }
   if (!failed_ && !insert_) applyHeader();
   acdbHostApplicationServices()->setWorkingDatabase(working);
   return outOfMemory ? Acad::eOutOfMemory : failed_ ? Acad::eBadDxfSequence : Acad::eOk;

@@ -1,6 +1,7 @@
 // The DXF reader, pass 4: the objects (dictionaries, xrecords, groups,
 // draw-order tables and those of modules), then the header variables.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "db/db_internal.h"
@@ -150,50 +151,61 @@ void Reader::fillObjects() {
 // The layouts the file keeps: model space and paper space each get one
 // when the file's layout dictionary lacks it.
 void Reader::completeLayouts() {
-  AcDbDictionary* nod = nullptr;
-  if (acdbOpenObject(nod, db_->namedObjectsDictionaryId(), AcDb::kForRead) != Acad::eOk) return;
+  // Closes what it holds on every path, memory that runs out included.
+  struct Held {
+    AcDbObject* obj = nullptr;
+    ~Held() {
+      if (obj) obj->close();
+    }
+  };
   AcDbObjectId dictId;
-  nod->getAt(L"ACAD_LAYOUT", dictId);
-  nod->close();
+  {
+    Held nod;
+    if (acdbOpenAcDbObject(nod.obj, db_->namedObjectsDictionaryId(), AcDb::kForRead) != Acad::eOk) return;
+    static_cast<AcDbDictionary*>(nod.obj)->getAt(L"ACAD_LAYOUT", dictId);
+  }
+  Held held;
   AcDbDictionary* dict = nullptr;
   if (dictId.isNull() || acdbOpenObject(dict, dictId, AcDb::kForWrite) != Acad::eOk) return;
+  held.obj = dict;
   AcDbObjectId model, paper;
-  AcDbBlockTable* bt = nullptr;
-  if (db_->getBlockTable(bt, AcDb::kForRead) == Acad::eOk) {
-    bt->getAt(ACDB_MODEL_SPACE, model);
-    bt->getAt(ACDB_PAPER_SPACE, paper);
-    bt->close();
+  {
+    Held table;
+    AcDbBlockTable* bt = nullptr;
+    if (db_->getBlockTable(bt, AcDb::kForRead) == Acad::eOk) {
+      table.obj = bt;
+      bt->getAt(ACDB_MODEL_SPACE, model);
+      bt->getAt(ACDB_PAPER_SPACE, paper);
+    }
   }
   bool haveModel = false, havePaper = paper.isNull();
   int lastTab = 0;
-  AcDbDictionaryIterator* it = dict->newIterator();
-  for (; !it->done(); it->next()) {
-    AcDbLayout* l = nullptr;
-    if (acdbOpenObject(l, it->objectId(), AcDb::kForRead) != Acad::eOk) continue;
-    AcDbObjectId block = l->getBlockTableRecordId();
-    haveModel = haveModel || block == model;
-    havePaper = havePaper || block == paper;
-    lastTab = std::max(lastTab, l->getTabOrder());
-    l->close();
+  {
+    std::unique_ptr<AcDbDictionaryIterator> it(dict->newIterator());
+    for (; !it->done(); it->next()) {
+      Held layout;
+      AcDbLayout* l = nullptr;
+      if (acdbOpenObject(l, it->objectId(), AcDb::kForRead) != Acad::eOk) continue;
+      layout.obj = l;
+      AcDbObjectId block = l->getBlockTableRecordId();
+      haveModel = haveModel || block == model;
+      havePaper = havePaper || block == paper;
+      lastTab = std::max(lastTab, l->getTabOrder());
+    }
   }
-  delete it;
   auto add = [&](AcDbObjectId block, const ACHAR* base, int tab) {
     std::wstring name = base;
     for (int n = 2; dict->has(name.c_str()); ++n)
       name = std::wstring(base) + L" (" + std::to_wstring(n) + L")";
-    auto* l = new AcDbLayout();
+    std::unique_ptr<AcDbLayout> l(new AcDbLayout());
     l->setLayoutName(name.c_str());
     l->setTabOrder(tab);
     l->setBlockTableRecordId(block);
     AcDbObjectId id;
-    if (dict->setAt(name.c_str(), l, id) == Acad::eOk)
-      l->close();
-    else
-      delete l;
+    if (dict->setAt(name.c_str(), l.get(), id) == Acad::eOk) l.release()->close();
   };
   if (!haveModel) add(model, L"Model", 0);
   if (!havePaper) add(paper, L"Layout1", lastTab + 1);
-  dict->close();
 }
 
 void Reader::applyHeader() {

@@ -177,7 +177,7 @@ void Writer::findKeptLayouts() {
   auto* dict = dr.as<AcDbDictionary>();
   if (!dict) return;
   keptLayouts_ = dictId;
-  AcDbDictionaryIterator* it = dict->newIterator();
+  std::unique_ptr<AcDbDictionaryIterator> it(dict->newIterator());
   for (; !it->done(); it->next()) {
     Reader lr(it->objectId());
     auto* l = lr.as<AcDbLayout>();
@@ -188,7 +188,6 @@ void Writer::findKeptLayouts() {
     liveLayouts_.insert(it->objectId().rawValue());
     layoutOf_.emplace(block.rawValue(), handleOf(it->objectId()));
   }
-  delete it;
 }
 
 void Writer::collectNeededRecords() {

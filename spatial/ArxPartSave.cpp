@@ -660,6 +660,11 @@ AcDbObjectId blockOf(AcDbObjectId refId) {
       refId, AcDb::kForRead, AcDbObjectId(), [](AcDbBlockReference* ref) { return ref->blockTableRecord(); });
 }
 
+bool isGrid(AcDbObjectId refId) {
+  ScopedOpen<AcDbEntity> ref(refId, AcDb::kForRead);
+  return ref && AcDbMInsertBlock::cast(ref.get()) != nullptr;
+}
+
 void clipBlockRef(const ClipBoundary& boundary, AcDbObjectId blockRef, AcDbObjectIdArray& out) {
   out.setLogicalLength(0);
   AcDbObjectId copyId = wholeCopy(blockRef);
@@ -685,7 +690,9 @@ void clipBlockRef(const ClipBoundary& boundary, AcDbObjectId blockRef, AcDbObjec
   while (!todo.empty()) {
     Pending job = std::move(todo.back());
     todo.pop_back();
-    job.within.push_back(blockOf(job.ref));
+    // A multiple insert explodes into references of its own block, one a
+    // copy: they are cut as references, not taken for a loop.
+    if (!isGrid(job.ref)) job.within.push_back(blockOf(job.ref));
     AcDbObjectIdArray parts;
     explodeOneLevel(job.ref, layer, parts);
     for (AcDbObjectId e : parts) {

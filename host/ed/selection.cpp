@@ -283,6 +283,40 @@ bool pointOn(const AcDbEntity* ent, AcGePoint2d& p) {
   return false;
 }
 
+// Where the outline of an entity that meets no edge of the area lies: each
+// of its curves and points is wholly on one side, so one point of each
+// tells (allInside only of the part of a very large block's content that
+// its outline holds). A curve gives its start; a block reference, a multiple insert or
+// another entity of many pieces gives a point of every piece. False when
+// the entity has no outline.
+bool outlineSides(const AcDbEntity* ent, const PreparedPolygon& area, bool& anyInside, bool& allInside) {
+  AcGePoint2d p;
+  if (pointOn(ent, p)) {
+    anyInside = allInside = area.contains(p);
+    return true;
+  }
+  vxhost::IntersectGeometry g;
+  ent->vxIntersectGeometry(g, false);
+  bool any = false;
+  anyInside = false;
+  allInside = true;
+  auto side = [&](const AcGePoint3d& q) {
+    any = true;
+    bool in = area.contains(AcGePoint2d(q.x, q.y));
+    anyInside = anyInside || in;
+    allInside = allInside && in;
+  };
+  for (size_t i = 0; i < g.curves.size(); ++i) {
+    AcGeInterval iv;
+    g.curves[i]->getInterval(iv);
+    double t = iv.isBoundedBelow() ? iv.lowerBound() : iv.isBoundedAbove() ? iv.upperBound() : 0.0;
+    t = std::min(std::max(t, g.ranges[i].first), g.ranges[i].second);
+    side(g.curves[i]->evalPoint(t));
+  }
+  for (const AcGePoint3d& q : g.points) side(q);
+  return any;
+}
+
 // ---- Filters.
 
 struct Filter {
@@ -674,8 +708,12 @@ void selectArea(const std::vector<AcGePoint3d>& ucsPts, AreaMode mode, const res
       } else if (meets) {
         int exact = outline.meets(e);
         AcGePoint2d on;
+        bool anyInside = false, allInside = false;
+        // A crossing area takes what has a piece inside; a window only a
+        // curve wholly inside (of an entity of many pieces, the outline may
+        // be a bounded part: its box must lie inside).
         if (mode == AreaMode::kCrossing)
-          take = exact != 0 || (pointOn(e, on) && prepared.contains(on));
+          take = exact != 0 || (outlineSides(e, prepared, anyInside, allInside) && anyInside);
         else
           take = exact == 0 && pointOn(e, on) && prepared.contains(on);
       }

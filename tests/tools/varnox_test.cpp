@@ -672,6 +672,42 @@ TEST_F(VarnoxTool, MirroredReferencesKeepTheirFactorsInTheOutput) {
   EXPECT_EQ(refs, 1);
 }
 
+// A grid of copies at survey coordinates, two of them inside the boundary
+// and none crossing it: the clip keeps exactly those two, as references.
+TEST_F(VarnoxTool, AGridKeepsTheCopiesInsideTheBoundary) {
+  const double X = 5e5, Y = 4e6;
+  addLayer(L"BOUNDARY");
+  square(X - 1, Y - 1, X + 6.5, Y + 1, L"BOUNDARY");
+  AcDbBlockTable* bt = nullptr;
+  ASSERT_EQ(db->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
+  auto* rec = new AcDbBlockTableRecord();
+  rec->setName(L"MARK");
+  AcDbObjectId block;
+  ASSERT_EQ(bt->add(block, rec), Acad::eOk);
+  bt->close();
+  auto* l = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+  rec->appendAcDbEntity(l);
+  l->close();
+  rec->close();
+  append(new AcDbMInsertBlock(AcGePoint3d(X, Y, 0), block, 4, 3, 5.0, 2.0));
+  const std::string out = dir + "/out.dxf";
+  ToolRun r = runTool({"clip", "--layer", "BOUNDARY", save("in.dxf"), out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  Drawing got(out);
+  ASSERT_TRUE(got.db) << got.error;
+  std::vector<AcGePoint3d> at;
+  for (AcDbObjectId id : got.modelSpace()) {
+    AcDbBlockReference* copy = nullptr;
+    if (acdbOpenObject(copy, id, AcDb::kForRead) != Acad::eOk) continue;
+    EXPECT_FALSE(AcDbMInsertBlock::cast(copy));
+    at.push_back(copy->position());
+    copy->close();
+  }
+  ASSERT_EQ(at.size(), 2u);
+  EXPECT_TRUE(at[0].isEqualTo(AcGePoint3d(X, Y, 0)) || at[1].isEqualTo(AcGePoint3d(X, Y, 0)));
+  EXPECT_TRUE(at[0].isEqualTo(AcGePoint3d(X + 5, Y, 0)) || at[1].isEqualTo(AcGePoint3d(X + 5, Y, 0)));
+}
+
 TEST_F(VarnoxTool, EzdxfReadsTheOutputWithoutAuditErrorsAndTheSameCounts) {
   if (!peer::havePythonModule("ezdxf"))
     GTEST_SKIP() << "ezdxf for /usr/bin/python3 is not installed (Debian package python3-ezdxf)";

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,9 @@ inline bool haveLibreCad() {
 // answers the lines it printed (none when it could not run).
 inline std::vector<std::string> runPython(const std::string& name, const std::string& script,
                                           const std::string& args) {
-  std::string scriptFile = ::testing::TempDir() + name;
+  // A name of this process's own: tests of one suite run side by side, and
+  // one must not rewrite a script another is running.
+  std::string scriptFile = ::testing::TempDir() + std::to_string(::getpid()) + "-" + name;
   std::ofstream(scriptFile) << script;
   std::string cmd = "/usr/bin/python3 " + scriptFile + " " + args;
   std::vector<std::string> out;

@@ -10,6 +10,10 @@
 // repeats its third corner as the fourth. Edge i runs from corner i to
 // corner i + 1 (edge 3 back to corner 0). Indices above 3 give
 // eInvalidIndex.
+namespace vxhost {
+struct Quad;
+}  // namespace vxhost
+
 class VXHOST_API AcDbFace : public AcDbEntity {
  public:
   ACRX_DECLARE_MEMBERS(AcDbFace);
@@ -74,6 +78,7 @@ class VXHOST_API AcDbTrace : public AcDbEntity {
   Acad::ErrorStatus vxDxfInGeometry(AcDbDxfFiler* filer) override;
 
  private:
+  vxhost::Quad quad() const;
   AcGePoint3d pts_[4];
   double thickness_ = 0.0;
   AcGeVector3d normal_ = AcGeVector3d::kZAxis;

@@ -8,6 +8,7 @@
 #include "db/dictionary.h"
 #include "db/entity_geom_internal.h"
 #include "db/kept_fields_internal.h"
+#include "db/quad_internal.h"
 
 namespace {
 
@@ -58,69 +59,28 @@ AcGeVector3d AcDbSolid::normal() const {
 Acad::ErrorStatus AcDbSolid::setNormal(const AcGeVector3d& n) {
   return vxhost::writeChange(this, n.isZeroLength(), [&] { normal_ = n.normal(); });
 }
+// The members as a quad; const callers only read through it.
+vxhost::Quad AcDbSolid::quad() const {
+  auto* self = const_cast<AcDbSolid*>(this);
+  return vxhost::Quad{self->pts_, self->thickness_, self->normal_};
+}
 Acad::ErrorStatus AcDbSolid::getGeomExtents(AcDbExtents& extents) const {
   assertReadEnabled();
-  extents = AcDbExtents();
-  for (const AcGePoint3d& p : pts_) {
-    extents.addPoint(p);
-    if (thickness_ != 0.0) extents.addPoint(p + normal_ * thickness_);
-  }
+  quad().extents(extents);
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbSolid::transformBy(const AcGeMatrix3d& xform) {
-  return vxhost::writeChange(this, [&] {
-    for (AcGePoint3d& p : pts_) p.transformBy(xform);
-    thickness_ *= (xform * normal_).length();
-    normal_ = vxhost::transformNormal(xform, normal_);
-  });
+  return vxhost::writeChange(this, [&] { quad().transformBy(xform); });
 }
 void AcDbSolid::vxIntersectGeometry(vxhost::IntersectGeometry& geom, bool) const {
   std::vector<AcGePoint3d> ring{pts_[0], pts_[1], pts_[3], pts_[2]};
   if (pts_[2].isEqualTo(pts_[3])) ring.pop_back();
   addPolyline(ring, true, geom);
 }
-Acad::ErrorStatus AcDbSolid::vxDwgOutGeometry(AcDbDwgFiler* filer) const {
-  for (const AcGePoint3d& p : pts_) filer->writePoint3d(p);
-  filer->writeDouble(thickness_);
-  filer->writeVector3d(normal_);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbSolid::vxDwgInGeometry(AcDbDwgFiler* filer) {
-  for (AcGePoint3d& p : pts_) filer->readPoint3d(&p);
-  filer->readDouble(&thickness_);
-  filer->readVector3d(&normal_);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbSolid::vxDxfOutGeometry(AcDbDxfFiler* filer) const {
-  filer->writeSubclassMarker(L"AcDbTrace");
-  for (int i = 0; i < 4; ++i)
-    filer->writePoint3d(static_cast<AcDb::DxfCode>(10 + i), vxhost::toOcs(normal_, pts_[i]));
-  if (thickness_ != 0.0) filer->writeDouble(AcDb::kDxfThickness, thickness_);
-  if (normal_ != AcGeVector3d::kZAxis) filer->writeVector3d(AcDb::kDxfNormalX, normal_);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbSolid::vxDxfInGeometry(AcDbDxfFiler* filer) {
-  AcGePoint3d ocs[4];
-  for (int i = 0; i < 4; ++i) ocs[i] = vxhost::toOcs(normal_, pts_[i]);
-  Acad::ErrorStatus es = vxhost::readDxfSubclass(filer, L"AcDbTrace", [&](const resbuf& rb) {
-    if (rb.restype >= 10 && rb.restype <= 13) {
-      ocs[rb.restype - 10] = vxhost::rbPoint(rb);
-      return true;
-    }
-    if (rb.restype == 39) {
-      thickness_ = rb.resval.rreal;
-      return true;
-    }
-    if (rb.restype == 210) {
-      AcGeVector3d n = vxhost::rbVector(rb);
-      normal_ = n.isZeroLength() ? AcGeVector3d::kZAxis : n.normal();
-      return true;
-    }
-    return false;
-  });
-  for (int i = 0; i < 4; ++i) pts_[i] = vxhost::fromOcs(normal_, ocs[i]);
-  return es;
-}
+Acad::ErrorStatus AcDbSolid::vxDwgOutGeometry(AcDbDwgFiler* filer) const { return quad().dwgOut(filer); }
+Acad::ErrorStatus AcDbSolid::vxDwgInGeometry(AcDbDwgFiler* filer) { return quad().dwgIn(filer); }
+Acad::ErrorStatus AcDbSolid::vxDxfOutGeometry(AcDbDxfFiler* filer) const { return quad().dxfOut(filer); }
+Acad::ErrorStatus AcDbSolid::vxDxfInGeometry(AcDbDxfFiler* filer) { return quad().dxfIn(filer); }
 
 // ---- AcDb3dSolid ----
 

@@ -13,6 +13,10 @@ namespace vxhost {
 class KeptFields;
 }
 
+namespace vxhost {
+struct Quad;
+}  // namespace vxhost
+
 class VXHOST_API AcDbSolid : public AcDbEntity {
  public:
   ACRX_DECLARE_MEMBERS(AcDbSolid);
@@ -39,6 +43,7 @@ class VXHOST_API AcDbSolid : public AcDbEntity {
   Acad::ErrorStatus vxDxfInGeometry(AcDbDxfFiler* filer) override;
 
  private:
+  vxhost::Quad quad() const;
   AcGePoint3d pts_[4];
   double thickness_ = 0.0;
   AcGeVector3d normal_ = AcGeVector3d::kZAxis;
